@@ -2,6 +2,10 @@
 // case, first match wins, values trimmed, a missing file or key gives the default, numbers
 // written with "." and read with "." or ",". Files may have CR LF or LF ends, a UTF-8 byte-order
 // mark, blank and comment (";" or "#") lines; an unreadable or malformed file reads as missing.
+// A value with blanks at its ends, or itself in matching quotes, is written in double quotes, and
+// one pair of matching quotes is removed on reading, so every value reads back as written.
+// Names and values with line breaks (and keys with "=") would break the file and are not written.
+// A file that exists but cannot be read is never replaced.
 // Nothing here throws: writes that fail are swallowed, as the settings rules ask.
 #pragma once
 
@@ -72,5 +76,8 @@ class TMemIniFile : public TCustomIniFile {
   void Changed() override {}
   void Refresh() const override {}
 };
+
+// The text form numbers are written in: up to 15 significant digits with "." ("2.5", "1E-6", "1E20").
+std::string FloatToIniText(double value);
 
 }  // namespace vexa

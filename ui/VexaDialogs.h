@@ -1,6 +1,6 @@
 // Messages and dialogs: the shared message table, text translation and the three dialogs every
 // tool uses. The dialogs go through one back end: the Qt windows, the console (batch use) or a
-// recorder (tests). This header is pure C++; the Qt back end lives in QtDialogs.h.
+// recorder (tests). This header is pure C++; the Qt back end lives in DialogFm.h.
 #pragma once
 
 #include <array>
@@ -19,8 +19,11 @@ extern std::vector<std::vector<std::string>> ProgressTexts;  // rows 0..46, "Pro
 
 // Fills every table with its built-in texts, then each slot from LangAI.ini.
 void LoadMessageTable();
-// Loads <root>/ini/AI/Language.ini into memory for TranslateText (once per process).
+// Loads <root>/ini/AI/Language.ini into memory for TranslateText (the library does it once;
+// TranslateText loads it on first use when nobody did).
 void LoadLanguageFile();
+// Forgets the in-memory Language.ini; the next TranslateText loads it again.
+void UnloadLanguageFile();
 // Seven-digit key of a component name (32-bit wrapping arithmetic over UTF-16 code units).
 std::string NameKey(const std::u16string& name);
 std::string NameKey(const std::string& utf8Name);

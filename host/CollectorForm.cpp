@@ -1,0 +1,319 @@
+// The job collection: selection check and the readers that fill CollectedJob.
+#include "host/CollectorForm.h"
+
+#include <algorithm>
+#include <cmath>
+#include <exception>
+#include <limits>
+
+#include "geometry/NumberRules.h"
+#include "geometry/VexaGeometry.h"
+#include "ui/VexaDialogs.h"
+
+namespace vexa {
+
+TShapeData CollectedJob;
+
+namespace {
+
+std::shared_ptr<ai::Application> gApplication;
+
+constexpr double kMaxDouble = 1.7976931348623157e308;
+// Offset of the second node that makes a one-node subpath cuttable, in mm.
+constexpr double kOneNodeOffset = 0.01;
+
+std::int32_t ColorFromRGB(double r, double g, double b) {
+  if (r > 255) r = 255;
+  if (g > 255) g = 255;
+  if (b > 255) b = 255;
+  const double value = r + g * 256 + b * 65536;
+  // Components from the host are finite; anything else is a failed attempt.
+  if (!std::isfinite(value) || std::fabs(value) > 2147483647.0) {
+    throw ai::AutomationError("colour out of range");
+  }
+  return static_cast<std::int32_t>(Trunc(value));
+}
+
+std::int32_t ColorFromCMYK(const ai::Color& color) {
+  const double c = color.Cyan() / 100;
+  const double m = color.Magenta() / 100;
+  const double y = color.Yellow() / 100;
+  const double k = color.Black() / 100;
+  const double c1 = c * (1 - k) + k;
+  const double m1 = m * (1 - k) + k;
+  const double y1 = y * (1 - k) + k;
+  return ColorFromRGB((1 - c1) * 255, (1 - m1) * 255, (1 - y1) * 255);
+}
+
+std::int32_t ColorFromRGBColor(const ai::Color& color) {
+  return ColorFromRGB(color.Red(), color.Green(), color.Blue());
+}
+
+// Steps 2 to 5 of reading a path: one curve subpath with its nodes.
+void AppendPathSubpath(TOneShapeData& Shape, const std::shared_ptr<ai::PathItem>& path) {
+  TSbpData sbp;
+  sbp.Closed = path->Closed();
+  sbp.Evenodd = path->Evenodd();
+  sbp.IsCurve = true;
+  sbp.OriginalPath = path;
+  const auto points = path->PathPoints();
+  const std::int32_t m = points->Count();
+  // A path without points has no node to repeat, closed or not: it stays empty and is
+  // not cut, instead of producing a stray node at the origin.
+  sbp.BezierCount = m <= 0 ? 0 : (sbp.Closed ? m + 1 : m);
+  sbp.Bezier.resize(static_cast<std::size_t>(sbp.BezierCount));
+  for (std::int32_t k = 1; k <= m; ++k) {
+    const auto point = points->Item(k);
+    TBezierNodeData& node = sbp.Bezier[static_cast<std::size_t>(k - 1)];
+    const ai::TPointArray anchor = point->Anchor();
+    const ai::TPointArray left = point->LeftDirection();
+    const ai::TPointArray right = point->RightDirection();
+    node.X = anchor[0] * MMPerPoint;
+    node.Y = anchor[1] * MMPerPoint;
+    node.plx = left[0] * MMPerPoint;
+    node.ply = left[1] * MMPerPoint;
+    node.prx = right[0] * MMPerPoint;
+    node.pry = right[1] * MMPerPoint;
+    node.Type_ = point->PointType();
+    node.Selected = point->Selected();
+  }
+  if (sbp.Closed && m > 0) sbp.Bezier.back() = sbp.Bezier.front();
+  Shape.Sbp.push_back(std::move(sbp));
+  Shape.SbpCount = static_cast<std::int32_t>(Shape.Sbp.size());
+}
+
+void ResetJob(TShapeData& job) { job = TShapeData{}; }
+
+}  // namespace
+
+std::shared_ptr<ai::Application> HostApplication() { return gApplication; }
+
+void SetHostApplication(std::shared_ptr<ai::Application> app) { gApplication = std::move(app); }
+
+SelectionState CheckSelection() {
+  SelectionState state;
+  if (!gApplication) {
+    try {
+      auto app = ai::CreateApplication();
+      if (!app) throw ai::AutomationError("no automation server");
+      gApplication = std::move(app);
+    } catch (const std::exception& e) {
+      ShowInfo(std::string("Error place shapes: ") + e.what());
+      return state;
+    }
+  }
+  state.AppReady = true;
+  std::shared_ptr<ai::Document> doc;
+  try {
+    doc = gApplication->ActiveDocument();
+  } catch (const std::exception&) {
+    doc = nullptr;
+  }
+  state.HasDocument = doc != nullptr;
+  if (doc) {
+    try {
+      const std::size_t n = doc->Selection().size();
+      // Saturated rather than wrapped: 65536 selected items must not read as none.
+      state.SelectionCount = static_cast<std::uint16_t>(std::min<std::size_t>(n, 65535));
+    } catch (const std::exception&) {
+      state.SelectionCount = 0;
+    }
+  }
+  state.HasSelection = state.SelectionCount > 0;
+  return state;
+}
+
+std::int32_t ReadItemColor(const ai::PageItem& item) {
+  try {
+    if (item.Filled()) return ColorFromCMYK(item.FillColor());
+  } catch (const std::exception&) {
+  }
+  try {
+    if (item.Filled()) return ColorFromRGBColor(item.FillColor());
+  } catch (const std::exception&) {
+  }
+  try {
+    if (item.Stroked()) return ColorFromRGBColor(item.StrokeColor());
+  } catch (const std::exception&) {
+  }
+  try {
+    if (item.Stroked()) return ColorFromCMYK(item.StrokeColor());
+  } catch (const std::exception&) {
+  }
+  return 0;
+}
+
+TBoundRect ReadItemBounds(const ai::PageItem& item) {
+  const ai::TPointArray position = item.Position();
+  const double x = position[0] * MMPerPoint;
+  const double y = position[1] * MMPerPoint;
+  TBoundRect box;
+  box.Left = x;
+  box.Right = x + item.Width() * MMPerPoint;
+  box.Top = y;
+  box.Bottom = y - item.Height() * MMPerPoint;
+  return box;
+}
+
+void ReadPathItem(TOneShapeData& Shape, const std::shared_ptr<ai::PathItem>& path) {
+  Shape.Color = ReadItemColor(*path);
+  AppendPathSubpath(Shape, path);
+}
+
+void ReadCompoundPathItem(TOneShapeData& Shape, ai::CompoundPathItem& item) {
+  const auto members = item.PathItems();
+  const std::int32_t count = members->Count();
+  for (std::int32_t i = 1; i <= count; ++i) {
+    const auto member = members->Item(i);
+    if (i == 1) Shape.Color = ReadItemColor(*member);
+    AppendPathSubpath(Shape, member);
+  }
+}
+
+void ReadGroupItem(TShapeData& Job, TOneShapeData& Shape, ai::GroupItem& group) {
+  // Clipping is not consulted: every member is read.
+  const auto members = group.PageItems();
+  const std::int32_t count = members->Count();
+  for (std::int32_t i = 1; i <= count; ++i) ReadPageItem(Job, Shape, members->Item(i));
+}
+
+void AddBoundsRectangle(TShapeData& Job, TOneShapeData& Shape, const ai::PageItem& item) {
+  ++Job.NotCurves;
+  const TBoundRect box = ReadItemBounds(item);
+  TSbpData sbp;
+  sbp.Closed = true;
+  sbp.Evenodd = false;
+  sbp.IsCurve = false;
+  sbp.IsOutside = true;
+  sbp.BezierCount = 5;
+  const double corners[5][2] = {{box.Left, box.Bottom},
+                                {box.Right, box.Bottom},
+                                {box.Right, box.Top},
+                                {box.Left, box.Top},
+                                {box.Left, box.Bottom}};
+  sbp.Bezier.resize(5);
+  for (int i = 0; i < 5; ++i) {
+    TBezierNodeData& node = sbp.Bezier[static_cast<std::size_t>(i)];
+    node.X = node.plx = node.prx = corners[i][0];
+    node.Y = node.ply = node.pry = corners[i][1];
+  }
+  Shape.Sbp.push_back(std::move(sbp));
+  Shape.SbpCount = static_cast<std::int32_t>(Shape.Sbp.size());
+}
+
+void ReadPageItem(TShapeData& Job, TOneShapeData& Shape,
+                  const std::shared_ptr<ai::PageItem>& item) {
+  const int type = item->PageItemType();
+  switch (type) {
+    case ai::aiCompoundPath:
+      ReadCompoundPathItem(Shape, item->AsCompoundPath());
+      break;
+    case ai::aiGroup:
+      ReadGroupItem(Job, Shape, item->AsGroup());
+      break;
+    case ai::aiPath:
+      ReadPathItem(Shape, std::shared_ptr<ai::PathItem>(item, &item->AsPath()));
+      break;
+    default:
+      if (type == 2 || type == 4 || (type >= 6 && type <= 12)) {
+        AddBoundsRectangle(Job, Shape, *item);
+      }
+      break;
+  }
+}
+
+void CompleteOneNodeSubpaths(TShapeData& Job) {
+  for (TOneShapeData& shape : Job.Shape) {
+    for (TSbpData& sbp : shape.Sbp) {
+      if (sbp.BezierCount != 1 || sbp.Bezier.empty()) continue;
+      TBezierNodeData second = sbp.Bezier.front();
+      second.X += kOneNodeOffset;
+      second.Y += kOneNodeOffset;
+      sbp.Bezier.resize(1);
+      sbp.Bezier.push_back(second);
+      sbp.BezierCount = 2;
+    }
+  }
+}
+
+void CollectJobFromSelection(const TCollectProgressEvent& OnProgress) {
+  TShapeData& job = CollectedJob;
+  ResetJob(job);
+
+  const SelectionState state = CheckSelection();
+  if (state.SelectionCount == 0) {
+    ShowInfo(ErrorTexts[1]);
+    return;
+  }
+
+  std::shared_ptr<ai::Document> doc;
+  try {
+    doc = gApplication->ActiveDocument();
+    if (!doc) throw ai::AutomationError("no active document");
+    job.FileName = doc->FullName();
+    const auto pages = doc->Pages();
+    const int index = pages->ActivePageIndex();
+    const std::array<double, 4> rect = pages->Item(index + 1)->Rect();  // left, top, right, bottom
+    job.PageSizeX = (rect[2] - rect[0]) * MMPerPoint;
+    job.PageSizeY = (rect[1] - rect[3]) * MMPerPoint;
+    job.PageOriginX = rect[0] * MMPerPoint;
+    job.PageOriginY = rect[3] * MMPerPoint;
+  } catch (const std::exception&) {
+    ResetJob(job);
+    return;
+  }
+
+  try {
+    const std::vector<std::shared_ptr<ai::PageItem>> selection = doc->Selection();
+    job.BoundBox.Left = kMaxDouble;
+    job.BoundBox.Bottom = kMaxDouble;
+    job.BoundBox.Right = -kMaxDouble;
+    job.BoundBox.Top = -kMaxDouble;
+    const std::size_t n = selection.size();
+    job.Shape.reserve(n);
+    for (std::size_t r = 0; r < n; ++r) {
+      if (OnProgress) {
+        OnProgress(static_cast<int>(Trunc(static_cast<double>(r) * 100 /
+                                          static_cast<double>(std::max<std::size_t>(n, 1)))));
+      }
+      const std::shared_ptr<ai::PageItem>& item = selection[r];
+      if (!item) throw ai::AutomationError("empty selection entry");
+      job.Shape.emplace_back();
+      job.count = static_cast<std::int32_t>(job.Shape.size());
+      TOneShapeData& shape = job.Shape.back();
+      shape.Enabled = true;
+      shape.OriginalShape = item;
+      try {
+        shape.Name = item->Name();
+      } catch (const std::exception&) {
+        shape.Name.clear();
+      }
+      shape.Color = ReadItemColor(*item);
+      try {
+        shape.BoundBox = ReadItemBounds(*item);
+        job.BoundBox.Left = std::min(job.BoundBox.Left, shape.BoundBox.Left);
+        job.BoundBox.Bottom = std::min(job.BoundBox.Bottom, shape.BoundBox.Bottom);
+        job.BoundBox.Right = std::max(job.BoundBox.Right, shape.BoundBox.Right);
+        job.BoundBox.Top = std::max(job.BoundBox.Top, shape.BoundBox.Top);
+      } catch (const std::exception&) {
+        shape.BoundBox = TBoundRect{};
+      }
+      ReadPageItem(job, shape, item);
+    }
+    CompleteOneNodeSubpaths(job);
+  } catch (...) {
+    job.count = 0;
+    job.Shape.clear();
+  }
+}
+
+bool RunJobCollection(const TCollectProgressEvent& OnProgress) {
+  try {
+    CollectJobFromSelection(OnProgress);
+  } catch (...) {
+    // As in the window: an error escaping the collection leaves whatever it cleared.
+  }
+  return CollectedJob.count > 0;
+}
+
+}  // namespace vexa

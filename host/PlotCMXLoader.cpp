@@ -1,0 +1,381 @@
+// The plot job: loading from the collected job, flattening, simplification, bounds, colour groups.
+#include "host/PlotCMXLoader.h"
+
+#include <algorithm>
+#include <cmath>
+#include <exception>
+#include <unordered_map>
+
+#include "geometry/NumberRules.h"
+#include "host/CollectorForm.h"
+
+namespace vexa {
+
+TCMXRecords PlotJob;
+TCMXColorOrder ColorOrder;
+
+namespace {
+
+constexpr std::int32_t kSeedMin = 2147483647;
+constexpr std::int32_t kSeedMax = -2147483647;
+
+// Trunc(mm × 10000), refused when it does not fit the 32-bit units.
+std::int32_t ToPlotUnits(double mm) {
+  const double units = std::trunc(mm * 10000);
+  if (!(units >= -2147483648.0 && units <= 2147483647.0)) {
+    throw EJobRangeError(
+        "The job does not fit the plotter coordinates: every point must lie within "
+        "214748.3647 mm (about 214 m) of the document origin.");
+  }
+  return static_cast<std::int32_t>(units);
+}
+
+TPoint MakePoint(double x, double y) {
+  TPoint p;
+  p.X = ToPlotUnits(x);
+  p.Y = ToPlotUnits(y);
+  return p;
+}
+
+// Halving in 64 bits: the sum of two 32-bit coordinates may not fit 32 bits, the half always does.
+inline std::int32_t Half(std::int64_t a, std::int64_t b) {
+  return static_cast<std::int32_t>(Div<std::int64_t>(a + b, 2));
+}
+
+inline TPoint Mid(const TPoint& a, const TPoint& b) {
+  TPoint p;
+  p.X = Half(a.X, b.X);
+  p.Y = Half(a.Y, b.Y);
+  return p;
+}
+
+double LineDistance2At(std::int32_t px, std::int32_t py, std::int32_t ax, std::int32_t ay,
+                       std::int32_t bx, std::int32_t by) {
+  const double pX = px / 10000.0;
+  const double pY = py / 10000.0;
+  const double aX = ax / 10000.0;
+  const double aY = ay / 10000.0;
+  const double bX = bx / 10000.0;
+  const double bY = by / 10000.0;
+  const double l2 = (bX - aX) * (bX - aX) + (bY - aY) * (bY - aY);
+  if (l2 == 0) return 0;
+  const double t = (pX - bX) * (bY - aY) - (pY - bY) * (bX - aX);
+  return t * t / l2;
+}
+
+void SeedRect(TCMXRect& r) {
+  r.Left = kSeedMin;
+  r.Bottom = kSeedMin;
+  r.Right = kSeedMax;
+  r.Top = kSeedMax;
+}
+
+void FlattenOne(TFlatBuffer& buffer, TCMXOneRecord& rec, bool WithLength) {
+  if (rec.NodeCount <= 0 || rec.Node.size() < static_cast<std::size_t>(rec.NodeCount)) {
+    throw EVexaError("plot record without nodes");
+  }
+  const std::int32_t segments = rec.NodeCount / 3;
+  if (segments > 0 && 3 * segments > rec.NodeCount - 1) {
+    throw EVexaError("plot record with an incomplete segment");
+  }
+  buffer.StartRecord();
+  AddFlatPoint(buffer, rec.Node[0].X, rec.Node[0].Y);
+  for (std::int32_t s = 0; s < segments; ++s) {
+    const TPoint& p0 = rec.Node[static_cast<std::size_t>(3 * s)];
+    const TPoint& p1 = rec.Node[static_cast<std::size_t>(3 * s + 1)];
+    const TPoint& p2 = rec.Node[static_cast<std::size_t>(3 * s + 2)];
+    const TPoint& p3 = rec.Node[static_cast<std::size_t>(3 * s + 3)];
+    if (p0.X != p1.X || p0.Y != p1.Y || p2.X != p3.X || p2.Y != p3.Y) {
+      SubdivideBezier(buffer, p0, p1, p2, p3, 0);
+    }
+    AddFlatPoint(buffer, p3.X, p3.Y);
+  }
+  rec.PointCount = buffer.Count;
+  rec.Point.assign(buffer.Points.begin(), buffer.Points.begin() + buffer.Count);
+  rec.BoundBox.Left = buffer.MinX;
+  rec.BoundBox.Right = buffer.MaxX;
+  rec.BoundBox.Bottom = buffer.MinY;
+  rec.BoundBox.Top = buffer.MaxY;
+  rec.Length = 0;
+  if (WithLength) {
+    double length = 0;
+    for (std::size_t i = 1; i < rec.Point.size(); ++i) {
+      const double dx = (static_cast<double>(rec.Point[i].X) - rec.Point[i - 1].X) / 10000;
+      const double dy = (static_cast<double>(rec.Point[i].Y) - rec.Point[i - 1].Y) / 10000;
+      length += std::sqrt(dx * dx + dy * dy);
+    }
+    rec.Length = length;
+  }
+}
+
+}  // namespace
+
+void TFlatBuffer::StartRecord() {
+  Count = 0;
+  MinX = kSeedMin;
+  MinY = kSeedMin;
+  MaxX = kSeedMax;
+  MaxY = kSeedMax;
+}
+
+bool LoadPlotJob() {
+  PlotJob = TCMXRecords{};
+  PlotJob.Sbp.resize(1);
+  try {
+    for (const TOneShapeData& shape : CollectedJob.Shape) {
+      for (const TSbpData& sbp : shape.Sbp) {
+        if (!sbp.IsCurve) continue;
+        const std::int32_t n = std::min<std::int32_t>(
+            sbp.BezierCount, static_cast<std::int32_t>(sbp.Bezier.size()));
+        // A subpath without nodes has nothing to cut.
+        if (n <= 0) continue;
+        TCMXOneRecord rec;
+        rec.NodeCount = 3 * n - 2;
+        rec.Node.reserve(static_cast<std::size_t>(rec.NodeCount));
+        rec.ColorFill = shape.Color;
+        rec.ColorOut = rec.ColorFill;
+        for (std::int32_t l = 0; l < n; ++l) {
+          const TBezierNodeData& node = sbp.Bezier[static_cast<std::size_t>(l)];
+          if (l > 0) rec.Node.push_back(MakePoint(node.plx, node.ply));
+          rec.Node.push_back(MakePoint(node.X, node.Y));
+          if (l < n - 1) rec.Node.push_back(MakePoint(node.prx, node.pry));
+        }
+        PlotJob.Sbp.push_back(std::move(rec));
+        PlotJob.SbpCount = static_cast<std::int32_t>(PlotJob.Sbp.size() - 1);
+      }
+    }
+  } catch (...) {
+    PlotJob = TCMXRecords{};
+    PlotJob.Sbp.resize(1);
+    throw;
+  }
+  return true;
+}
+
+void AddFlatPoint(TFlatBuffer& Buffer, std::int32_t X, std::int32_t Y) {
+  ++Buffer.Count;
+  const std::size_t count = static_cast<std::size_t>(Buffer.Count);
+  if (Buffer.Points.size() < count + 2) Buffer.Points.resize(count + 1000);
+  TPoint& p = Buffer.Points[count - 1];
+  p.X = X;
+  p.Y = Y;
+  if (X < Buffer.MinX) Buffer.MinX = X;
+  if (X > Buffer.MaxX) Buffer.MaxX = X;
+  if (Y < Buffer.MinY) Buffer.MinY = Y;
+  if (Y > Buffer.MaxY) Buffer.MaxY = Y;
+}
+
+void SubdivideBezier(TFlatBuffer& Buffer, const TPoint& P0, const TPoint& P1, const TPoint& P2,
+                     const TPoint& P3, std::int32_t Depth) {
+  const TPoint p01 = Mid(P0, P1);
+  const TPoint p12 = Mid(P1, P2);
+  const TPoint p23 = Mid(P2, P3);
+  const TPoint p012 = Mid(p01, p12);
+  const TPoint p123 = Mid(p12, p23);
+  const TPoint m = Mid(p012, p123);
+
+  if (Depth > Buffer.MaxDepth) {
+    AddFlatPoint(Buffer, m.X, m.Y);
+    return;
+  }
+
+  if (Depth > 0) {
+    const double x0 = P0.X / 10000.0;
+    const double y0 = P0.Y / 10000.0;
+    const double x1 = P1.X / 10000.0;
+    const double y1 = P1.Y / 10000.0;
+    const double x2 = P2.X / 10000.0;
+    const double y2 = P2.Y / 10000.0;
+    const double x3 = P3.X / 10000.0;
+    const double y3 = P3.Y / 10000.0;
+    const double dx = x3 - x0;
+    const double dy = y3 - y0;
+    const double l2 = dx * dx + dy * dy;
+    const double d2 = std::fabs((x1 - x3) * dy - (y1 - y3) * dx);
+    const double d3 = std::fabs((x2 - x3) * dy - (y2 - y3) * dx);
+    constexpr double eps = 1e-20;
+    const double tol = Buffer.Tolerance2;
+    if (d2 > eps && d3 > eps) {
+      if ((d2 + d3) * (d2 + d3) <= tol * l2) {
+        AddFlatPoint(Buffer, m.X, m.Y);
+        return;
+      }
+    } else {
+      if (d2 > eps && d2 * d2 <= tol * l2) {
+        AddFlatPoint(Buffer, m.X, m.Y);
+        return;
+      }
+      if (d3 > eps && d3 * d3 <= tol * l2) {
+        AddFlatPoint(Buffer, m.X, m.Y);
+        return;
+      }
+      if (d2 < eps && d3 < eps) {
+        if (Depth > 5) return;
+        const double ex = m.X - (static_cast<double>(P0.X) + P3.X) / 2;
+        const double ey = m.Y - (static_cast<double>(P0.Y) + P3.Y) / 2;
+        if (ex * ex + ey * ey <= tol) {
+          AddFlatPoint(Buffer, m.X, m.Y);
+          return;
+        }
+      }
+    }
+  }
+
+  SubdivideBezier(Buffer, P0, p01, p012, m, Depth + 1);
+  SubdivideBezier(Buffer, m, p123, p23, P3, Depth + 1);
+}
+
+bool FlattenRecords(std::int32_t MaxDepth, double Tolerance2, bool WithLength,
+                    std::int32_t Index) {
+  if (PlotJob.SbpCount <= 0) return false;
+  std::int32_t first = 1;
+  std::int32_t last = PlotJob.SbpCount;
+  if (Index >= 0) {
+    if (Index < 1 || Index > PlotJob.SbpCount) return false;
+    first = last = Index;
+  }
+  try {
+    TFlatBuffer buffer;
+    buffer.MaxDepth = MaxDepth;
+    buffer.Tolerance2 = Tolerance2;
+    for (std::int32_t i = first; i <= last; ++i) {
+      FlattenOne(buffer, PlotJob.Sbp[static_cast<std::size_t>(i)], WithLength);
+    }
+  } catch (const std::exception&) {
+    return false;
+  }
+  return true;
+}
+
+double LineDistance2(const TPoint& P, const TPoint& A, const TPoint& B) {
+  return LineDistance2At(P.X, P.Y, A.X, A.Y, B.X, B.Y);
+}
+
+void SimplifyRecord(std::int32_t Index, double V) {
+  if (Index < 1 || Index > PlotJob.SbpCount) return;
+  TCMXOneRecord& rec = PlotJob.Sbp[static_cast<std::size_t>(Index)];
+  const std::int32_t n = std::min<std::int32_t>(rec.PointCount,
+                                                static_cast<std::int32_t>(rec.Point.size()));
+  if (n < 3) return;
+  std::vector<TTempPoint> pts(static_cast<std::size_t>(n));
+  for (std::int32_t i = 0; i < n; ++i) {
+    pts[static_cast<std::size_t>(i)] = {rec.Point[static_cast<std::size_t>(i)].X,
+                                        rec.Point[static_cast<std::size_t>(i)].Y, true};
+  }
+  const double limit = V * V / 4;
+  auto at = [&pts](std::int32_t i) -> const TTempPoint& {
+    return pts[static_cast<std::size_t>(i)];
+  };
+  auto dist = [](const TTempPoint& p, const TTempPoint& a, const TTempPoint& b) {
+    return LineDistance2At(p.X, p.Y, a.X, a.Y, b.X, b.Y);
+  };
+  auto removeBetween = [&pts](std::int32_t from, std::int32_t to) {
+    for (std::int32_t i = from; i <= to; ++i) pts[static_cast<std::size_t>(i)].B = false;
+  };
+
+  std::int32_t j = 0;
+  while (j < n - 2) {
+    const TTempPoint a = at(j);
+    const TTempPoint b = at(j + 1);
+    std::int32_t pos = j + 1;
+    while (pos < n - 1) {
+      const TTempPoint& c = at(pos + 1);
+      if (dist(c, a, b) > limit) {
+        removeBetween(j + 1, pos - 1);
+        j = pos - 1;
+        break;
+      }
+      bool leave = false;
+      // The last candidate chord ends the run whatever the distances.
+      if (pos == n - 2) {
+        leave = true;
+      } else {
+        for (std::int32_t i = j + 1; i <= pos; ++i) {
+          if (dist(at(i), a, c) > limit) {
+            leave = true;
+            break;
+          }
+        }
+      }
+      if (leave) {
+        removeBetween(j + 1, pos - 1);
+        j = pos - 1;
+        break;
+      }
+      ++pos;
+    }
+    ++j;
+  }
+
+  pts.front().B = true;
+  pts.back().B = true;
+  std::vector<TPoint> kept;
+  kept.reserve(static_cast<std::size_t>(n));
+  for (const TTempPoint& p : pts) {
+    if (!p.B) continue;
+    TPoint q;
+    q.X = p.X;
+    q.Y = p.Y;
+    kept.push_back(q);
+  }
+  rec.Point = std::move(kept);
+  rec.PointCount = static_cast<std::int32_t>(rec.Point.size());
+}
+
+void UpdatePointRects() {
+  for (std::int32_t i = 1; i <= PlotJob.SbpCount; ++i) {
+    TCMXOneRecord& rec = PlotJob.Sbp[static_cast<std::size_t>(i)];
+    TCMXRect r;
+    SeedRect(r);
+    const std::size_t n = std::min<std::size_t>(static_cast<std::size_t>(std::max(rec.PointCount, 0)),
+                                                rec.Point.size());
+    for (std::size_t k = 0; k < n; ++k) {
+      const TPoint& p = rec.Point[k];
+      r.Left = std::min(r.Left, p.X);
+      r.Right = std::max(r.Right, p.X);
+      r.Bottom = std::min(r.Bottom, p.Y);
+      r.Top = std::max(r.Top, p.Y);
+    }
+    rec.PointRect = r;
+  }
+}
+
+void BuildColorOrder() {
+  ColorOrder = TCMXColorOrder{};
+  ColorOrder.Item.resize(1);
+  // Colour -> group number; the first group with a colour is the one a search from 1 finds.
+  std::unordered_map<std::int32_t, std::int32_t> groupOf;
+  for (std::int32_t i = 1; i <= PlotJob.SbpCount; ++i) {
+    const TCMXOneRecord& rec = PlotJob.Sbp[static_cast<std::size_t>(i)];
+    const std::int32_t key = rec.ColorFill != 0 ? rec.ColorFill : rec.ColorOut;
+    const auto found = groupOf.find(key);
+    if (found != groupOf.end()) {
+      TCMXColorOneRec& group = ColorOrder.Item[static_cast<std::size_t>(found->second)];
+      group.Shape.push_back(i);
+      group.ShapeCount = static_cast<std::int32_t>(group.Shape.size() - 1);
+      continue;
+    }
+    TCMXColorOneRec group;
+    group.Color = key;
+    group.ShapeCount = 1;
+    group.Shape = {0, i};
+    SeedRect(group.Rect);
+    group.Enable = true;
+    ColorOrder.Item.push_back(std::move(group));
+    ColorOrder.Count = static_cast<std::int32_t>(ColorOrder.Item.size() - 1);
+    groupOf.emplace(key, ColorOrder.Count);
+  }
+  for (std::int32_t g = 1; g <= ColorOrder.Count; ++g) {
+    TCMXColorOneRec& group = ColorOrder.Item[static_cast<std::size_t>(g)];
+    for (std::int32_t k = 1; k <= group.ShapeCount; ++k) {
+      const TCMXRect& r =
+          PlotJob.Sbp[static_cast<std::size_t>(group.Shape[static_cast<std::size_t>(k)])].PointRect;
+      group.Rect.Left = std::min(group.Rect.Left, r.Left);
+      group.Rect.Right = std::max(group.Rect.Right, r.Right);
+      group.Rect.Bottom = std::min(group.Rect.Bottom, r.Bottom);
+      group.Rect.Top = std::max(group.Rect.Top, r.Top);
+    }
+  }
+}
+
+}  // namespace vexa

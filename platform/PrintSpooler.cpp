@@ -1,0 +1,173 @@
+#include "platform/PrintSpooler.h"
+
+#include <cups/cups.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace vexa {
+
+namespace {
+
+constexpr std::size_t BlockSize = 64 * 1024;
+
+struct TFileCloser {
+  void operator()(std::FILE* f) const { std::fclose(f); }
+};
+
+struct TIppDeleter {
+  void operator()(ipp_t* p) const { ippDelete(p); }
+};
+
+// Queue names the spooler can hold; anything else cannot name a printer and must not be
+// turned into a request path.
+bool PlausibleQueueName(const std::string& name) {
+  if (name.empty() || name.size() > 127) return false;
+  for (unsigned char c : name) {
+    if (c <= ' ' || c == 127 || c == '/' || c == '\\' || c == '#' || c == '?' || c == '\'' ||
+        c == '"')
+      return false;
+  }
+  return true;
+}
+
+TSpoolResult Failure(TSpoolStatus status, int code, ipp_status_t ipp) {
+  TSpoolResult r;
+  r.Status = status;
+  r.ErrorCode = code;
+  r.IppStatus = static_cast<int>(ipp);
+  const char* text = cupsLastErrorString();
+  r.Detail = text ? text : "";
+  return r;
+}
+
+// Why a printer could not be opened: asks the server about the printer itself, because job
+// creation gives the same status for an unknown name and an absent server.
+TSpoolResult ClassifyOpenFailure(const std::string& name, ipp_status_t createStatus) {
+  char uri[HTTP_MAX_URI];
+  httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof(uri), "ipp", nullptr, "localhost", 0,
+                   "/printers/%s", name.c_str());
+  ipp_t* request = ippNewRequest(IPP_OP_GET_PRINTER_ATTRIBUTES);
+  ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri);
+  ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", nullptr,
+               "printer-state");
+  std::unique_ptr<ipp_t, TIppDeleter> response(cupsDoRequest(CUPS_HTTP_DEFAULT, request, "/"));
+  const ipp_status_t probe = cupsLastError();
+  if (probe == IPP_STATUS_ERROR_NOT_FOUND)
+    return Failure(TSpoolStatus::UnknownPrinter, SpoolErrorInvalidPrinterName, probe);
+  if (!response || probe == IPP_STATUS_ERROR_SERVICE_UNAVAILABLE)
+    return Failure(TSpoolStatus::ServerUnavailable, SpoolErrorServerUnavailable, probe);
+  switch (createStatus) {
+    case IPP_STATUS_ERROR_NOT_FOUND:
+      return Failure(TSpoolStatus::UnknownPrinter, SpoolErrorInvalidPrinterName, createStatus);
+    case IPP_STATUS_ERROR_NOT_ACCEPTING_JOBS:
+    case IPP_STATUS_ERROR_PRINTER_IS_DEACTIVATED:
+      return Failure(TSpoolStatus::OpenFailed, SpoolErrorNotAccepting, createStatus);
+    case IPP_STATUS_ERROR_FORBIDDEN:
+    case IPP_STATUS_ERROR_NOT_AUTHORIZED:
+    case IPP_STATUS_ERROR_NOT_AUTHENTICATED:
+      return Failure(TSpoolStatus::OpenFailed, SpoolErrorAccessDenied, createStatus);
+    default:
+      return Failure(TSpoolStatus::OpenFailed, SpoolErrorGeneral, createStatus);
+  }
+}
+
+// Fills the buffer with the next block; returns its length, 0 at the end, -1 on a read error.
+using TBlockSource = std::function<long(const char*& block)>;
+
+TSpoolResult SendRaw(const std::string& printerName, const std::string& documentName,
+                     const TBlockSource& next) {
+  if (!PlausibleQueueName(printerName)) {
+    TSpoolResult r;
+    r.Status = TSpoolStatus::UnknownPrinter;
+    r.ErrorCode = SpoolErrorInvalidPrinterName;
+    r.IppStatus = IPP_STATUS_ERROR_NOT_FOUND;
+    r.Detail = "not a queue name";
+    return r;
+  }
+  const int jobId =
+      cupsCreateJob(CUPS_HTTP_DEFAULT, printerName.c_str(), documentName.c_str(), 0, nullptr);
+  if (jobId <= 0) return ClassifyOpenFailure(printerName, cupsLastError());
+
+  auto abandon = [&](TSpoolStatus status, int code) {
+    TSpoolResult r = Failure(status, code, cupsLastError());
+    cupsCancelJob2(CUPS_HTTP_DEFAULT, printerName.c_str(), jobId, 0);
+    return r;
+  };
+
+  if (cupsStartDocument(CUPS_HTTP_DEFAULT, printerName.c_str(), jobId, documentName.c_str(),
+                        CUPS_FORMAT_RAW, 1) != HTTP_STATUS_CONTINUE)
+    return abandon(TSpoolStatus::WriteFailed, SpoolErrorWriteFault);
+
+  for (;;) {
+    const char* block = nullptr;
+    const long n = next(block);
+    if (n == 0) break;
+    if (n < 0) {
+      // Ends the open request before the cancel can use the connection.
+      cupsFinishDocument(CUPS_HTTP_DEFAULT, printerName.c_str());
+      return abandon(TSpoolStatus::FileUnreadable, SpoolErrorReadFault);
+    }
+    if (cupsWriteRequestData(CUPS_HTTP_DEFAULT, block, static_cast<std::size_t>(n)) !=
+        HTTP_STATUS_CONTINUE) {
+      cupsFinishDocument(CUPS_HTTP_DEFAULT, printerName.c_str());
+      return abandon(TSpoolStatus::WriteFailed, SpoolErrorWriteFault);
+    }
+  }
+  const ipp_status_t finish = cupsFinishDocument(CUPS_HTTP_DEFAULT, printerName.c_str());
+  if (finish > IPP_STATUS_OK_EVENTS_COMPLETE)
+    return abandon(TSpoolStatus::WriteFailed, SpoolErrorWriteFault);
+  return TSpoolResult{};
+}
+
+}  // namespace
+
+std::vector<std::string> InstalledPrinters() {
+  std::vector<std::string> names;
+  ipp_t* request = ippNewRequest(IPP_OP_CUPS_GET_PRINTERS);
+  ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", nullptr,
+               "printer-name");
+  std::unique_ptr<ipp_t, TIppDeleter> response(cupsDoRequest(CUPS_HTTP_DEFAULT, request, "/"));
+  if (!response) return names;
+  for (ipp_attribute_t* a = ippFindAttribute(response.get(), "printer-name", IPP_TAG_NAME); a;
+       a = ippFindNextAttribute(response.get(), "printer-name", IPP_TAG_NAME)) {
+    if (const char* s = ippGetString(a, 0, nullptr)) names.emplace_back(s);
+  }
+  return names;
+}
+
+TSpoolResult SendRawFile(const std::string& printerName, const std::string& documentName,
+                         const std::string& fileName) {
+  std::unique_ptr<std::FILE, TFileCloser> file(std::fopen(fileName.c_str(), "rb"));
+  if (!file) {
+    TSpoolResult r;
+    r.Status = TSpoolStatus::FileUnreadable;
+    r.ErrorCode = SpoolErrorReadFault;
+    r.Detail = "cannot open " + fileName;
+    return r;
+  }
+  std::vector<char> buffer(BlockSize);
+  return SendRaw(printerName, documentName, [&](const char*& block) -> long {
+    const std::size_t n = std::fread(buffer.data(), 1, buffer.size(), file.get());
+    if (n == 0) return std::ferror(file.get()) ? -1 : 0;
+    block = buffer.data();
+    return static_cast<long>(n);
+  });
+}
+
+TSpoolResult SendRawData(const std::string& printerName, const std::string& documentName,
+                         std::string_view data) {
+  std::size_t offset = 0;
+  return SendRaw(printerName, documentName, [&](const char*& block) -> long {
+    if (offset >= data.size()) return 0;
+    const std::size_t n = std::min(BlockSize, data.size() - offset);
+    block = data.data() + offset;
+    offset += n;
+    return static_cast<long>(n);
+  });
+}
+
+}  // namespace vexa

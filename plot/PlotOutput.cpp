@@ -1,0 +1,304 @@
+#include "plot/PlotOutput.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <charconv>
+#include <clocale>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string_view>
+#include <vector>
+
+#include "geometry/NumberRules.h"
+#include "host/CollectorForm.h"
+#include "platform/PrintSpooler.h"
+#include "platform/ProcessStart.h"
+#include "platform/VexaRoot.h"
+#include "ui/VexaDialogs.h"
+
+namespace vexa {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+bool IsFile(const std::string& path) {
+  std::error_code ec;
+  return !path.empty() && fs::is_regular_file(path, ec);
+}
+
+std::string ExecutableFolder() {
+  std::error_code ec;
+  const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+  return ec ? std::string() : exe.parent_path().string();
+}
+
+// "WinAPI error 1722", or for an unknown printer "WinAPI error " CR "Wrong Plotter name".
+std::string PlotSpoolMessage(const TSpoolResult& r) {
+  std::string text = ErrorTexts[25] + " ";
+  if (r.ErrorCode == SpoolErrorInvalidPrinterName)
+    text += "\r" + ErrorTexts[24];
+  else
+    text += std::to_string(r.ErrorCode);
+  return text;
+}
+
+std::string ServiceSpoolMessage(const TSpoolResult& r) {
+  return ErrorTexts[26] + " " + std::to_string(r.ErrorCode);
+}
+
+// Replaces temp.plt with one command line; false (and the reason shown) when that failed.
+bool WriteServiceJob(const std::string& text) {
+  try {
+    TPltFileSink sink(PltFilePath());
+    sink.Write(text);
+    sink.Write("\r\n");
+    sink.Commit();
+    return true;
+  } catch (const EVexaError& e) {
+    ShowInfo(e.what());
+    return false;
+  }
+}
+
+void SendServiceJob(const std::string& printerName, const std::string& text) {
+  const TSpoolResult r = SendRawData(printerName, ServiceJobName, text);
+  if (!r.Ok()) ShowInfo(ServiceSpoolMessage(r));
+}
+
+std::string Point(const THPGL& h, const std::string& command, std::int32_t x, std::int32_t y) {
+  return command + std::to_string(x) + h.DEV + std::to_string(y) + h.TERM;
+}
+
+// The user's number format: shortest text that reads back as the same double.
+std::string NumberText(double value) {
+  char buf[64];
+  const auto res = std::to_chars(buf, buf + sizeof buf, value);
+  std::string text(buf, res.ptr);
+  const lconv* lc = std::localeconv();
+  if (lc && lc->decimal_point && *lc->decimal_point && std::string_view(lc->decimal_point) != ".") {
+    const auto dot = text.find('.');
+    if (dot != std::string::npos) text.replace(dot, 1, lc->decimal_point);
+  }
+  return text;
+}
+
+std::string FormatTime(const char* format, const std::tm& tm) {
+  char buf[128];
+  const std::size_t n = std::strftime(buf, sizeof buf, format, &tm);
+  return std::string(buf, n);
+}
+
+bool WriteAll(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    bytes.remove_prefix(static_cast<std::size_t>(n));
+  }
+  return true;
+}
+
+void SaveJobToFile() {
+  const std::string source = PltFilePath();
+  const std::string answer = InputValue("Vexa", "path", source);
+  if (answer == source) return;  // the job is already there
+  const auto slash = answer.rfind('/');
+  if (slash == std::string::npos) return;  // no folder part (also an empty answer or Cancel)
+  const std::string folder = answer.substr(0, slash + 1);
+  const std::string name = answer.substr(slash + 1);
+  try {
+    std::error_code ec;
+    if (!fs::is_directory(folder, ec)) {
+      ShowInfo(TranslateText("No Such Directory!"));
+      return;
+    }
+    if (name.empty()) {
+      ShowInfo(TranslateText("Wrong FileName!"));
+      return;
+    }
+    if (!CopyJobFile(source, answer)) ShowInfo(TranslateText("Error copying file"));
+  } catch (...) {
+    ShowInfo(TranslateText("Wrong FileName!"));
+  }
+}
+
+}  // namespace
+
+std::string LintelPath() {
+  if (const char* env = std::getenv("VEXA_LINTEL"); env && *env)
+    return IsFile(env) ? std::string(env) : std::string();
+  const std::string inRoot = RootPath("lintel");
+  if (IsFile(inRoot)) return inRoot;
+  const std::string folder = ExecutableFolder();
+  if (!folder.empty() && IsFile(folder + "/lintel")) return folder + "/lintel";
+  return {};
+}
+
+bool StartLintel(const std::string& pltFile) {
+  const std::string program = LintelPath();
+  if (program.empty()) return false;
+  return StartProcess(program, {pltFile});
+}
+
+void SendPlt(const std::string& printerName) {
+  if (PlotParams.UseLINTEL) {
+    StartLintel(PltFilePath());
+    return;
+  }
+  if (PlotParams.SaveToFile) {
+    SaveJobToFile();
+    return;
+  }
+  const TSpoolResult r = SendRawFile(printerName, PlotJobName, PltFilePath());
+  if (!r.Ok()) ShowInfo(PlotSpoolMessage(r));
+}
+
+std::string RollDownText(const TParameters& params, std::int32_t distanceMm) {
+  const THPGL& h = params.HPGL;
+  const double factor = params.RotateAxis ? params.ScaleFactorX / 100 : params.ScaleFactorY / 100;
+  const std::int32_t p = Wrap32(Trunc(distanceMm * factor) * 40);
+  std::string text = h.IN_ + h.TERM;
+  text += params.RotateAxis ? Point(h, h.PU, p, 0) : Point(h, h.PU, 0, p);
+  if (params.WriteEndOnRollDown) text += h.END_;
+  return text;
+}
+
+std::string JobFrameText(const TParameters& params, std::int64_t width, std::int64_t height,
+                         bool drawDots) {
+  const THPGL& h = params.HPGL;
+  const std::int32_t w = Wrap32(Div<std::int64_t>(Trunc(width * params.ScaleFactorX / 100), 250));
+  const std::int32_t ht = Wrap32(Div<std::int64_t>(Trunc(height * params.ScaleFactorY / 100), 250));
+  struct TCorner {
+    std::int32_t X, Y;
+  };
+  const bool r = params.RotateAxis;
+  const TCorner corners[] = {{0, 0},
+                             r ? TCorner{0, w} : TCorner{w, 0},
+                             r ? TCorner{ht, w} : TCorner{w, ht},
+                             r ? TCorner{ht, 0} : TCorner{0, ht},
+                             {0, 0}};
+  std::string text = h.IN_ + h.TERM;
+  for (const TCorner& c : corners) {
+    text += Point(h, h.PU, c.X, c.Y);
+    if (drawDots) text += Point(h, h.PD, c.X, c.Y) + Point(h, h.PU, c.X, c.Y);
+  }
+  if (params.WriteEndOnRollDown) text += h.END_;
+  return text;
+}
+
+void SendRollDown(const std::string& printerName, std::int32_t distanceMm, bool toFile) {
+  const std::string text = RollDownText(PlotParams, distanceMm);
+  if (!WriteServiceJob(text)) return;
+  if (PlotParams.UseLINTEL) {
+    StartLintel(PltFilePath());
+    return;
+  }
+  if (!toFile) SendServiceJob(printerName, text);
+}
+
+void TraceJobFrame(const std::string& printerName, std::int64_t width, std::int64_t height,
+                   bool drawDots, bool toFile) {
+  const std::string text = JobFrameText(PlotParams, width, height, drawDots);
+  if (!WriteServiceJob(text)) return;
+  if (PlotParams.UseLINTEL && StartLintel(PltFilePath())) return;
+  if (!toFile && !printerName.empty()) SendServiceJob(printerName, text);
+}
+
+bool CopyJobFile(const std::string& source, const std::string& target) {
+  const int in = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
+  if (in < 0) return false;
+  std::string temp = target + ".XXXXXX";
+  const int out = ::mkstemp(temp.data());
+  if (out < 0) {
+    ::close(in);
+    return false;
+  }
+  bool ok = true;
+  std::vector<char> buffer(64 * 1024);
+  for (;;) {
+    const ssize_t n = ::read(in, buffer.data(), buffer.size());
+    if (n == 0) break;
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      ok = false;
+      break;
+    }
+    if (!WriteAll(out, std::string_view(buffer.data(), static_cast<std::size_t>(n)))) {
+      ok = false;
+      break;
+    }
+  }
+  ::close(in);
+  // The copy gets the mode an ordinary new file gets (an existing target keeps its own).
+  struct stat st {};
+  mode_t mode;
+  if (::stat(target.c_str(), &st) == 0) {
+    mode = st.st_mode & 07777;
+  } else {
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    mode = 0666 & ~mask;
+  }
+  if (ok) ok = ::fchmod(out, mode) == 0;
+  if (ok) ok = ::fsync(out) == 0;
+  if (::close(out) != 0) ok = false;
+  if (ok) ok = ::rename(temp.c_str(), target.c_str()) == 0;
+  if (!ok) ::unlink(temp.c_str());
+  return ok;
+}
+
+std::string JobLogFileName(const std::string& logFolder, int year, int month,
+                           const std::string& printerName) {
+  std::string safe = printerName;
+  for (char& c : safe)
+    if (c == '/' || c == '\\' || c == '\0') c = '_';
+  char stamp[32];
+  std::snprintf(stamp, sizeof stamp, "%04d_%02d_[", year, month);
+  return logFolder + "/" + stamp + safe + "].csv";
+}
+
+bool AppendJobLog(const std::string& logFolder, const std::string& printerName,
+                  const std::string& documentName, double cutLength, double jobArea,
+                  std::time_t when) {
+  if (!ForceDirectories(logFolder)) return false;
+  std::tm tm {};
+  if (!::localtime_r(&when, &tm)) return false;
+  const std::string fileName = JobLogFileName(logFolder, tm.tm_year + 1900, tm.tm_mon + 1, printerName);
+
+  std::string name = documentName;
+  for (char& c : name)
+    if (c == ';') c = ':';
+  std::string text = FormatTime("%x", tm) + "  " + FormatTime("%X", tm) + ";" + name + ";" +
+                     NumberText(cutLength) + ";" + NumberText(jobArea) + ";\r\n";
+
+  // A new file gets the header; exclusive creation decides that without a race.
+  int fd = ::open(fileName.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  if (fd >= 0) {
+    text = "Date and Time; File name; Length (mm);Area(m2);\r\n" + text;
+  } else {
+    if (errno != EEXIST) return false;
+    fd = ::open(fileName.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+    if (fd < 0) return false;
+  }
+  const bool ok = WriteAll(fd, text);
+  return ::close(fd) == 0 && ok;
+}
+
+void WriteJobLog() {
+  if (!PlotParams.WriteLOGS) return;
+  try {
+    AppendJobLog(RootPath("logs"), PlotParams.PrinterName, CollectedJob.FileName, CutLength,
+                 JobArea, std::time(nullptr));
+  } catch (...) {
+    // logging never reports errors
+  }
+}
+
+}  // namespace vexa

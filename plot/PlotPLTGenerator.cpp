@@ -1,0 +1,411 @@
+// Placement of the job on the media and the HPGL writer with knife-offset compensation.
+#include "plot/PlotPLTGenerator.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <limits>
+
+#include "geometry/NumberRules.h"
+
+namespace vexa {
+
+TPlotLayout PlotLayout;
+TOrderType CutOrder;
+TJobRect JobRect;
+bool StartPD = true;
+double CutLength = 0;
+double LastLogX = 0;
+double LastLogY = 0;
+double JobArea = 0;
+
+namespace {
+
+constexpr double Pi = 3.141592653589793;
+constexpr double TwoPi = 2 * Pi;
+constexpr double SixthPi = Pi / 6.0;
+
+// A coordinate that left the 32-bit range would silently wrap into a wrong position.
+std::int32_t Store32(std::int64_t v) {
+  if (!FitsInt32(v)) throw EPlotRangeError("The job does not fit the plotter's coordinate range (about 214 m).");
+  return static_cast<std::int32_t>(v);
+}
+
+std::int64_t Scaled(std::int64_t v, double percent) { return Trunc(static_cast<double>(v) * percent / 100); }
+
+// The ordered records that exist; an index outside the job is skipped rather than read.
+template <typename F>
+void ForEachOrdered(F&& f) {
+  const std::int32_t count = std::min<std::int32_t>(CutOrder.Count, static_cast<std::int32_t>(CutOrder.Item.size()) - 1);
+  for (std::int32_t k = 1; k <= count; ++k) {
+    const std::int32_t r = CutOrder.Item[static_cast<std::size_t>(k)];
+    if (r < 1 || r > PlotJob.SbpCount || static_cast<std::size_t>(r) >= PlotJob.Sbp.size()) continue;
+    f(PlotJob.Sbp[static_cast<std::size_t>(r)]);
+  }
+}
+
+// Points of a record that really exist.
+std::size_t PointsOf(const TCMXOneRecord& rec) {
+  return std::min<std::size_t>(rec.PointCount < 0 ? 0 : static_cast<std::size_t>(rec.PointCount), rec.Point.size());
+}
+
+void AppendInt(std::string& s, std::int64_t v) {
+  char buffer[24];
+  const auto result = std::to_chars(buffer, buffer + sizeof buffer, v);
+  s.append(buffer, result.ptr);
+}
+
+}  // namespace
+
+TJobRect EmptyJobRect() { return TJobRect{2147483647, -2147483647, -2147483647, 2147483647}; }
+
+TJobRect OriginJobRect() {
+  return TJobRect{0, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::min(), 0};
+}
+
+// ---------------------------------------------------------------------------------------------
+
+double SegmentAngle(std::int64_t x1, std::int64_t y1, std::int64_t x2, std::int64_t y2) {
+  const std::int64_t dx = x2 - x1;
+  const std::int64_t dy = y2 - y1;
+  if (dx == 0) return dy > 0 ? Pi / 2 : -Pi / 2;
+  if (dy == 0) return dx > 0 ? 0 : Pi;
+  const double a = std::atan(std::fabs(static_cast<double>(dy) / static_cast<double>(dx)));
+  if (dx > 0) return dy > 0 ? a : -a;
+  return dy > 0 ? Pi - a : a - Pi;
+}
+
+std::int64_t SegmentLength(std::int64_t x1, std::int64_t y1, std::int64_t x2, std::int64_t y2) {
+  const double dx = static_cast<double>(x2 - x1) / 10000;
+  const double dy = static_cast<double>(y2 - y1) / 10000;
+  return Trunc(std::sqrt(dx * dx + dy * dy) * 10000);
+}
+
+double AngleDelta(double a, double b) {
+  if (a < 0) a += TwoPi;
+  if (b < 0) b += TwoPi;
+  double r = b - a;
+  if (r > Pi) r -= TwoPi;
+  if (r < -Pi) r += TwoPi;
+  return r;
+}
+
+// ---------------------------------------------------------------------------------------------
+
+double ComputeJobRect() {
+  ForEachOrdered([](const TCMXOneRecord& rec) {
+    const TCMXRect& b = rec.PointRect;
+    JobRect.Left = std::min(JobRect.Left, b.Left);
+    JobRect.Right = std::max(JobRect.Right, b.Right);
+    JobRect.Bottom = std::min(JobRect.Bottom, b.Bottom);
+    JobRect.Top = std::max(JobRect.Top, b.Top);
+  });
+  const double width = static_cast<double>(static_cast<std::int64_t>(JobRect.Right) - JobRect.Left);
+  const double height = static_cast<double>(static_cast<std::int64_t>(JobRect.Top) - JobRect.Bottom);
+  JobArea = width / 10000 * height / 10000000000.0;
+  return JobArea;
+}
+
+void NormalizeLayout() {
+  const bool mirror = PlotParams.Mirror;
+  const double ws = PlotLayout.WidthScale;
+  const double hs = PlotLayout.HeightScale;
+  const std::int64_t left = JobRect.Left;
+  const std::int64_t right = JobRect.Right;
+  const std::int64_t bottom = JobRect.Bottom;
+  ForEachOrdered([&](TCMXOneRecord& rec) {
+    const std::size_t n = PointsOf(rec);
+    for (std::size_t j = 0; j < n; ++j) {
+      TPoint& p = rec.Point[j];
+      p.X = Store32(mirror ? Scaled(right - p.X, ws) : Scaled(p.X - left, ws));
+      p.Y = Store32(Scaled(p.Y - bottom, hs));
+    }
+  });
+  // An order without points leaves the seeds of an empty rectangle: it then sits at the origin.
+  if (JobRect.Left > JobRect.Right || JobRect.Bottom > JobRect.Top) {
+    JobRect.Right = 0;
+    JobRect.Top = 0;
+  } else {
+    JobRect.Right = Store32(Scaled(right - left, ws));
+    JobRect.Top = Store32(Scaled(static_cast<std::int64_t>(JobRect.Top) - bottom, hs));
+  }
+  JobRect.Left = 0;
+  JobRect.Bottom = 0;
+}
+
+void PlaceOnMedia() {
+  const std::int64_t k = Trunc(PlotParams.KnifeOffset * 10000);
+  const std::int64_t margin = k + 1000;
+  const std::int64_t shiftX = PlotLayout.ShiftX;
+  const std::int64_t shiftY = PlotLayout.ShiftY;
+  // An order without points leaves the seeds of an empty rectangle; it then sits at the origin
+  // instead of 214 m below it (which would send a roll-down far off the media).
+  const bool empty = JobRect.Right < JobRect.Left || JobRect.Top < JobRect.Bottom;
+  const std::int64_t right = empty ? 0 : JobRect.Right;
+  const std::int64_t top = empty ? 0 : JobRect.Top;
+  const bool rotate = PlotParams.RotateAxis;
+  ForEachOrdered([&](TCMXOneRecord& rec) {
+    const std::size_t n = PointsOf(rec);
+    for (std::size_t j = 0; j < n; ++j) {
+      TPoint& p = rec.Point[j];
+      if (rotate) {
+        const std::int64_t x = p.X;
+        p.X = Store32(p.Y + shiftY + margin);
+        p.Y = Store32(right + shiftX - x + margin);
+      } else {
+        p.X = Store32(p.X + shiftX + margin);
+        p.Y = Store32(p.Y + shiftY + margin);
+      }
+    }
+  });
+  if (rotate) {
+    JobRect.Right = Store32(top + shiftY + margin);
+    JobRect.Top = Store32(right + shiftX + margin);
+  } else {
+    JobRect.Top = Store32(top + shiftY + margin);
+    JobRect.Right = Store32(right + shiftX + margin);
+  }
+}
+
+void ApplyScaleCompensation() {
+  const double s = PlotParams.RotateAxis ? PlotParams.ScaleFactorY : PlotParams.ScaleFactorX;
+  const double t = PlotParams.RotateAxis ? PlotParams.ScaleFactorX : PlotParams.ScaleFactorY;
+  ForEachOrdered([&](TCMXOneRecord& rec) {
+    const std::size_t n = PointsOf(rec);
+    for (std::size_t j = 0; j < n; ++j) {
+      TPoint& p = rec.Point[j];
+      p.X = Store32(Scaled(p.X, s));
+      p.Y = Store32(Scaled(p.Y, t));
+    }
+  });
+}
+
+// ---------------------------------------------------------------------------------------------
+
+namespace {
+// Lines are collected and handed to the sink in blocks of about this size.
+constexpr std::size_t WriterBlock = 1 << 15;
+}  // namespace
+
+TPltWriter::TPltWriter(TPltSink& sink, const TParameters& params) : FSink(sink), FParams(params) {
+  FOut.reserve(WriterBlock + 512);
+}
+
+void TPltWriter::EndLine() {
+  FOut.append("\r\n");
+  if (FOut.size() >= WriterBlock) Flush();
+}
+
+void TPltWriter::Flush() {
+  if (FOut.empty()) return;
+  FSink.Write(FOut);
+  FOut.clear();
+}
+
+void TPltWriter::Line(std::string_view text) {
+  FOut.append(text);
+  EndLine();
+}
+
+void TPltWriter::Raw(std::string_view bytes) { FOut.append(bytes); }
+
+void TPltWriter::WritePoint(std::int64_t x, std::int64_t y, bool penDown) {
+  if (FParams.WriteLOGS) {
+    const double px = static_cast<double>(x) / 10000;
+    const double py = static_cast<double>(y) / 10000;
+    if (penDown) {
+      const double dx = px - LastLogX;
+      const double dy = py - LastLogY;
+      CutLength += std::sqrt(dx * dx + dy * dy);
+    }
+    LastLogX = px;
+    LastLogY = py;
+  }
+  const std::int64_t X = x / 250;
+  const std::int64_t Y = y / 250;
+  const THPGL& h = FParams.HPGL;
+  if (!FParams.OneComandPerCurve) {
+    FOut.append(penDown ? h.PD : h.PU);
+    AppendInt(FOut, X);
+    FOut.append(h.DEV);
+    AppendInt(FOut, Y);
+    FOut.append(h.TERM);
+    if (!penDown) StartPD = true;
+  } else if (penDown) {
+    FOut.append(StartPD ? h.PD : h.DEV);
+    AppendInt(FOut, X);
+    FOut.append(h.DEV);
+    AppendInt(FOut, Y);
+    StartPD = false;
+  } else {
+    FOut.append(h.TERM);
+    FOut.append(h.PU);
+    AppendInt(FOut, X);
+    FOut.append(h.DEV);
+    AppendInt(FOut, Y);
+    FOut.append(h.TERM);
+    StartPD = true;
+  }
+  EndLine();
+}
+
+void TPltWriter::MoveWithKnife(std::int64_t x, std::int64_t y) {
+  if (FParams.KnifeOffset > 0) {
+    double r = FParams.KnifeOffset * 10000 - 1800;
+    if (r < 100) r = 100;
+    x += Trunc(r * std::cos(KnifeAngle));
+    y += Trunc(r * std::sin(KnifeAngle));
+  }
+  WritePoint(x, y, false);
+  AfterPenUp = true;
+}
+
+void TPltWriter::TurnKnife(std::int64_t x, std::int64_t y, double inAngle, double outAngle, std::int64_t segLen) {
+  std::int64_t e = Trunc(FParams.KnifeOffset * 10000);
+  if (AfterPenUp) {
+    AfterPenUp = false;
+    e = e - 1800 < 100 ? 100 : e - 1800;
+  }
+  if (inAngle == outAngle) return;
+  if (inAngle < 0) inAngle += TwoPi;
+  if (outAngle < 0) outAngle += TwoPi;
+  double delta = outAngle - inAngle;
+  if (delta > Pi) delta -= TwoPi;
+  if (delta < -Pi) delta += TwoPi;
+  const double absDelta = std::fabs(delta);
+  if (absDelta < KnifeTurnLimit) return;
+  const double step = (delta > 0 ? 1.0 : -1.0) * Pi / 6.0;
+  double h = inAngle + step;
+  double t = SixthPi;
+  const double ed = static_cast<double>(e);
+  std::int64_t lastX = (x + Trunc(ed * std::cos(inAngle))) / 250;
+  std::int64_t lastY = (y + Trunc(ed * std::sin(inAngle))) / 250;
+  if (!(absDelta > KnifeTurnLimit) && segLen <= 20000) return;
+  while (absDelta - SixthPi > t) {
+    const std::int64_t u = x + Trunc(ed * std::cos(h));
+    const std::int64_t w = y + Trunc(ed * std::sin(h));
+    if (u / 250 != lastX || w / 250 != lastY) {
+      WritePoint(u, w, true);
+      lastX = u / 250;
+      lastY = w / 250;
+    }
+    h += step;
+    t += SixthPi;
+  }
+  const double full = FParams.KnifeOffset * 10000;
+  WritePoint(x + Trunc(full * std::cos(outAngle)), y + Trunc(full * std::sin(outAngle)), true);
+}
+
+// ---------------------------------------------------------------------------------------------
+
+std::string CropMarkHeader(const TJobRect& rect) {
+  std::string s;
+  s.append("\x1B\x45\x1B");
+  s.append("%-12345X@PJL RESET\n@PJL DO CROPMARK ");
+  s.append("200,200,");
+  AppendInt(s, rect.Right / 250 - 404);
+  s.push_back(',');
+  AppendInt(s, rect.Top / 250 - 404);
+  s.append(",4");
+  s.append("\n@PJL ENTER LANGUAGE = CAMMGL3\n\x03;");
+  return s;
+}
+
+std::string CropMarkTrailer() { return std::string("\n\x1B%-12345X@PJL RESET\n@PJL ENTER LANGUAGE = RESET\n"); }
+
+void WritePlt(TPltSink& sink) {
+  ApplyScaleCompensation();
+  const TParameters& p = PlotParams;
+  const THPGL& h = p.HPGL;
+  TPltWriter w(sink, p);
+  w.KnifeAngle = p.ChangeFirstPointAngleCombo == 1 ? 0 : Pi / 2;
+  const bool crop = p.CropMark == 1;
+  if (crop) {
+    w.Raw(CropMarkHeader(JobRect));
+    w.ZoneRight = JobRect.Right / 10000.0 - 6;
+    w.ZoneTop = JobRect.Top / 10000.0 - 6;
+  }
+  if (!h.IN_.empty()) {
+    std::string line = h.IN_;
+    line.append(h.TERM);
+    w.Line(line);
+  }
+
+  const bool knife = p.KnifeOffset > 0;
+  const double full = p.KnifeOffset * 10000;
+  const std::int32_t passes = PlotLayout.PassCount;
+  ForEachOrdered([&](const TCMXOneRecord& rec) {
+    const std::size_t n = PointsOf(rec);
+    if (n < 2) return;
+    if (crop) {
+      std::int32_t minX = rec.Point[0].X, maxX = minX, minY = rec.Point[0].Y, maxY = minY;
+      for (std::size_t j = 1; j < n; ++j) {
+        minX = std::min(minX, rec.Point[j].X);
+        maxX = std::max(maxX, rec.Point[j].X);
+        minY = std::min(minY, rec.Point[j].Y);
+        maxY = std::max(maxY, rec.Point[j].Y);
+      }
+      const double cx = (minX + static_cast<double>(static_cast<std::int64_t>(maxX) - minX) / 2) / 10000;
+      const double cy = (minY + static_cast<double>(static_cast<std::int64_t>(maxY) - minY) / 2) / 10000;
+      if ((cx < 6 || cx > w.ZoneRight) && (cy < 6 || cy > w.ZoneTop)) return;
+    }
+    const TPoint* P = rec.Point.data();
+    for (std::int32_t pass = 1; pass <= passes; ++pass) {
+      if (P[0].X != w.LastX || P[0].Y != w.LastY) w.MoveWithKnife(P[0].X, P[0].Y);
+      double prevAngle = 0;
+      std::int64_t prevLength = 0;
+      for (std::size_t i = 1; i < n; ++i) {
+        const TPoint& a = P[i - 1];
+        const TPoint& b = P[i];
+        if (knife) {
+          const double in = i >= 2 ? prevAngle : w.KnifeAngle;
+          const double d = SegmentAngle(a.X, a.Y, b.X, b.Y);
+          const std::int64_t len = SegmentLength(a.X, a.Y, b.X, b.Y);
+          if (len / 250 > 4 && !(i >= 2 && prevLength / 250 <= 4)) w.TurnKnife(a.X, a.Y, in, d, len);
+          w.WritePoint(b.X + Trunc(full * std::cos(d)), b.Y + Trunc(full * std::sin(d)), true);
+          prevAngle = d;
+          prevLength = len;
+        } else {
+          w.WritePoint(b.X, b.Y, true);
+        }
+      }
+      const TPoint& last = P[n - 1];
+      w.LastX = last.X;
+      w.LastY = last.Y;
+      double angle = SegmentAngle(P[n - 2].X, P[n - 2].Y, last.X, last.Y);
+      if (angle < 0) angle += TwoPi;
+      w.KnifeAngle = angle;
+    }
+  });
+
+  std::int64_t x = 0;
+  std::int64_t y = 0;
+  if (p.RollDown) {
+    if (p.RotateAxis) {
+      x = static_cast<std::int64_t>(p.RollDownValue) * 10000 + JobRect.Right;
+    } else {
+      y = static_cast<std::int64_t>(p.RollDownValue) * 10000 + JobRect.Top;
+    }
+  }
+  w.WritePoint(x, y, false);
+  if (p.DrawDots) w.WritePoint(x, y, true);
+
+  std::string line;
+  if (p.OneComandPerCurve) line.append(h.TERM);
+  line.append(h.PU);
+  line.append(h.TERM);
+  w.Line(line);
+  if (!h.END_.empty()) w.Line(h.END_);
+  if (crop) w.Raw(CropMarkTrailer());
+  w.Flush();
+}
+
+void WritePlt(const std::string& fileName) {
+  TPltFileSink sink(fileName);
+  WritePlt(sink);
+  sink.Commit();
+}
+
+void WritePlt() { WritePlt(PltFilePath()); }
+
+}  // namespace vexa

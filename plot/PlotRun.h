@@ -1,0 +1,90 @@
+// The Plot/Cut command without its windows: the start (collection and plot job), the Print/Cut
+// steps after the window's checks, and the pipeline RunPlotJob. The plot window and the batch
+// front end both drive it; progress goes through a callback that a window can turn into a bar.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "host/PlotCMXLoader.h"
+#include "plot/PlotCutOrder.h"
+#include "plot/PlotPLTGenerator.h"
+
+namespace vexa {
+
+// The collected selection's bound box in internal units (each side rounded).
+extern TCMXRect SelectionRect;
+// Set when a run was refused; cleared when the command starts.
+extern bool PlotRunFailed;
+// Set while a Print/Cut run is under way; further clicks are ignored meanwhile.
+extern bool PlotRunBusy;
+
+// Progress 0 .. 100 of a run or of the command start. The window shows it and lets pending
+// events run from here.
+using TPlotProgressEvent = std::function<void(int position)>;
+
+// Where a finished job and the frame tour go. Defaults to the output channels; tests and
+// front ends may replace single entries.
+struct TPlotOutputChannels {
+  std::function<void(const std::string& printerName)> SendPlt;
+  std::function<void()> WriteJobLog;
+  std::function<void(const std::string& printerName, std::int64_t width, std::int64_t height, bool drawDots,
+                     bool toFile)>
+      TraceJobFrame;
+};
+// The channels in use.
+TPlotOutputChannels& PlotOutputChannels();
+// Back to the output channels of the plot library.
+void ResetPlotOutputChannels();
+
+// The layout values the plot window (or the command line) hands to a run.
+struct TPlotRunLayout {
+  double WidthScale = 100;     // SizeWScale, percent
+  double HeightScale = 100;    // SizeHScale, percent
+  double BlockHeightMM = 100;  // SortBlockHeight, mm
+  double PositionX = 0;        // PositionDX, mm
+  double PositionY = 0;        // PositionDY, mm
+  double PassCount = 1;        // PassC
+};
+
+// Switches of one Print/Cut run.
+struct TPrintCutOptions {
+  // Trace the job frame and ask before cutting when the profile asks for it.
+  bool CheckMedia = true;
+  // Re-flatten the job afterwards so that a preview shows the drawing again.
+  bool RestorePreview = true;
+  // Count the pen-down length into CutLength even when no log is written.
+  bool MeasureCutLength = false;
+};
+
+enum class TPrintCutResult {
+  Cut,           // the job was written and delivered
+  Refused,       // RunPlotJob refused the job
+  NotConfirmed,  // the question after the frame tour was not answered Yes
+};
+
+// Counts the subpaths of CollectedJob that are not curves and sets SelectionRect. Throws
+// EJobRangeError when the box does not fit the 32-bit units.
+std::int32_t CollectJobBounds();
+
+// The command's start without windows: collection ("Select objects!" when nothing was
+// collected), CollectJobBounds, LoadPlotJob and the colour groups, then "Lost object not in
+// curves: N" when items were not curves. The preview flattening is left out: nothing it
+// computes reaches the output. Returns false when there is nothing to plot.
+bool StartPlotJob(const TPlotProgressEvent& OnProgress = nullptr);
+
+// The pipeline behind "Print/Cut" on the loaded PlotParams; writes <root>/temp/temp.plt and
+// delivers it. Returns false (and sets PlotRunFailed) when the job was refused with "Objects
+// shifted!". File and range errors propagate as EVexaError.
+bool RunPlotJob(const TPlotRunLayout& layout, const TPlotProgressEvent& OnProgress = nullptr,
+                bool measureCutLength = false);
+
+// Print/Cut after the window's own checks: saves the profile and the plotter's use, loads the
+// parameters, traces the frame and asks when the profile checks the media, applies the crop-mark
+// overrides and runs the job. profile holds the Prepress values that are saved into the profile.
+TPrintCutResult PrintCut(const std::string& plotterName, const std::string& profileName,
+                         const TPlotProfile& profile, bool saveToFile, const TPlotRunLayout& layout,
+                         const TPrintCutOptions& options, const TPlotProgressEvent& OnProgress = nullptr);
+
+}  // namespace vexa

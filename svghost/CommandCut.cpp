@@ -1,0 +1,154 @@
+// vexa cut: the Print/Cut pipeline without windows, on the plotter and profile settings under
+// the root folder.
+#include <cstdio>
+#include <iostream>
+#include <memory>
+#include <string>
+
+#include "host/CollectorForm.h"
+#include "platform/PrintSpooler.h"
+#include "plot/PlotOutput.h"
+#include "plot/PlotRun.h"
+#include "svghost/Commands.h"
+#include "ui/VexaDialogs.h"
+
+namespace vexa {
+
+namespace {
+
+double RangedNumber(const TArguments& a, const std::string& name, double fallback, double low, double high) {
+  const double v = a.Number(name, fallback);
+  if (v < low || v > high) {
+    char text[160];
+    std::snprintf(text, sizeof text, "option --%s must lie between %g and %g", name.c_str(), low, high);
+    throw EUsageError(text);
+  }
+  return v;
+}
+
+std::string Fixed(double v, int decimals) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%.*f", decimals, v);
+  return text;
+}
+
+// Where the batch run delivered the job; failures are remembered so that they end non-zero.
+struct TDelivery {
+  std::string Route;
+  bool Failed = false;
+};
+
+// The output channel of a batch run: like the plot window's, but a file job is never asked
+// for a path (the command line names the copy) and a failed delivery is reported back.
+void SendBatchJob(TDelivery& delivery, const std::string& printerName) {
+  if (PlotParams.UseLINTEL) {
+    if (StartLintel(PltFilePath())) {
+      delivery.Route = "handed to the serial sender";
+    } else {
+      ShowInfo(TranslateText("The serial sender program was not found or could not be started."));
+      delivery.Failed = true;
+    }
+    return;
+  }
+  if (PlotParams.SaveToFile) {
+    delivery.Route = "kept as a file (print to file)";
+    return;
+  }
+  const TSpoolResult r = SendRawFile(printerName, PlotJobName, PltFilePath());
+  if (!r.Ok()) {
+    std::string text = ErrorTexts[25] + " ";
+    text += r.ErrorCode == SpoolErrorInvalidPrinterName ? "\r" + ErrorTexts[24] : std::to_string(r.ErrorCode);
+    ShowInfo(text);
+    delivery.Failed = true;
+    return;
+  }
+  delivery.Route = "sent to the printer \"" + printerName + "\"";
+}
+
+// Puts the default output channels back however the command ends.
+struct TChannelReset {
+  ~TChannelReset() { ResetPlotOutputChannels(); }
+};
+
+}  // namespace
+
+int RunCut(TCommandContext& context, std::vector<std::string> args) {
+  const TArguments a(args, {{"plotter", true},
+                            {"profile", true},
+                            {"select", true},
+                            {"x", true},
+                            {"y", true},
+                            {"width-scale", true},
+                            {"height-scale", true},
+                            {"passes", true},
+                            {"out", true},
+                            {"check-media", false},
+                            {"yes", false}});
+  if (a.Positional().size() != 1) throw EUsageError("cut needs exactly one document");
+  const std::string plotter = a.Value("plotter");
+  const std::string profileName = a.Value("profile");
+  if (plotter.empty()) throw EUsageError("cut needs --plotter NAME");
+  if (profileName.empty()) throw EUsageError("cut needs --profile NAME");
+  // The ranges of the plot window's fields.
+  TPlotRunLayout layout;
+  layout.PositionX = RangedNumber(a, "x", 0, 0, 2000);
+  layout.PositionY = RangedNumber(a, "y", 0, 0, 20000);
+  layout.WidthScale = RangedNumber(a, "width-scale", 100, 10, 200);
+  layout.HeightScale = RangedNumber(a, "height-scale", 100, 10, 200);
+  const int passes = a.Integer("passes", 1);
+  if (passes < 1 || passes > 10) throw EUsageError("option --passes must lie between 1 and 10");
+  layout.PassCount = passes;
+  const std::string outFile = a.Value("out");
+  if (a.Has("out") && outFile.empty()) throw EUsageError("option --out needs a file name");
+
+  LoadMessageTable();
+  SetDialogBackend(std::make_shared<TConsoleDialogs>(a.Has("yes")));
+
+  // The window lists the profile sections, or "New Profile" when there is none.
+  bool knownProfile = false;
+  for (const std::string& p : ProfileList(ProfileIniPath())) knownProfile = knownProfile || p == profileName;
+  if (!knownProfile) throw ECommandError("no profile \"" + profileName + "\" in " + ProfileIniPath());
+
+  context.OpenDocument(a.Positional()[0], a.Value("select"));
+  if (!StartPlotJob()) {
+    if (CollectedJob.count > 0) ShowInfo(TranslateText("Nothing to cut: the selection holds no paths."));
+    return kExitRefused;
+  }
+
+  // The Prepress values as the window would hold them after selecting the profile.
+  TPlotProfile start;
+  start.SortBlockHeight = 100;
+  const TPlotProfile profile = LoadProfile(ProfileIniPath(), profileName, start);
+  layout.BlockHeightMM = profile.SortBlockHeight;
+  // Choosing the file pseudo-printer ticks "Print to file".
+  const bool saveToFile = plotter == "FILE" || ReadPlotterSaveToFile(PlotterIniPath(), plotter);
+  PlotParams.WriteLOGS = ReadWriteLogs(PlotConfIniPath());
+
+  TDelivery delivery;
+  TChannelReset reset;
+  PlotOutputChannels().SendPlt = [&delivery](const std::string& name) { SendBatchJob(delivery, name); };
+
+  TPrintCutOptions options;
+  options.CheckMedia = a.Has("check-media");
+  options.RestorePreview = false;
+  options.MeasureCutLength = true;
+  const TPrintCutResult result = PrintCut(plotter, profileName, profile, saveToFile, layout, options);
+  if (result == TPrintCutResult::NotConfirmed) {
+    std::cerr << "vexa: the job frame was traced; the job was not cut (pass --yes to continue)\n";
+    return kExitRefused;
+  }
+  if (result != TPrintCutResult::Cut) return kExitRefused;
+
+  std::cout << "Job: " << PltFilePath() << "\n";
+  if (!outFile.empty()) {
+    if (!CopyJobFile(PltFilePath(), outFile)) throw ECommandError("cannot write the copy " + outFile);
+    std::cout << "Copy: " << outFile << "\n";
+  }
+  if (delivery.Failed) return kExitRefused;
+  std::cout << "Delivery: " << delivery.Route << "\n";
+  std::cout << "Cut length: " << Fixed(CutLength, 3) << " mm\n";
+  std::cout << "Job area: " << Fixed(JobArea, 6) << " m2\n";
+  return kExitOk;
+}
+
+}  // namespace vexa

@@ -1,0 +1,176 @@
+// The command table, the option parser and the document opening shared by every command.
+#include "svghost/Commands.h"
+
+#include <charconv>
+#include <cmath>
+#include <iostream>
+
+#include "platform/VexaRoot.h"
+
+namespace vexa {
+
+const std::vector<TCommand>& Commands() {
+  static const std::vector<TCommand> table = {
+      {"info", "info DOC.svg [--select ID,...]", "print the selection as the library sees it", RunInfo},
+      {"cut", "cut DOC.svg --plotter NAME --profile NAME [--select ID,...] [--x MM] [--y MM] [--width-scale PCT] [--height-scale PCT] [--passes N] [--out FILE] [--check-media] [--yes]", "cut the selection: write <root>/temp/temp.plt and deliver it to the plotter", RunCut},
+      {"estimate", "estimate DOC.svg [--select ID,...] [--method plotter|laser] [--cost N] [--up-factor N] [--down-factor N] [--knife-offset N] [--updown N] [--speed N] [--up-speed N] [--laser-updown N]", "estimate the cutting time and cost of the selection", RunEstimate},
+  };
+  return table;
+}
+
+std::string UsageText() {
+  std::string text =
+      "Usage: vexa COMMAND [ARGUMENTS]\n"
+      "Prepares vector artwork of an SVG document for sign-cutting plotters.\n\n"
+      "Commands:\n";
+  for (const TCommand& c : Commands()) {
+    text += "  vexa ";
+    text += c.Usage;
+    text += "\n      ";
+    text += c.Summary;
+    text += "\n";
+  }
+  text +=
+      "  vexa help, vexa --help\n"
+      "      show this text\n\n"
+      "--select takes element ids separated by commas; without it the selection is every item\n"
+      "directly inside the document's layers.\n"
+      "Exit codes: 0 done, 1 refused job or unusable document, 2 wrong command line.\n";
+  return text;
+}
+
+TArguments::TArguments(const std::vector<std::string>& args, const std::vector<TOptionSpec>& specs) {
+  bool optionsEnded = false;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    if (optionsEnded || arg.size() < 2 || arg.compare(0, 2, "--") != 0) {
+      FPositional.push_back(arg);
+      continue;
+    }
+    if (arg == "--") {
+      optionsEnded = true;
+      continue;
+    }
+    std::string name = arg.substr(2);
+    std::string value;
+    bool inlineValue = false;
+    const std::size_t eq = name.find('=');
+    if (eq != std::string::npos) {
+      value = name.substr(eq + 1);
+      name.resize(eq);
+      inlineValue = true;
+    }
+    const TOptionSpec* spec = nullptr;
+    for (const TOptionSpec& s : specs) {
+      if (name == s.Name) spec = &s;
+    }
+    if (spec == nullptr) throw EUsageError("unknown option --" + name);
+    if (FValues.count(name)) throw EUsageError("option --" + name + " given twice");
+    if (spec->TakesValue && !inlineValue) {
+      if (i + 1 >= args.size()) throw EUsageError("option --" + name + " needs a value");
+      value = args[++i];
+    } else if (!spec->TakesValue && inlineValue) {
+      throw EUsageError("option --" + name + " takes no value");
+    }
+    FValues[name] = value;
+  }
+}
+
+std::string TArguments::Value(const std::string& name, const std::string& fallback) const {
+  auto it = FValues.find(name);
+  return it == FValues.end() ? fallback : it->second;
+}
+
+double TArguments::Number(const std::string& name, double fallback) const {
+  auto it = FValues.find(name);
+  if (it == FValues.end()) return fallback;
+  const std::string& text = it->second;
+  double v = 0;
+  const char* begin = text.data();
+  if (!text.empty() && text[0] == '+') ++begin;
+  auto [end, ec] = std::from_chars(begin, text.data() + text.size(), v);
+  if (text.empty() || ec != std::errc() || end != text.data() + text.size() || !std::isfinite(v)) {
+    throw EUsageError("option --" + name + " needs a number, not \"" + text + "\"");
+  }
+  return v;
+}
+
+int TArguments::Integer(const std::string& name, int fallback) const {
+  auto it = FValues.find(name);
+  if (it == FValues.end()) return fallback;
+  const std::string& text = it->second;
+  int v = 0;
+  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
+  if (text.empty() || ec != std::errc() || end != text.data() + text.size()) {
+    throw EUsageError("option --" + name + " needs an integer, not \"" + text + "\"");
+  }
+  return v;
+}
+
+TCommandContext::TCommandContext() : FApplication(std::make_shared<svg::TSvgApplication>()) {
+  svg::ServeApplication(FApplication);
+}
+
+svg::TSvgDocument& TCommandContext::OpenDocument(const std::string& fileName, const std::string& selectIds) {
+  svg::TSvgLoadResult result;
+  auto document = svg::TSvgDocument::Open(fileName, result);
+  if (!document) throw ECommandError(result.Description());
+  if (!selectIds.empty()) {
+    std::vector<std::string> ids;
+    std::size_t start = 0;
+    while (start <= selectIds.size()) {
+      std::size_t comma = selectIds.find(',', start);
+      if (comma == std::string::npos) comma = selectIds.size();
+      const std::string id = selectIds.substr(start, comma - start);
+      if (id.empty()) throw EUsageError("--select: empty id in \"" + selectIds + "\"");
+      ids.push_back(id);
+      start = comma + 1;
+    }
+    const svg::TSvgLoadResult selected = document->SelectIds(ids);
+    if (!selected) throw ECommandError(selected.Description());
+  }
+  FDocument = document;
+  FApplication->SetActiveDocument(document);
+  return *FDocument;
+}
+
+svg::TSvgDocument& TCommandContext::Document() {
+  if (!FDocument) throw ECommandError("no document is open");
+  return *FDocument;
+}
+
+int RunCommandLine(const std::vector<std::string>& args) {
+  if (args.empty()) {
+    std::cerr << UsageText();
+    return kExitUsage;
+  }
+  const std::string& name = args[0];
+  if (name == "help" || name == "--help" || name == "-h") {
+    std::cout << UsageText();
+    return kExitOk;
+  }
+  const TCommand* command = nullptr;
+  for (const TCommand& c : Commands()) {
+    if (name == c.Name) command = &c;
+  }
+  try {
+    if (command == nullptr) throw EUsageError("unknown command \"" + name + "\"");
+    if (!EnsureWorkingFolders()) {
+      std::cerr << "vexa: cannot create the working folders under " << VexaRoot() << "\n";
+    }
+    TCommandContext context;
+    const int code = command->Run(context, std::vector<std::string>(args.begin() + 1, args.end()));
+    svg::ServeApplication(nullptr);
+    return code;
+  } catch (const EUsageError& e) {
+    svg::ServeApplication(nullptr);
+    std::cerr << "vexa: " << e.what() << "\n\n" << UsageText();
+    return kExitUsage;
+  } catch (const std::exception& e) {
+    svg::ServeApplication(nullptr);
+    std::cerr << "vexa: " << e.what() << "\n";
+    return kExitRefused;
+  }
+}
+
+}  // namespace vexa

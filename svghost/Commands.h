@@ -1,0 +1,93 @@
+// The sub-commands of the vexa program: a table of commands, the shared option parser and the
+// opened document every command works on. A new command is one source file plus one table line.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "geometry/VexaError.h"
+#include "svghost/SvgDocument.h"
+
+namespace vexa {
+
+// A wrong command line: exit code 2, usage shown.
+class EUsageError : public EVexaError {
+ public:
+  explicit EUsageError(const std::string& message) : EVexaError(message) {}
+};
+
+// A document that cannot be used or a refused job: exit code 1.
+class ECommandError : public EVexaError {
+ public:
+  explicit ECommandError(const std::string& message) : EVexaError(message) {}
+};
+
+// Exit codes.
+constexpr int kExitOk = 0;
+constexpr int kExitRefused = 1;
+constexpr int kExitUsage = 2;
+
+// One option a command accepts: "--name VALUE" (or "--name=VALUE"), or a flag "--name".
+struct TOptionSpec {
+  const char* Name;  // without the leading dashes
+  bool TakesValue;
+};
+
+// Parsed arguments: positional words and option values.
+class TArguments {
+ public:
+  // Parses args against specs; unknown options, missing values and repeated options throw EUsageError.
+  TArguments(const std::vector<std::string>& args, const std::vector<TOptionSpec>& specs);
+  const std::vector<std::string>& Positional() const { return FPositional; }
+  bool Has(const std::string& name) const { return FValues.count(name) > 0; }
+  // The value of an option, fallback when absent.
+  std::string Value(const std::string& name, const std::string& fallback = std::string()) const;
+  // A number option; a value that is not a finite number throws EUsageError.
+  double Number(const std::string& name, double fallback) const;
+  // An integer option; a value that is not an integer throws EUsageError.
+  int Integer(const std::string& name, int fallback) const;
+
+ private:
+  std::vector<std::string> FPositional;
+  std::map<std::string, std::string> FValues;
+};
+
+// What a command works on: the application served to the library and its open document.
+class TCommandContext {
+ public:
+  TCommandContext();
+  // Opens the document and applies the selection (comma-separated ids, empty: the default one);
+  // throws ECommandError naming the file, line and reason, or the unknown id.
+  svg::TSvgDocument& OpenDocument(const std::string& fileName, const std::string& selectIds);
+  // The open document; throws when none.
+  svg::TSvgDocument& Document();
+  std::shared_ptr<svg::TSvgApplication> Application() const { return FApplication; }
+
+ private:
+  std::shared_ptr<svg::TSvgApplication> FApplication;
+  std::shared_ptr<svg::TSvgDocument> FDocument;
+};
+
+// One sub-command.
+struct TCommand {
+  const char* Name;
+  const char* Usage;    // synopsis line, e.g. "info DOC.svg [--select ID,...]"
+  const char* Summary;  // one line of help
+  int (*Run)(TCommandContext& context, std::vector<std::string> args);
+};
+
+// The command table.
+const std::vector<TCommand>& Commands();
+// The usage text listing every command.
+std::string UsageText();
+// Runs a whole command line (argv without the program name); returns the exit code.
+int RunCommandLine(const std::vector<std::string>& args);
+
+// The commands, one source file each.
+int RunInfo(TCommandContext& context, std::vector<std::string> args);
+int RunCut(TCommandContext& context, std::vector<std::string> args);
+int RunEstimate(TCommandContext& context, std::vector<std::string> args);
+
+}  // namespace vexa

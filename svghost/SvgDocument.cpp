@@ -1,0 +1,400 @@
+// The automation objects of the SVG host: handles onto the items of an open document.
+#include "svghost/SvgDocument.h"
+
+#include <cmath>
+
+#include "svghost/SvgModel.h"
+
+namespace vexa::svg {
+
+namespace {
+
+using ModelPtr = std::shared_ptr<TSvgModel>;
+
+std::shared_ptr<ai::PageItem> MakeHandle(const ModelPtr& model, TItem* item);
+
+// The subpath a path handle stands for: a member of a compound path, or the only one.
+TSubpath& SubpathOf(TSvgModel& model, TItem& item, int sub, bool create) {
+  TGeometry& g = model.HostGeometry(item);
+  if (static_cast<std::size_t>(sub) >= g.size()) {
+    if (!create) throw ai::AutomationError("the path has no points");
+    g.resize(static_cast<std::size_t>(sub) + 1);
+  }
+  return g[static_cast<std::size_t>(sub)];
+}
+
+class TPointHandle final : public ai::PathPoint {
+ public:
+  TPointHandle(ModelPtr model, TItem* item, int sub, std::size_t index)
+      : FModel(std::move(model)), FItem(item), FSub(sub), FIndex(index) {}
+  ai::TPointArray Anchor() const override { return Node().Anchor; }
+  void SetAnchor(const ai::TPointArray& p) override { Change().Anchor = Checked(p); }
+  ai::TPointArray LeftDirection() const override { return Node().Left; }
+  void SetLeftDirection(const ai::TPointArray& p) override { Change().Left = Checked(p); }
+  ai::TPointArray RightDirection() const override { return Node().Right; }
+  void SetRightDirection(const ai::TPointArray& p) override { Change().Right = Checked(p); }
+  int PointType() const override {
+    const TNode& n = Node();
+    if (n.Left == n.Anchor || n.Right == n.Anchor) return 2;
+    // Smooth when the two handles lie on one line through the anchor, on opposite sides.
+    const double ax = n.Left[0] - n.Anchor[0], ay = n.Left[1] - n.Anchor[1];
+    const double bx = n.Right[0] - n.Anchor[0], by = n.Right[1] - n.Anchor[1];
+    const double cross = ax * by - ay * bx;
+    const double dot = ax * bx + ay * by;
+    const double scale = std::sqrt(ax * ax + ay * ay) * std::sqrt(bx * bx + by * by);
+    return dot < 0.0 && std::fabs(cross) <= 1e-9 * scale ? 1 : 2;
+  }
+  void SetPointType(int) override { FModel->Touch(*FItem, true); }
+  int Selected() const override { return 0; }
+
+ private:
+  static ai::TPointArray Checked(const ai::TPointArray& p) {
+    if (!std::isfinite(p[0]) || !std::isfinite(p[1])) throw ai::AutomationError("a coordinate is not a finite number");
+    return p;
+  }
+  const TNode& Node() const {
+    TSubpath& s = SubpathOf(*FModel, *FItem, FSub, false);
+    if (FIndex >= s.Points.size()) throw ai::AutomationError("the path point no longer exists");
+    return s.Points[FIndex];
+  }
+  TNode& Change() {
+    Node();
+    FModel->Touch(*FItem, true);
+    return SubpathOf(*FModel, *FItem, FSub, false).Points[FIndex];
+  }
+  ModelPtr FModel;
+  TItem* FItem;
+  int FSub;
+  std::size_t FIndex;
+};
+
+class TPointCollection final : public ai::TPathPointCollection {
+ public:
+  TPointCollection(ModelPtr model, TItem* item, int sub) : FModel(std::move(model)), FItem(item), FSub(sub) {}
+  int Count() const override {
+    TGeometry& g = FModel->HostGeometry(*FItem);
+    return static_cast<std::size_t>(FSub) < g.size() ? static_cast<int>(g[static_cast<std::size_t>(FSub)].Points.size()) : 0;
+  }
+  std::shared_ptr<ai::PathPoint> Item(int index) const override {
+    if (index < 1 || index > Count()) throw ai::AutomationError("path point index " + std::to_string(index) + " out of range");
+    return std::make_shared<TPointHandle>(FModel, FItem, FSub, static_cast<std::size_t>(index - 1));
+  }
+  std::shared_ptr<ai::PathPoint> Add() override {
+    FModel->Touch(*FItem, true);
+    TSubpath& s = SubpathOf(*FModel, *FItem, FSub, true);
+    s.Points.push_back(TNode{});
+    return std::make_shared<TPointHandle>(FModel, FItem, FSub, s.Points.size() - 1);
+  }
+
+ private:
+  ModelPtr FModel;
+  TItem* FItem;
+  int FSub;
+};
+
+// What every page item answers.
+class TItemHandle : public virtual ai::PageItem {
+ public:
+  TItemHandle(ModelPtr model, TItem* item, int sub) : FModel(std::move(model)), FItem(item), FSub(sub) {}
+  int PageItemType() const override { return FSub >= 0 && FItem->Type == ai::aiCompoundPath ? ai::aiPath : FItem->Type; }
+  ai::TPointArray Position() const override {
+    const TBox b = Box();
+    return {b.Left, b.Top};
+  }
+  double Width() const override {
+    const TBox b = Box();
+    return b.Right - b.Left;
+  }
+  double Height() const override {
+    const TBox b = Box();
+    return b.Top - b.Bottom;
+  }
+  std::string Name() const override { return FItem->Name; }
+  bool Filled() const override { return FItem->Fill.Kind() != ai::TColorKind::None; }
+  ai::Color FillColor() const override { return FItem->Fill; }
+  bool Stroked() const override { return FItem->Stroke.Kind() != ai::TColorKind::None; }
+  ai::Color StrokeColor() const override { return FItem->Stroke; }
+
+ protected:
+  TBox Box() const { return FModel->Bounds(*FItem, FItem->Type == ai::aiCompoundPath ? FSub : -1); }
+  ModelPtr FModel;
+  TItem* FItem;
+  int FSub;  // member index of a compound path, else -1 (0 for a plain path's only subpath)
+};
+
+class TOtherHandle final : public TItemHandle {
+ public:
+  using TItemHandle::TItemHandle;
+};
+
+class TChildCollection final : public ai::TPageItemCollection {
+ public:
+  TChildCollection(ModelPtr model, TItem* item) : FModel(std::move(model)), FItem(item) {}
+  int Count() const override { return static_cast<int>(FItem->Children.size()); }
+  std::shared_ptr<ai::PageItem> Item(int index) const override {
+    if (index < 1 || index > Count()) throw ai::AutomationError("page item index " + std::to_string(index) + " out of range");
+    return MakeHandle(FModel, FItem->Children[static_cast<std::size_t>(index - 1)].get());
+  }
+  std::shared_ptr<ai::PageItem> Add() override { throw ai::AutomationError("items cannot be added to a group"); }
+
+ private:
+  ModelPtr FModel;
+  TItem* FItem;
+};
+
+class TGroupHandle final : public ai::GroupItem, public TItemHandle {
+ public:
+  TGroupHandle(ModelPtr model, TItem* item) : TItemHandle(std::move(model), item, -1) {}
+  std::shared_ptr<ai::TPageItemCollection> PageItems() override { return std::make_shared<TChildCollection>(FModel, FItem); }
+  bool Clipped() const override { return FItem->Clipped; }
+};
+
+class TPathHandle final : public ai::PathItem, public TItemHandle {
+ public:
+  TPathHandle(ModelPtr model, TItem* item, int sub) : TItemHandle(std::move(model), item, sub) {}
+  bool Closed() const override {
+    TGeometry& g = FModel->HostGeometry(*FItem);
+    return static_cast<std::size_t>(FSub) < g.size() && g[static_cast<std::size_t>(FSub)].Closed;
+  }
+  bool Evenodd() const override { return FItem->Evenodd; }
+  double Length() const override;
+  std::shared_ptr<ai::TPathPointCollection> PathPoints() override {
+    return std::make_shared<TPointCollection>(FModel, FItem, FSub);
+  }
+  void SetFilled(bool filled) override {
+    FModel->Touch(*FItem, false);
+    if (!filled) FItem->Fill = ai::Color::MakeNone();
+    else if (FItem->Fill.Kind() == ai::TColorKind::None) FItem->Fill = ai::Color::MakeRGB(0, 0, 0);
+  }
+  void SetStroked(bool stroked) override {
+    FModel->Touch(*FItem, false);
+    if (!stroked) FItem->Stroke = ai::Color::MakeNone();
+    else if (FItem->Stroke.Kind() == ai::TColorKind::None) FItem->Stroke = ai::Color::MakeRGB(0, 0, 0);
+  }
+  void SetStrokeColor(const ai::Color& color) override {
+    std::string text;
+    if (!FormatColor(color, text)) throw ai::AutomationError("only RGB and CMYK colours can be set");
+    FModel->Touch(*FItem, false);
+    FItem->Stroke = color;
+  }
+};
+
+class TMemberCollection final : public ai::TPathItemCollection {
+ public:
+  TMemberCollection(ModelPtr model, TItem* item) : FModel(std::move(model)), FItem(item) {}
+  int Count() const override { return static_cast<int>(FModel->HostGeometry(*FItem).size()); }
+  std::shared_ptr<ai::PathItem> Item(int index) const override {
+    if (index < 1 || index > Count()) throw ai::AutomationError("path item index " + std::to_string(index) + " out of range");
+    return std::make_shared<TPathHandle>(FModel, FItem, index - 1);
+  }
+  std::shared_ptr<ai::PathItem> Add() override {
+    FModel->Touch(*FItem, true);
+    TGeometry& g = FModel->HostGeometry(*FItem);
+    g.emplace_back();
+    return std::make_shared<TPathHandle>(FModel, FItem, static_cast<int>(g.size()) - 1);
+  }
+
+ private:
+  ModelPtr FModel;
+  TItem* FItem;
+};
+
+class TCompoundHandle final : public ai::CompoundPathItem, public TItemHandle {
+ public:
+  TCompoundHandle(ModelPtr model, TItem* item) : TItemHandle(std::move(model), item, -1) {}
+  std::shared_ptr<ai::TPathItemCollection> PathItems() override {
+    return std::make_shared<TMemberCollection>(FModel, FItem);
+  }
+};
+
+// Arc length of a cubic by adaptive Gauss-Legendre quadrature of the speed.
+double CubicLength(const ai::TPointArray& p0, const ai::TPointArray& p1, const ai::TPointArray& p2,
+                   const ai::TPointArray& p3) {
+  auto speed = [&](double t) {
+    const double u = 1.0 - t;
+    const double dx = 3.0 * (u * u * (p1[0] - p0[0]) + 2.0 * u * t * (p2[0] - p1[0]) + t * t * (p3[0] - p2[0]));
+    const double dy = 3.0 * (u * u * (p1[1] - p0[1]) + 2.0 * u * t * (p2[1] - p1[1]) + t * t * (p3[1] - p2[1]));
+    return std::sqrt(dx * dx + dy * dy);
+  };
+  static const double x[5] = {0.0, 0.5384693101056831, 0.9061798459386640, -0.5384693101056831, -0.9061798459386640};
+  static const double w[5] = {0.5688888888888889, 0.4786286704993665, 0.2369268850561891, 0.4786286704993665, 0.2369268850561891};
+  auto gauss = [&](double a, double b) {
+    const double h = (b - a) / 2.0, m = (a + b) / 2.0;
+    double sum = 0;
+    for (int i = 0; i < 5; ++i) sum += w[i] * speed(m + h * x[i]);
+    return sum * h;
+  };
+  struct TRange { double A, B, Whole; int Depth; };
+  double total = 0;
+  std::vector<TRange> stack{{0.0, 1.0, gauss(0.0, 1.0), 0}};
+  while (!stack.empty()) {
+    const TRange r = stack.back();
+    stack.pop_back();
+    const double mid = (r.A + r.B) / 2.0;
+    const double left = gauss(r.A, mid), right = gauss(mid, r.B);
+    if (r.Depth >= 18 || std::fabs(left + right - r.Whole) <= 1e-12 * (std::fabs(left + right) + 1e-300)) {
+      total += left + right;
+    } else {
+      stack.push_back({mid, r.B, right, r.Depth + 1});
+      stack.push_back({r.A, mid, left, r.Depth + 1});
+    }
+  }
+  return total;
+}
+
+double TPathHandle::Length() const {
+  TGeometry& g = FModel->HostGeometry(*FItem);
+  if (static_cast<std::size_t>(FSub) >= g.size()) return 0.0;
+  const TSubpath& s = g[static_cast<std::size_t>(FSub)];
+  const std::size_t n = s.Points.size();
+  if (n < 2) return 0.0;
+  double total = 0;
+  const std::size_t segments = s.Closed ? n : n - 1;
+  for (std::size_t i = 0; i < segments; ++i) {
+    const TNode& a = s.Points[i];
+    const TNode& b = s.Points[(i + 1) % n];
+    if (a.Right == a.Anchor && b.Left == b.Anchor) {
+      const double dx = b.Anchor[0] - a.Anchor[0], dy = b.Anchor[1] - a.Anchor[1];
+      total += std::sqrt(dx * dx + dy * dy);
+    } else {
+      total += CubicLength(a.Anchor, a.Right, b.Left, b.Anchor);
+    }
+  }
+  return total;
+}
+
+std::shared_ptr<ai::PageItem> MakeHandle(const ModelPtr& model, TItem* item) {
+  switch (item->Type) {
+    case ai::aiGroup: return std::make_shared<TGroupHandle>(model, item);
+    case ai::aiCompoundPath: return std::make_shared<TCompoundHandle>(model, item);
+    case ai::aiPath: return std::make_shared<TPathHandle>(model, item, 0);
+    default: return std::make_shared<TOtherHandle>(model, item, -1);
+  }
+}
+
+class TSvgLayer final : public ai::Layer {
+ public:
+  explicit TSvgLayer(ModelPtr model) : FModel(std::move(model)) {}
+  std::shared_ptr<ai::PathItem> AddPath() override {
+    TItem& item = FModel->AddPathItem(false);
+    return std::make_shared<TPathHandle>(FModel, &item, 0);
+  }
+  std::shared_ptr<ai::CompoundPathItem> AddCompoundPath() override {
+    TItem& item = FModel->AddPathItem(true);
+    return std::make_shared<TCompoundHandle>(FModel, &item);
+  }
+
+ private:
+  ModelPtr FModel;
+};
+
+class TSvgPage final : public ai::Page {
+ public:
+  TSvgPage(double width, double height) : FWidth(width), FHeight(height) {}
+  std::array<double, 4> Rect() const override { return {0.0, FHeight, FWidth, 0.0}; }
+
+ private:
+  double FWidth, FHeight;
+};
+
+class TSvgPages final : public ai::Pages {
+ public:
+  TSvgPages(double width, double height) : FWidth(width), FHeight(height) {}
+  int Count() const override { return 1; }
+  int ActivePageIndex() const override { return 0; }
+  std::shared_ptr<ai::Page> Item(int index) const override {
+    if (index != 1) throw ai::AutomationError("page index " + std::to_string(index) + " out of range");
+    return std::make_shared<TSvgPage>(FWidth, FHeight);
+  }
+
+ private:
+  double FWidth, FHeight;
+};
+
+std::shared_ptr<ai::Application>& ServedApplication() {
+  static std::shared_ptr<ai::Application> application;
+  return application;
+}
+
+}  // namespace
+
+std::string TSvgLoadResult::Description() const {
+  if (Status == TSvgStatus::Ok) return "No error";
+  std::string text = File;
+  if (Line > 0) text += ":" + std::to_string(Line);
+  return text + ": " + Reason;
+}
+
+std::shared_ptr<TSvgDocument> TSvgDocument::Open(const std::string& fileName, TSvgLoadResult& result) {
+  auto model = std::make_shared<TSvgModel>();
+  result = model->Load(fileName);
+  if (!result) return nullptr;
+  std::shared_ptr<TSvgDocument> document(new TSvgDocument());
+  document->FModel = std::move(model);
+  return document;
+}
+
+TSvgDocument::~TSvgDocument() = default;
+
+TSvgLoadResult TSvgDocument::SelectIds(const std::vector<std::string>& ids) {
+  TSvgLoadResult result;
+  result.File = FModel->FileName;
+  std::vector<TItem*> selection;
+  for (const std::string& id : ids) {
+    auto node = FModel->Ids.find(id);
+    if (node == FModel->Ids.end()) {
+      result.Status = TSvgStatus::BadDocument;
+      result.Reason = "unknown id \"" + id + "\"";
+      return result;
+    }
+    auto item = FModel->ItemOfNode.find(node->second.internal_object());
+    if (item == FModel->ItemOfNode.end()) {
+      result.Status = TSvgStatus::BadDocument;
+      result.Line = FModel->LineOf(node->second);
+      result.Reason = "id \"" + id + "\" names no visible item";
+      return result;
+    }
+    selection.push_back(item->second);
+  }
+  FModel->Selection = std::move(selection);
+  return result;
+}
+
+bool TSvgDocument::Modified() const { return FModel->Modified; }
+
+bool TSvgDocument::Save(std::string& reason, const std::string& fileName) {
+  try {
+    return FModel->Save(fileName, reason);
+  } catch (const ai::AutomationError& e) {
+    reason = e.what();
+    return false;
+  }
+}
+
+double TSvgDocument::PageWidth() const { return FModel->PageWidth; }
+double TSvgDocument::PageHeight() const { return FModel->PageHeight; }
+
+std::vector<std::shared_ptr<ai::PageItem>> TSvgDocument::Selection() const {
+  std::vector<std::shared_ptr<ai::PageItem>> items;
+  items.reserve(FModel->Selection.size());
+  for (TItem* item : FModel->Selection) items.push_back(MakeHandle(FModel, item));
+  return items;
+}
+
+std::string TSvgDocument::FullName() const { return FModel->FileName; }
+
+std::shared_ptr<ai::Pages> TSvgDocument::Pages() {
+  return std::make_shared<TSvgPages>(FModel->PageWidth, FModel->PageHeight);
+}
+
+std::shared_ptr<ai::Layer> TSvgDocument::ActiveLayer() { return std::make_shared<TSvgLayer>(FModel); }
+
+std::string TSvgApplication::Version() const { return "Vexa SVG host 0.1.0"; }
+
+void ServeApplication(std::shared_ptr<ai::Application> application) {
+  ServedApplication() = std::move(application);
+}
+
+void* ServedApplicationSlot() { return ServedApplication() ? &ServedApplication() : nullptr; }
+
+}  // namespace vexa::svg

@@ -1,0 +1,89 @@
+// The SVG document host: opens an SVG file and serves it through the automation interface.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "host/Automation.h"
+
+namespace vexa::svg {
+
+class TSvgModel;
+
+// Status of opening a document.
+enum class TSvgStatus { Ok, FileError, XmlError, BadDocument, LimitExceeded };
+
+// Outcome of opening (and of selecting by id): status, file, line (0 when none) and reason.
+struct TSvgLoadResult {
+  TSvgStatus Status = TSvgStatus::Ok;
+  std::string File;
+  int Line = 0;
+  std::string Reason;
+  explicit operator bool() const { return Status == TSvgStatus::Ok; }
+  // "file:line: reason", or "file: reason" without a line.
+  std::string Description() const;
+};
+
+// Deepest element nesting a document may have (<use> expansion included).
+constexpr int kMaxSvgNesting = 256;
+// Most items a document may show (guards against <use> chains that multiply).
+constexpr std::size_t kMaxSvgItems = 5000000;
+
+// An open document.
+class TSvgDocument : public ai::Document {
+ public:
+  // Opens fileName; nullptr with result set when it cannot be read.
+  static std::shared_ptr<TSvgDocument> Open(const std::string& fileName, TSvgLoadResult& result);
+  ~TSvgDocument() override;
+
+  // Replaces the selection by the items with these ids, in the order given; an id that names
+  // no visible item leaves the selection unchanged and is reported.
+  TSvgLoadResult SelectIds(const std::vector<std::string>& ids);
+  // True when something was changed through the interface since opening or the last save.
+  bool Modified() const;
+  // Writes the document atomically (temporary file beside it, then rename); fileName empty:
+  // its own file. False with reason on failure; the original file is then untouched.
+  bool Save(std::string& reason, const std::string& fileName = std::string());
+  // Page size in points.
+  double PageWidth() const;
+  double PageHeight() const;
+
+  std::vector<std::shared_ptr<ai::PageItem>> Selection() const override;
+  std::string FullName() const override;
+  void Activate() override {}
+  std::shared_ptr<ai::Pages> Pages() override;
+  ai::TPointArray PointPair() const override { return {0.0, 0.0}; }
+  std::shared_ptr<ai::Layer> ActiveLayer() override;
+
+ private:
+  TSvgDocument() = default;
+  std::shared_ptr<TSvgModel> FModel;
+};
+
+// The application: holds the active document and the coordinate-system setting.
+class TSvgApplication : public ai::Application {
+ public:
+  void SetActiveDocument(std::shared_ptr<TSvgDocument> document) { FDocument = std::move(document); }
+  std::shared_ptr<ai::Document> ActiveDocument() override { return FDocument; }
+  int CoordinateSystem() const override { return FCoordinateSystem; }
+  void SetCoordinateSystem(int value) override { FCoordinateSystem = value; }
+  std::string Version() const override;
+
+ private:
+  std::shared_ptr<TSvgDocument> FDocument;
+  int FCoordinateSystem = 0;
+};
+
+// Makes application the one that ai::CreateApplication() finds (nullptr: none).
+void ServeApplication(std::shared_ptr<ai::Application> application);
+// What the exported VexaAutomationServer of a hosting program returns.
+void* ServedApplicationSlot();
+
+}  // namespace vexa::svg
+
+// Defines the exported server function in a hosting executable (link it with ENABLE_EXPORTS).
+#define VEXA_DEFINE_AUTOMATION_SERVER()                                           \
+  extern "C" __attribute__((visibility("default"))) void* VexaAutomationServer() { \
+    return vexa::svg::ServedApplicationSlot();                                    \
+  }

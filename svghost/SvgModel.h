@@ -1,0 +1,115 @@
+// The in-memory model of an open SVG document: the XML tree (kept for saving), the items the
+// host shows and their geometry in points. Private to the SVG host.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include <pugixml.hpp>
+
+#include "host/Automation.h"
+#include "svghost/SvgDocument.h"
+#include "svghost/SvgStyle.h"
+
+namespace vexa::svg {
+
+// One anchor with its handles.
+struct TNode {
+  ai::TPointArray Anchor{};
+  ai::TPointArray Left{};
+  ai::TPointArray Right{};
+};
+
+struct TSubpath {
+  std::vector<TNode> Points;
+  bool Closed = false;
+};
+
+using TGeometry = std::vector<TSubpath>;
+
+// Left, bottom, right, top; Empty until something is added.
+struct TBox {
+  double Left = 0, Bottom = 0, Right = 0, Top = 0;
+  bool Empty = true;
+  void Add(double x, double y);
+  void Add(const TBox& other);
+};
+
+enum class TElementKind { Group, Use, Path, Shape, Text, Image, Other };
+
+// One item as the host shows it. Content shown through a <use> is its own read-only copy.
+struct TItem {
+  TItem* Parent = nullptr;
+  pugi::xml_node Node;
+  TElementKind Kind = TElementKind::Other;
+  int Type = ai::aiOtherItem;
+  bool IsLayer = false;
+  bool ReadOnly = false;
+  bool IsNew = false;
+  bool Clipped = false;
+  bool Evenodd = false;
+  ai::Color Fill;
+  ai::Color Stroke;
+  std::string Name;
+  TMatrix Ctm;  // element coordinates -> host points, y up
+  std::vector<std::unique_ptr<TItem>> Children;
+  // Geometry in element coordinates, shared between the copies a <use> makes.
+  std::shared_ptr<const TGeometry> Local;
+  // Geometry in points, computed on first use.
+  std::unique_ptr<TGeometry> Host;
+  // Cached bounds and the model generation they belong to.
+  TBox Bounds;
+  std::uint64_t BoundsGeneration = 0;
+  bool GeometryDirty = false;
+  bool StyleDirty = false;
+  bool Queued = false;  // in the model's list of items to write back
+};
+
+class TSvgModel {
+ public:
+  // Loads and checks the document; the result says why it could not.
+  TSvgLoadResult Load(const std::string& fileName);
+
+  std::string FileName;  // absolute
+  pugi::xml_document Xml;
+  std::string Buffer;  // the file as read, for line numbers
+  std::vector<std::size_t> LineStarts;
+  bool HadBom = false;
+  double PageWidth = 0;   // points
+  double PageHeight = 0;  // points
+  std::unique_ptr<TItem> Root;  // the <svg> element as a group
+  TItem* ActiveLayer = nullptr;
+  std::vector<TItem*> Selection;
+  std::unordered_map<std::string, pugi::xml_node> Ids;
+  std::unordered_map<const void*, TItem*> ItemOfNode;  // first item of an element
+  std::unordered_map<const void*, std::shared_ptr<const TGeometry>> LocalCache;
+  std::vector<TItem*> Pending;  // items whose changes are not yet in the XML
+  std::uint64_t Generation = 1;
+  bool Modified = false;
+  std::size_t ItemCount = 0;
+
+  // Geometry of a path item in points.
+  TGeometry& HostGeometry(TItem& item);
+  // Bounds of an item (whole item, or one subpath when sub >= 0).
+  TBox Bounds(TItem& item, int sub = -1);
+  // Marks an item changed (geometry or style).
+  void Touch(TItem& item, bool geometry);
+  // Creates an empty path element on the active layer.
+  TItem& AddPathItem(bool compound);
+  // Writes pending changes into the XML tree.
+  void Flush();
+  // Saves atomically to fileName (empty: the document's own file); false with a reason.
+  bool Save(const std::string& fileName, std::string& reason);
+  // Line of an XML node, from 1.
+  int LineOf(pugi::xml_node node) const;
+  int LineOfOffset(std::ptrdiff_t offset) const;
+};
+
+// Paint values written into the style of an element.
+void SetStyleProperty(pugi::xml_node node, const std::string& name, const std::string& value);
+
+}  // namespace vexa::svg

@@ -1,0 +1,271 @@
+// End-to-end runs of `vexa cut`: the built program on SVG fixtures with a root folder holding a
+// file plotter and profiles; the job file is compared with golden files.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path DataDir = fs::path(VEXA_TEST_DATA_DIR) / "plot";
+
+// The vexa program: $VEXA_EXE, else where the build puts it beside this test program.
+fs::path VexaExe() {
+  if (const char* e = std::getenv("VEXA_EXE")) return e;
+  std::error_code ec;
+  const fs::path self = fs::read_symlink("/proc/self/exe", ec);
+  return self.parent_path().parent_path().parent_path() / "svghost" / "vexa";
+}
+
+std::string ReadFile(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+struct TRun {
+  int Code = -1;
+  std::string Out;
+  std::string Err;
+};
+
+// A root folder with the fixture settings, removed afterwards.
+class TRoot {
+ public:
+  TRoot() {
+    std::string pattern = (fs::temp_directory_path() / "vexa-cut-XXXXXX").string();
+    FPath = mkdtemp(pattern.data());
+    fs::create_directories(FPath / "ini" / "AI" / "Plot");
+    for (const char* f : {"DARED4.ini", "RIVOPROFILESR4.ini"})
+      fs::copy_file(DataDir / "cut_root" / "ini" / "AI" / "Plot" / f, FPath / "ini" / "AI" / "Plot" / f);
+  }
+  ~TRoot() {
+    std::error_code ec;
+    fs::remove_all(FPath, ec);
+  }
+  const fs::path& Path() const { return FPath; }
+  fs::path Plt() const { return FPath / "temp" / "temp.plt"; }
+  fs::path Ini(const char* name) const { return FPath / "ini" / "AI" / "Plot" / name; }
+
+  TRun Run(const std::vector<std::string>& args) const {
+    const fs::path out = FPath / "stdout.txt";
+    const fs::path err = FPath / "stderr.txt";
+    const std::string exe = VexaExe().string();
+    std::vector<std::string> argv = {exe};
+    argv.insert(argv.end(), args.begin(), args.end());
+    std::vector<char*> cargv;
+    for (std::string& a : argv) cargv.push_back(a.data());
+    cargv.push_back(nullptr);
+    const pid_t pid = fork();
+    if (pid == 0) {
+      setenv("VEXA_ROOT", FPath.c_str(), 1);
+      const int o = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      const int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      dup2(o, 1);
+      dup2(e, 2);
+      execv(exe.c_str(), cargv.data());
+      _exit(127);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    TRun r;
+    r.Code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    r.Out = ReadFile(out);
+    r.Err = ReadFile(err);
+    return r;
+  }
+
+ private:
+  fs::path FPath;
+};
+
+class CutCommand : public testing::Test {
+ protected:
+  void SetUp() override {
+    if (!fs::exists(VexaExe())) GTEST_SKIP() << "the vexa program is not built at " << VexaExe();
+  }
+};
+
+std::string Doc(const char* name) { return (DataDir / name).string(); }
+
+// Compares with the golden file; writes X.actual.plt beside it on a mismatch (and the golden
+// itself when VEXA_UPDATE_GOLDEN is set).
+void ExpectGolden(const std::string& actual, const std::string& golden) {
+  const fs::path expected = DataDir / (golden + ".expected.plt");
+  if (std::getenv("VEXA_UPDATE_GOLDEN")) {
+    std::ofstream(expected, std::ios::binary) << actual;
+    return;
+  }
+  const std::string want = ReadFile(expected);
+  if (want != actual) {
+    const fs::path a = DataDir / (golden + ".actual.plt");
+    std::ofstream(a, std::ios::binary) << actual;
+    ADD_FAILURE() << "job differs from " << expected << "; actual written to " << a;
+  }
+}
+
+TEST_F(CutCommand, JobsMatchTheirGoldenFiles) {
+  struct TCase {
+    const char* Golden;
+    const char* Svg;
+    std::vector<std::string> Args;
+  };
+  const std::vector<TCase> cases = {
+      {"cut_square", "cut_square.svg", {"--plotter", "FILE", "--profile", "Plain"}},
+      {"cut_sign_plain", "cut_sign.svg", {"--plotter", "FILE", "--profile", "Plain"}},
+      {"cut_sign_block", "cut_sign.svg", {"--plotter", "FILE", "--profile", "Block"}},
+      {"cut_sign_optimal", "cut_sign.svg", {"--plotter", "FILE", "--profile", "Optimal"}},
+      {"cut_sign_knife",
+       "cut_sign.svg",
+       {"--plotter", "Knife", "--profile", "Optimal", "--x", "10", "--y", "5.5", "--width-scale", "150",
+        "--height-scale", "80", "--passes", "2"}},
+      {"cut_sign_crop", "cut_sign.svg", {"--plotter", "FILE", "--profile", "Crop"}},
+      {"cut_sign_select", "cut_sign.svg", {"--plotter", "FILE", "--profile", "Plain", "--select", "letterS,dot"}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Golden);
+    const TRoot root;
+    std::vector<std::string> args = {"cut", Doc(c.Svg)};
+    args.insert(args.end(), c.Args.begin(), c.Args.end());
+    const TRun r = root.Run(args);
+    ASSERT_EQ(r.Code, 0) << r.Err;
+    ExpectGolden(ReadFile(root.Plt()), c.Golden);
+  }
+}
+
+TEST_F(CutCommand, ReportsTheJobWritesTheCopyAndSavesTheProfile) {
+  const TRoot root;
+  const fs::path copy = root.Path() / "out" / "job.plt";
+  fs::create_directories(copy.parent_path());
+  std::ofstream(copy) << "an older job";
+  const TRun r = root.Run({"cut", Doc("cut_square.svg"), "--plotter", "FILE", "--profile", "Plain", "--out", copy.string()});
+  ASSERT_EQ(r.Code, 0) << r.Err;
+  EXPECT_EQ(ReadFile(copy), ReadFile(root.Plt()));
+  EXPECT_NE(r.Out.find("Job: " + root.Plt().string()), std::string::npos) << r.Out;
+  EXPECT_NE(r.Out.find("Copy: " + copy.string()), std::string::npos) << r.Out;
+  EXPECT_NE(r.Out.find("Delivery: kept as a file"), std::string::npos) << r.Out;
+  EXPECT_NE(r.Out.find("Cut length: 40.000 mm"), std::string::npos) << r.Out;
+  EXPECT_NE(r.Out.find("Job area: 0.000100 m2"), std::string::npos) << r.Out;
+  // The profile is stored with every Prepress key, the plotter with its use.
+  const std::string profiles = ReadFile(root.Ini("RIVOPROFILESR4.ini"));
+  for (const char* key : {"SortCombo=0", "SortBlockHeight=100", "CloseCurveVal=0", "Mirror=0", "CropMarkCB=0"})
+    EXPECT_NE(profiles.find(key), std::string::npos) << key;
+  const std::string plotters = ReadFile(root.Ini("DARED4.ini"));
+  EXPECT_NE(plotters.find("ProfileName=Plain"), std::string::npos);
+  EXPECT_NE(plotters.find("SaveToFile=1"), std::string::npos);
+  // A second run on the saved profile writes the same job.
+  const std::string first = ReadFile(root.Plt());
+  ASSERT_EQ(root.Run({"cut", Doc("cut_square.svg"), "--plotter", "FILE", "--profile", "Plain"}).Code, 0);
+  EXPECT_EQ(ReadFile(root.Plt()), first);
+}
+
+TEST_F(CutCommand, RefusesWhatItCannotCut) {
+  struct TCase {
+    const char* Name;
+    std::vector<std::string> Args;
+    int Code;
+    const char* Message;
+  };
+  const std::string sq = Doc("cut_square.svg");
+  const std::vector<TCase> cases = {
+      {"no plotter", {"cut", sq, "--profile", "Plain"}, 2, "--plotter"},
+      {"no document", {"cut", "--plotter", "FILE", "--profile", "Plain"}, 2, "one document"},
+      {"scale out of range", {"cut", sq, "--plotter", "FILE", "--profile", "Plain", "--width-scale", "300"}, 2, "width-scale"},
+      {"passes out of range", {"cut", sq, "--plotter", "FILE", "--profile", "Plain", "--passes", "0"}, 2, "passes"},
+      {"unknown profile", {"cut", sq, "--plotter", "FILE", "--profile", "Nope"}, 1, "no profile \"Nope\""},
+      {"beyond 32 bits", {"cut", Doc("cut_huge.svg"), "--plotter", "FILE", "--profile", "Plain"}, 1, "coordinate range"},
+      {"too long when scaled",
+       {"cut", Doc("cut_wide.svg"), "--plotter", "FILE", "--profile", "Plain", "--width-scale", "200"}, 1, "coordinate range"},
+      {"only text selected", {"cut", Doc("cut_lost.svg"), "--plotter", "FILE", "--profile", "Plain", "--select", "t1"}, 1,
+       "Lost object not in curves: 1"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const TRoot root;
+    const TRun r = root.Run(c.Args);
+    EXPECT_EQ(r.Code, c.Code) << r.Err;
+    EXPECT_NE(r.Err.find(c.Message), std::string::npos) << r.Err;
+    EXPECT_FALSE(fs::exists(root.Plt()));
+  }
+}
+
+TEST_F(CutCommand, EmptySelectionAndLostObjects) {
+  const TRoot root;
+  const fs::path empty = root.Path() / "empty.svg";
+  std::ofstream(empty) << "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"10mm\" height=\"10mm\"/>";
+  TRun r = root.Run({"cut", empty.string(), "--plotter", "FILE", "--profile", "Plain"});
+  EXPECT_EQ(r.Code, 1);
+  EXPECT_NE(r.Err.find("Select objects!"), std::string::npos) << r.Err;
+
+  // Items that are not curves are reported and the rest is cut.
+  r = root.Run({"cut", Doc("cut_lost.svg"), "--plotter", "FILE", "--profile", "Plain"});
+  EXPECT_EQ(r.Code, 0) << r.Err;
+  EXPECT_NE(r.Err.find("Lost object not in curves: 2"), std::string::npos) << r.Err;
+  EXPECT_EQ(ReadFile(root.Plt()), ReadFile(DataDir / "cut_square.expected.plt"));
+}
+
+TEST_F(CutCommand, UnwritableJobFileFailsWithoutPassingAnOldJobOn) {
+  {
+    // The temp folder is a plain file: nothing can be written below it.
+    const TRoot root;
+    std::ofstream(root.Path() / "temp") << "not a folder";
+    const TRun r = root.Run({"cut", Doc("cut_square.svg"), "--plotter", "FILE", "--profile", "Plain"});
+    EXPECT_EQ(r.Code, 1);
+    EXPECT_NE(r.Err.find("temp.plt"), std::string::npos) << r.Err;
+    EXPECT_EQ(r.Out.find("Delivery"), std::string::npos) << r.Out;
+  }
+  {
+    // temp.plt cannot be replaced (a folder holds its name).
+    const TRoot root;
+    fs::create_directories(root.Plt() / "keep");
+    const fs::path copy = root.Path() / "copy.plt";
+    const TRun r = root.Run({"cut", Doc("cut_square.svg"), "--plotter", "FILE", "--profile", "Plain", "--out", copy.string()});
+    EXPECT_EQ(r.Code, 1);
+    EXPECT_NE(r.Err.find("temp.plt"), std::string::npos) << r.Err;
+    EXPECT_FALSE(fs::exists(copy));
+    EXPECT_TRUE(fs::is_directory(root.Plt() / "keep"));
+  }
+}
+
+TEST_F(CutCommand, CheckBeforeCutTracesTheFrameOnlyWhenAsked) {
+  const std::string sq = Doc("cut_square.svg");
+  const std::string frame = "IN;;PU0,0;PD0,0;PU0,0;PU800,0;PD800,0;PU800,0;PU800,400;";
+  {
+    // Without --check-media the profile's check is skipped.
+    const TRoot root;
+    const TRun r = root.Run({"cut", sq, "--plotter", "FILE", "--profile", "Check"});
+    EXPECT_EQ(r.Code, 0) << r.Err;
+    EXPECT_EQ(ReadFile(root.Plt()).rfind("IN;;\r\nPU4,4;", 0), 0u);
+  }
+  {
+    // The frame tour is written and the question answered No.
+    const TRoot root;
+    const TRun r = root.Run({"cut", sq, "--plotter", "FILE", "--profile", "Check", "--x", "10"});
+    EXPECT_EQ(r.Code, 0) << r.Err;
+    const TRun c = root.Run({"cut", sq, "--plotter", "FILE", "--profile", "Check", "--x", "10", "--check-media"});
+    EXPECT_EQ(c.Code, 1);
+    EXPECT_NE(c.Err.find("Continue?"), std::string::npos) << c.Err;
+    EXPECT_EQ(ReadFile(root.Plt()).rfind(frame, 0), 0u) << ReadFile(root.Plt());
+  }
+  {
+    // With --yes the job follows the tour.
+    const TRoot root;
+    const TRun r = root.Run({"cut", sq, "--plotter", "FILE", "--profile", "Check", "--check-media", "--yes"});
+    EXPECT_EQ(r.Code, 0) << r.Err;
+    EXPECT_EQ(ReadFile(root.Plt()).rfind("IN;;\r\nPU4,4;", 0), 0u);
+  }
+}
+
+}  // namespace

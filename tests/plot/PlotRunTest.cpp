@@ -1,0 +1,256 @@
+// The Print/Cut pipeline without windows: selection box, the "Objects shifted!" refusal,
+// progress steps, check before cut, crop-mark overrides and the restored preview geometry.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "host/CollectorForm.h"
+#include "plot/PlotRun.h"
+#include "ui/VexaDialogs.h"
+
+namespace vexa {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A closed straight polygon subpath in mm.
+TSbpData Polygon(const std::vector<std::pair<double, double>>& pts) {
+  TSbpData s;
+  s.Closed = true;
+  s.IsCurve = true;
+  for (const auto& [x, y] : pts) {
+    TBezierNodeData n;
+    n.X = n.plx = n.prx = x;
+    n.Y = n.ply = n.pry = y;
+    s.Bezier.push_back(n);
+  }
+  s.Bezier.push_back(s.Bezier.front());
+  s.BezierCount = static_cast<std::int32_t>(s.Bezier.size());
+  return s;
+}
+
+TSbpData Square(double x, double y, double side) {
+  return Polygon({{x, y}, {x + side, y}, {x + side, y + side}, {x, y + side}});
+}
+
+class PlotRun : public testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (fs::temp_directory_path() / "vexa-run-XXXXXX").string();
+    FRoot = mkdtemp(pattern.data());
+    setenv("VEXA_ROOT", FRoot.c_str(), 1);
+    fs::create_directories(FRoot / "temp");
+    FDialogs = std::make_shared<TRecordingDialogs>();
+    SetDialogBackend(FDialogs);
+    PlotParams = TParameters{};
+    PlotParams.PrinterName = "FILE";
+    PlotParams.SaveToFile = true;
+    PlotRunFailed = false;
+    PlotRunBusy = false;
+    ResetPlotOutputChannels();
+    PlotOutputChannels().SendPlt = [this](const std::string& name) { FSent.push_back(name); };
+    PlotOutputChannels().WriteJobLog = [this] { ++FLogs; };
+    PlotOutputChannels().TraceJobFrame = [this](const std::string& name, std::int64_t w, std::int64_t h, bool dots,
+                                                bool toFile) {
+      FFrames.push_back(name + " " + std::to_string(w) + " " + std::to_string(h) + " " + std::to_string(dots) + " " +
+                        std::to_string(toFile));
+    };
+  }
+  void TearDown() override {
+    ResetPlotOutputChannels();
+    SetDialogBackend(std::make_shared<TConsoleDialogs>());
+    std::error_code ec;
+    fs::remove_all(FRoot, ec);
+  }
+
+  // A job of squares (mm) in one shape, loaded as the command's start does.
+  void Load(const std::vector<TSbpData>& subpaths) {
+    CollectedJob = TShapeData{};
+    TOneShapeData shape;
+    shape.Color = 255;
+    shape.Sbp = subpaths;
+    shape.SbpCount = static_cast<std::int32_t>(subpaths.size());
+    CollectedJob.Shape.push_back(shape);
+    CollectedJob.count = 1;
+    TBoundRect box{1e300, -1e300, 1e300, -1e300};
+    for (const TSbpData& s : subpaths) {
+      for (const TBezierNodeData& n : s.Bezier) {
+        box.Left = std::min(box.Left, n.X);
+        box.Right = std::max(box.Right, n.X);
+        box.Bottom = std::min(box.Bottom, n.Y);
+        box.Top = std::max(box.Top, n.Y);
+      }
+    }
+    CollectedJob.BoundBox = box;
+    CollectJobBounds();
+    LoadPlotJob();
+    BuildColorOrder();
+  }
+
+  std::string Plt() const {
+    std::ifstream in(FRoot / "temp" / "temp.plt", std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+
+  fs::path FRoot;
+  std::shared_ptr<TRecordingDialogs> FDialogs;
+  std::vector<std::string> FSent;
+  std::vector<std::string> FFrames;
+  int FLogs = 0;
+};
+
+TEST_F(PlotRun, SelectionBoxIsRoundedAndCountsItemsThatAreNotCurves) {
+  CollectedJob = TShapeData{};
+  TOneShapeData shape;
+  shape.Sbp.push_back(Square(0, 0, 1));
+  TSbpData rect = Square(0, 0, 1);
+  rect.IsCurve = false;
+  shape.Sbp.push_back(rect);
+  shape.Sbp.push_back(rect);
+  CollectedJob.Shape.push_back(shape);
+  CollectedJob.count = 1;
+  // Halves go to the even neighbour.
+  CollectedJob.BoundBox = TBoundRect{0.00005, 0.00035, -0.00025, 0.00045};
+  EXPECT_EQ(CollectJobBounds(), 2);
+  EXPECT_EQ(SelectionRect.Left, 0);
+  EXPECT_EQ(SelectionRect.Right, 4);
+  EXPECT_EQ(SelectionRect.Bottom, -2);
+  EXPECT_EQ(SelectionRect.Top, 4);
+  CollectedJob.BoundBox = TBoundRect{0, 300000, 0, 1};  // 300 m
+  EXPECT_THROW(CollectJobBounds(), EJobRangeError);
+  CollectedJob.BoundBox = TBoundRect{1.7976931348623157e308, -1.7976931348623157e308, 0, 1};
+  EXPECT_THROW(CollectJobBounds(), EJobRangeError);
+}
+
+TEST_F(PlotRun, RefusesAJobBeyondTheSelectionBoxByMoreThanFiveMM) {
+  struct TCase {
+    const char* Name;
+    std::int32_t Narrower, Lower;  // internal units the selection box is smaller by
+    bool Refused;
+  };
+  const std::vector<TCase> cases = {
+      {"exact", 0, 0, false},
+      {"5 mm wider", 50000, 0, false},
+      {"6 mm wider", 60000, 0, true},
+      {"5.0001 mm higher", 0, 50001, true},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    FSent.clear();
+    FDialogs->Calls.clear();
+    fs::remove(FRoot / "temp" / "temp.plt");
+    Load({Square(10, 10, 20)});
+    SelectionRect.Right -= c.Narrower;
+    SelectionRect.Top -= c.Lower;
+    PlotRunFailed = false;
+    const bool done = RunPlotJob(TPlotRunLayout{});
+    EXPECT_EQ(done, !c.Refused);
+    EXPECT_EQ(PlotRunFailed, c.Refused);
+    EXPECT_EQ(FSent.size(), c.Refused ? 0u : 1u);
+    EXPECT_EQ(fs::exists(FRoot / "temp" / "temp.plt"), !c.Refused);
+    if (c.Refused) {
+      ASSERT_EQ(FDialogs->Calls.size(), 1u);
+      EXPECT_EQ(FDialogs->Calls[0].Text, "Objects shifted!\nUnable to output");
+    }
+  }
+}
+
+TEST_F(PlotRun, ProgressStepsAndCutLength) {
+  std::vector<TSbpData> squares;
+  for (int i = 0; i < 25; ++i) squares.push_back(Square(i * 3.0, 0, 2));
+  Load(squares);
+  std::vector<int> steps;
+  PlotParams.WriteLOGS = false;
+  ASSERT_TRUE(RunPlotJob(TPlotRunLayout{}, [&steps](int p) { steps.push_back(p); }, true));
+  EXPECT_EQ(steps, (std::vector<int>{0, 1, 13, 25, 31, 43, 55, 60, 65, 70, 75, 80, 85, 90, 95, 100, 0}));
+  EXPECT_NEAR(CutLength, 25 * 8.0, 1e-9);
+  EXPECT_FALSE(PlotParams.WriteLOGS);
+  EXPECT_EQ(FLogs, 0);
+
+  // Without the measurement the length counts only for the log.
+  Load(squares);
+  ASSERT_TRUE(RunPlotJob(TPlotRunLayout{}));
+  EXPECT_EQ(CutLength, 0);
+  Load(squares);
+  PlotParams.WriteLOGS = true;
+  ASSERT_TRUE(RunPlotJob(TPlotRunLayout{}));
+  EXPECT_NEAR(CutLength, 25 * 8.0, 1e-9);
+  EXPECT_EQ(FLogs, 1);
+}
+
+TEST_F(PlotRun, CheckBeforeCutTracesTheFrameAndAsks) {
+  TPlotProfile profile;
+  profile.CheckMedia = true;
+  profile.DrawDots = true;
+  TPlotRunLayout layout;
+  layout.PositionX = 12.5;
+  layout.PositionY = 3;
+  TPrintCutOptions options;
+  options.RestorePreview = false;
+
+  Load({Square(10, 10, 20)});
+  FDialogs->MessageAnswers = {mrNo, mrYes};
+  EXPECT_EQ(PrintCut("FILE", "P", profile, true, layout, options), TPrintCutResult::NotConfirmed);
+  ASSERT_EQ(FFrames.size(), 1u);
+  EXPECT_EQ(FFrames[0], "FILE 325000 230000 1 1");
+  ASSERT_EQ(FDialogs->Calls.size(), 1u);
+  EXPECT_EQ(FDialogs->Calls[0].Text, "Continue?");
+  EXPECT_EQ(FDialogs->Calls[0].Caption, "Vexa");
+  EXPECT_EQ(FDialogs->Calls[0].DlgKind, 2);
+  EXPECT_TRUE(FSent.empty());
+  EXPECT_FALSE(PlotRunBusy);
+
+  EXPECT_EQ(PrintCut("FILE", "P", profile, true, layout, options), TPrintCutResult::Cut);
+  EXPECT_EQ(FSent, (std::vector<std::string>{"FILE"}));
+
+  // Not asked for: no tour, no question.
+  Load({Square(10, 10, 20)});
+  options.CheckMedia = false;
+  FFrames.clear();
+  FDialogs->Calls.clear();
+  EXPECT_EQ(PrintCut("FILE", "P", profile, true, layout, options), TPrintCutResult::Cut);
+  EXPECT_TRUE(FFrames.empty());
+  EXPECT_TRUE(FDialogs->Calls.empty());
+
+  // A run under way ignores another.
+  PlotRunBusy = true;
+  FSent.clear();
+  EXPECT_EQ(PrintCut("FILE", "P", profile, true, layout, options), TPrintCutResult::Refused);
+  EXPECT_TRUE(FSent.empty());
+  PlotRunBusy = false;
+}
+
+TEST_F(PlotRun, SavesTheProfileAppliesCropMarksAndRestoresThePreview) {
+  TPlotProfile profile;
+  profile.CropMarkCB = 1;
+  profile.SortBlockHeight = 12.5;
+  Load({Square(10, 10, 20), Square(40, 10, 5)});
+  FlattenRecords(4, 0, false, -1);
+  UpdatePointRects();
+  const TCMXRect before = PlotJob.Sbp[1].PointRect;
+  ASSERT_EQ(PrintCut("FILE", "Marks", profile, true, TPlotRunLayout{}, TPrintCutOptions{}), TPrintCutResult::Cut);
+  EXPECT_FALSE(PlotParams.RotateAxis);
+  EXPECT_EQ(PlotParams.HPGL.IN_, "IN;EC0;");
+  EXPECT_EQ(Plt().rfind("\x1B" "E\x1B%-12345X@PJL RESET\n@PJL DO CROPMARK 200,200,", 0), 0u);
+  // The preview again shows the drawing, not the placed job.
+  EXPECT_EQ(PlotJob.Sbp[1].PointRect.Left, before.Left);
+  EXPECT_EQ(PlotJob.Sbp[1].PointRect.Top, before.Top);
+  EXPECT_EQ(PlotJob.Sbp[1].PointCount, 5);
+  // The profile and the plotter's use were stored.
+  const TPlotProfile stored = LoadProfile(ProfileIniPath(), "Marks");
+  EXPECT_EQ(stored.CropMarkCB, 1);
+  EXPECT_EQ(stored.SortBlockHeight, 12.5);
+  EXPECT_EQ(ReadPlotterProfileName(PlotterIniPath(), "FILE"), "Marks");
+  EXPECT_TRUE(ReadPlotterSaveToFile(PlotterIniPath(), "FILE"));
+}
+
+}  // namespace
+}  // namespace vexa

@@ -1,0 +1,112 @@
+// The vexa program end to end: vexa info on real files, usage and exit codes.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "SvgTestSupport.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct TRun {
+  int Code = -1;
+  std::string Out;
+  std::string Err;
+};
+
+std::string Quote(const std::string& s) {
+  std::string q = "'";
+  for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return q + "'";
+}
+
+TRun RunVexa(const std::string& arguments) {
+  const fs::path root = fs::temp_directory_path() / ("vexa-info-root-" + std::to_string(::getpid()));
+  const fs::path err = root.string() + ".err";
+  const std::string command = "VEXA_ROOT=" + Quote(root.string()) + " " + Quote(VEXA_EXE) + " " + arguments +
+                              " 2>" + Quote(err.string());
+  TRun run;
+  FILE* pipe = ::popen(command.c_str(), "r");
+  if (pipe == nullptr) return run;
+  char buffer[4096];
+  std::size_t n;
+  while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) run.Out.append(buffer, n);
+  const int status = ::pclose(pipe);
+  run.Code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  std::ifstream in(err);
+  std::ostringstream e;
+  e << in.rdbuf();
+  run.Err = e.str();
+  fs::remove(err);
+  return run;
+}
+
+TEST(VexaInfo, PrintsTheExampleSelection) {
+  const std::string sign = std::string(VEXA_EXAMPLES_DIR) + "/sign.svg";
+  const TRun run = RunVexa("info " + Quote(sign));
+  ASSERT_EQ(run.Code, 0) << run.Err;
+  const std::string expected =
+      "document " + fs::absolute(sign).lexically_normal().string() + "\n"
+      "page width=200.000 height=80.000 mm, 3 selected items\n"
+      "path \"frame\" points=8 closed fill=none stroke=rgb(0,0,255) bounds(mm) left=5.000 top=75.000 width=190.000 height=70.000\n"
+      "path \"dot\" points=4 closed fill=rgb(31,79,191) stroke=none bounds(mm) left=174.000 top=66.000 width=12.000 height=12.000\n"
+      "group \"OPEN\" items=4 fill=rgb(255,0,0) stroke=none bounds(mm) left=20.000 top=60.000 width=140.000 height=40.000\n"
+      "  compound \"letter-O\" paths=2 fill=rgb(255,0,0) stroke=none bounds(mm) left=20.000 top=60.000 width=40.000 height=40.000\n"
+      "    path \"letter-O\" points=4 closed fill=rgb(255,0,0) stroke=none bounds(mm) left=20.000 top=60.000 width=40.000 height=40.000\n"
+      "    path \"letter-O\" points=4 closed fill=rgb(255,0,0) stroke=none bounds(mm) left=28.000 top=52.000 width=24.000 height=24.000\n"
+      "  compound \"letter-P\" paths=2 fill=rgb(255,0,0) stroke=none bounds(mm) left=66.000 top=60.000 width=28.000 height=40.000\n"
+      "    path \"letter-P\" points=7 closed fill=rgb(255,0,0) stroke=none bounds(mm) left=66.000 top=60.000 width=28.000 height=40.000\n"
+      "    path \"letter-P\" points=5 closed fill=rgb(255,0,0) stroke=none bounds(mm) left=74.000 top=53.000 width=13.000 height=10.000\n"
+      "  path \"letter-E\" points=12 closed fill=rgb(255,0,0) stroke=none bounds(mm) left=100.000 top=60.000 width=24.000 height=40.000\n"
+      "  path \"letter-N\" points=10 closed fill=rgb(255,0,0) stroke=none bounds(mm) left=130.000 top=60.000 width=30.000 height=40.000\n";
+  EXPECT_EQ(run.Out, expected);
+}
+
+TEST(VexaInfo, SelectAndExitCodes) {
+  const std::string sign = Quote(std::string(VEXA_EXAMPLES_DIR) + "/sign.svg");
+  const struct {
+    std::string Args;
+    int Code;
+    const char* InOut;
+    const char* InErr;
+  } cases[] = {
+      {"info " + sign + " --select dot,letter-E", 0, "2 selected items\npath \"dot\"", ""},
+      {"info " + sign + " --select=frame", 0, "1 selected item\npath \"frame\"", ""},
+      {"info " + sign + " --select dot,nope", 1, "", "unknown id \"nope\""},
+      {"info " + Quote(svgtest::DataPath("bad/broken_path.svg")), 1, "", "broken_path.svg:3: broken path data"},
+      {"info " + Quote(svgtest::DataPath("bad/missing.svg")), 1, "", "missing.svg: cannot be read"},
+      {"info", 2, "", "info needs exactly one document"},
+      {"info " + sign + " --bogus", 2, "", "unknown option --bogus"},
+      {"info " + sign + " --select", 2, "", "option --select needs a value"},
+      {"frobnicate", 2, "", "unknown command \"frobnicate\""},
+      {"", 2, "", "Usage: vexa COMMAND"},
+      {"--help", 0, "Usage: vexa COMMAND", ""},
+      {"help", 0, "vexa info DOC.svg [--select ID,...]", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Args);
+    const TRun run = RunVexa(c.Args);
+    EXPECT_EQ(run.Code, c.Code) << run.Err;
+    EXPECT_NE(run.Out.find(c.InOut), std::string::npos) << run.Out;
+    EXPECT_NE(run.Err.find(c.InErr), std::string::npos) << run.Err;
+  }
+}
+
+TEST(VexaInfo, CreatesTheWorkingFolders) {
+  const fs::path root = fs::temp_directory_path() / ("vexa-info-root-" + std::to_string(::getpid()));
+  fs::remove_all(root);
+  const TRun run = RunVexa("info " + Quote(std::string(VEXA_EXAMPLES_DIR) + "/sign.svg"));
+  EXPECT_EQ(run.Code, 0) << run.Err;
+  EXPECT_TRUE(fs::is_directory(root / "ini" / "AI"));
+  EXPECT_TRUE(fs::is_directory(root / "temp"));
+  fs::remove_all(root);
+}
+
+}  // namespace

@@ -1,0 +1,288 @@
+// The time and cost estimate: the plotter and laser models, their failure rule and the texts.
+#include "tools/TimeEstimate.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "geometry/ShapesClass.h"
+
+namespace vexa {
+namespace {
+
+constexpr double Pi = 3.14159265358979323846;
+
+// The line term of the plotter model for one line of length L.
+double LineTerm(double L) { return L / (std::atan(L / 25 + std::atan(L) / 9) * 800 / 3.14); }
+
+TEST(PlotterTimeEstimate, TenMillimetreSquareAtTheBoxCorner) {
+  TVexaShapes shapes;
+  shapes.AddShapeRectangle(0, 10, 10, 0, true);
+  TTimeEstimateOptions o;  // grid defaults
+  TTimeEstimateResult r;
+  ASSERT_TRUE(PlotterTimeEstimate(shapes, o, r));
+  // No move (the pen starts on the first point), four right-angle corners of 0.03 each,
+  // four line terms, one up/down.
+  const double down = LineTerm(10) + LineTerm(10) + LineTerm(10) + LineTerm(10);
+  const double expected = 0 * 1 + down * 1 + 0.12 * (0.3 / 0.35) + 1 * 0.15;
+  EXPECT_NEAR(r.T_total, expected, 1e-12);
+  EXPECT_DOUBLE_EQ(r.LengthUp, 0);
+  EXPECT_DOUBLE_EQ(r.LengthDown, 40);
+  EXPECT_EQ(r.TotalPathCount, 1);
+  EXPECT_EQ(r.T_efficiency, std::trunc((1 - 0.15 / r.T_total) * 100));
+  EXPECT_EQ(r.T_area, 0) << "T_area is set by EstimateTimeAndCost, not by the model";
+
+  // The corner term alone: knife offset 0.35 makes the factor 1.
+  TTimeEstimateOptions unit = o;
+  unit.etOFF = 0.35;
+  unit.etUD = 0;
+  TTimeEstimateOptions none = unit;
+  none.etOFF = 0;
+  TTimeEstimateResult a, b;
+  ASSERT_TRUE(PlotterTimeEstimate(shapes, unit, a));
+  ASSERT_TRUE(PlotterTimeEstimate(shapes, none, b));
+  EXPECT_NEAR(a.T_total - b.T_total, 0.12, 1e-12);
+}
+
+TEST(PlotterTimeEstimate, EveryPathAddsItsUpDownTimeAndSquaresTheirCorners) {
+  for (int n : {1, 3, 7}) {
+    SCOPED_TRACE(n);
+    TVexaShapes shapes;
+    for (int i = 0; i < n; ++i) shapes.AddShapeRectangle(i * 20.0, 10, i * 20.0 + 10, 0, true);
+    TTimeEstimateOptions withUpDown;
+    TTimeEstimateOptions without;
+    without.etUD = 0;
+    TTimeEstimateOptions noCorners = without;
+    noCorners.etOFF = 0;
+    TTimeEstimateResult a, b, c;
+    ASSERT_TRUE(PlotterTimeEstimate(shapes, withUpDown, a));
+    ASSERT_TRUE(PlotterTimeEstimate(shapes, without, b));
+    ASSERT_TRUE(PlotterTimeEstimate(shapes, noCorners, c));
+    EXPECT_NEAR(a.T_total - b.T_total, n * 0.15, 1e-9);
+    EXPECT_NEAR(b.T_total - c.T_total, n * 0.12 * (0.3 / 0.35), 1e-9);
+    EXPECT_EQ(a.TotalPathCount, n);
+    // The moves run from the end of one square (its start corner) to the next one.
+    EXPECT_NEAR(a.LengthUp, (n - 1) * 20.0, 1e-9);
+  }
+}
+
+TEST(PlotterTimeEstimate, MovesUseTheTravelSpeedAndScaleWithTheUpFactor) {
+  TVexaShapes shapes;
+  shapes.AddShapeLine(0, 0, 10, 0, true);
+  shapes.AddShapeLine(10, 30, 20, 30, true);  // 30 mm above the end of the first line
+  TTimeEstimateOptions o;
+  o.etUD = 0;
+  o.etOFF = 0;
+  TTimeEstimateResult one, two;
+  ASSERT_TRUE(PlotterTimeEstimate(shapes, o, one));
+  o.etUSK = 2;
+  ASSERT_TRUE(PlotterTimeEstimate(shapes, o, two));
+  EXPECT_DOUBLE_EQ(one.LengthUp, 30);
+  EXPECT_NEAR(two.T_total - one.T_total, 30 / TravelSpeed(30), 1e-12);
+}
+
+TEST(PlotterTimeEstimate, ShortCurveUsesTheHugeBendMeasure) {
+  // A curve well below 0.2 mm: every tenth gets u = 1e-43, so its bend speed comes from the
+  // arctan row and the tenth costs max(a, L / 10 / b) with a from the travel speed.
+  TVexaOnePath path;
+  TVexaOneSegment seg;
+  seg.MakeCurve(0, 0, 0.02, 0.05, 0.08, 0.05, 0.1, 0);
+  path.AddSegment(seg);
+  TVexaShapes shapes;
+  shapes.AddShapeFromPath(path, true);
+  TTimeEstimateOptions o;
+  o.etUD = 0;
+  o.etOFF = 0;
+  TTimeEstimateResult r;
+  ASSERT_TRUE(PlotterTimeEstimate(shapes, o, r));
+  shapes.ApproximateShapes(4, 0.001, true);
+  const double L = shapes.Shapes(0)->Curve()->Paths(0)->Segments(0)->ApproxLength() + 1e-20;
+  ASSERT_LT(L, 0.2);
+  const double a = L / 10 / TravelSpeed(L);
+  const double b = BendSpeed(2 * (L / 10) / 1e-43);
+  EXPECT_NEAR(b, std::atan(2 * (L / 10) / 1e-43 / 100) * 800 / Pi + 10, 1e-9);
+  double down = 0;
+  for (int i = 0; i < 10; ++i) down += std::max(a, L / 10 / b);
+  EXPECT_TRUE(std::isfinite(r.T_total));
+  EXPECT_NEAR(r.T_total, down, 1e-15);
+}
+
+TEST(PlotterTimeEstimate, ReportsProgressAndLetsEventsRunEveryTenthPath) {
+  TVexaShapes shapes;
+  for (int i = 0; i < 25; ++i) shapes.AddShapeLine(i, 0, i, 5, true);
+  std::vector<int> positions;
+  int events = 0;
+  TEstimateProgress progress;
+  progress.OnProgress = [&](int p) { positions.push_back(p); };
+  progress.OnProcessMessages = [&] { ++events; };
+  TTimeEstimateResult r;
+  ASSERT_TRUE(PlotterTimeEstimate(shapes, TTimeEstimateOptions{}, r, &progress));
+  EXPECT_EQ(events, 3);  // paths 0, 10 and 20
+  ASSERT_EQ(positions.size(), 26u);
+  EXPECT_EQ(positions[1], 4);   // 1 / 25 * 100
+  EXPECT_EQ(positions[24], 96);
+  EXPECT_EQ(positions.back(), 0);  // back to 0 at the end
+}
+
+TEST(LaserTimeEstimate, MovesAreMeasuredFromTheStartOfThePreviousPath) {
+  TVexaShapes shapes;
+  shapes.AddShapeLine(0, 0, 10, 0, true);
+  shapes.AddShapeLine(20, 5, 30, 5, true);
+  TTimeEstimateOptions o;
+  o.CalcMethod = 1;
+  TTimeEstimateResult r;
+  ASSERT_TRUE(LaserTimeEstimate(shapes, o, r));
+  const double up = std::sqrt(20.0 * 20.0 + 5.0 * 5.0);  // from (0, 0), not from (10, 0)
+  EXPECT_DOUBLE_EQ(r.LengthUp, up);
+  EXPECT_DOUBLE_EQ(r.LengthDown, 20);
+  // 20 cm/s are 200 mm/s, converted once.
+  EXPECT_NEAR(r.T_total, up / 200 + 20.0 / 200 + 2 * 1.0, 1e-12);
+  EXPECT_EQ(r.T_efficiency, std::trunc((1 - (up / 200 + 2.0) / r.T_total) * 100));
+  EXPECT_EQ(r.TotalPathCount, 2);
+}
+
+TEST(EstimateTimeAndCost, ChoosesTheModelAndSetsTheBoxArea) {
+  TVexaShapes shapes;
+  shapes.AddShapeRectangle(0, 10, 10, 0, true);
+  shapes.AddShapeRectangle(30, 25, 40, 15, true);
+  TTimeEstimateOptions o;
+  TTimeEstimateResult plotter;
+  ASSERT_TRUE(PlotterTimeEstimate(shapes, o, plotter));
+  TTimeEstimateResult r = EstimateTimeAndCost(shapes, o);
+  EXPECT_DOUBLE_EQ(r.T_total, plotter.T_total);
+  EXPECT_DOUBLE_EQ(r.T_area, 40.0 * 25.0);
+  o.CalcMethod = 1;
+  TTimeEstimateResult laser;
+  ASSERT_TRUE(LaserTimeEstimate(shapes, o, laser));
+  r = EstimateTimeAndCost(shapes, o);
+  EXPECT_DOUBLE_EQ(r.T_total, laser.T_total);
+}
+
+TEST(EstimateTimeAndCost, AFailedEstimateLeavesEveryResultZero) {
+  struct TCase {
+    const char* Name;
+    int Method;
+    bool EmptyPathOnly;
+  };
+  for (const TCase& c : {TCase{"empty list, plotter", 0, false}, TCase{"empty list, laser", 1, false},
+                         TCase{"zero time, plotter", 0, true}, TCase{"zero time, laser", 1, true}}) {
+    SCOPED_TRACE(c.Name);
+    TVexaShapes shapes;
+    TTimeEstimateOptions o;
+    o.CalcMethod = c.Method;
+    if (c.EmptyPathOnly) {
+      // One path without segments and no up/down time: a total of 0 s has no efficiency.
+      TVexaOnePath empty;
+      shapes.AddShapeFromPath(empty, true);
+      o.etUD = 0;
+      o.etLUD = 0;
+    }
+    const TTimeEstimateResult r = EstimateTimeAndCost(shapes, o);
+    EXPECT_EQ(r.T_total, 0);
+    EXPECT_EQ(r.T_efficiency, 0);
+    EXPECT_EQ(r.TotalPathCount, 0);
+    EXPECT_EQ(r.T_area, 0);
+    EXPECT_EQ(TimeText(r), "0h. 0m. 0s. ");
+    EXPECT_TRUE(EfficiencyIsLow(r));
+  }
+}
+
+TEST(TimeEstimateSpeeds, TravelAndBendSpeed) {
+  EXPECT_NEAR(TravelSpeed(1e12), 400, 1e-6);
+  EXPECT_DOUBLE_EQ(TravelSpeed(10), std::atan(10.0 / 25 + std::atan(10.0) / 9) * 800 / Pi);
+  struct TRow {
+    double D, Speed;
+  };
+  for (const TRow& row : {TRow{0, 20}, TRow{0.999, 20}, TRow{1, 32}, TRow{2.5, 40}, TRow{3, 42},
+                          TRow{6.5, 50}, TRow{9, 63}, TRow{10.5, 65}, TRow{11.999, 75}}) {
+    SCOPED_TRACE(row.D);
+    EXPECT_EQ(BendSpeed(row.D), row.Speed);
+  }
+  EXPECT_DOUBLE_EQ(BendSpeed(12), std::atan(12.0 / 100 + std::atan(12.0) / (3 * Pi)) * 800 / Pi + 10);
+}
+
+TEST(TimeEstimateSpeeds, BezierTurnAngleFollowsTheTangent) {
+  // A quarter arc turns by pi/2 in all; the tenths add up to that.
+  TVexaOneSegment arc;
+  arc.MakeARC(10, 0, 0, 10, Pi / 2);
+  double sum = 0;
+  for (int i = 1; i <= 10; ++i) sum += BezierTurnAngle(arc, i);
+  EXPECT_NEAR(sum, Pi / 2, 1e-12);
+
+  // A tangent crossing the -x direction (from +170 to -170 degrees) turns by 20 degrees.
+  TVexaOneSegment left;
+  const double a = 170 * Pi / 180;
+  left.MakeCurve(0, 0, std::cos(a), std::sin(a), -3 - std::cos(a), std::sin(a), -3, 0);
+  double total = 0;
+  for (int i = 1; i <= 10; ++i) total += BezierTurnAngle(left, i);
+  EXPECT_NEAR(total, 20 * Pi / 180, 1e-9);
+}
+
+TEST(TimeEstimateTexts, TimeIsSplitIntoTruncatedParts) {
+  struct TCase {
+    double Seconds;
+    const char* Text;
+  };
+  for (const TCase& c : {TCase{3600 + 120 + 5.9, "1h. 2m. 5s. "}, TCase{3600 + 300 + 9.5, "1h. 5m. 9s. "},
+                         TCase{59.99, "0h. 0m. 59s. "}, TCase{7200.5, "2h. 0m. 0s. "}}) {
+    SCOPED_TRACE(c.Seconds);
+    // A laser job of one 10 mm line at the box corner: 0.05 s of cutting plus the up/down time.
+    TVexaShapes shapes;
+    shapes.AddShapeLine(0, 0, 10, 0, true);
+    TTimeEstimateOptions o;
+    o.CalcMethod = 1;
+    o.etLUD = c.Seconds - 0.05;
+    const TTimeEstimateResult r = EstimateTimeAndCost(shapes, o);
+    EXPECT_NEAR(r.T_total, c.Seconds, 1e-9);
+    EXPECT_EQ(TimeText(r), c.Text);
+  }
+}
+
+TEST(TimeEstimateTexts, EfficiencyRowAndPrices) {
+  struct TRow {
+    double Efficiency;
+    const char* Text;
+    bool Red;
+  };
+  for (const TRow& row : {TRow{49, "49%", true}, TRow{50, "50%", false}, TRow{100, "100%", false},
+                          TRow{0, "0%", true}}) {
+    SCOPED_TRACE(row.Text);
+    TTimeEstimateResult r;
+    r.T_efficiency = row.Efficiency;
+    const TTimeEstimateDisplay d = DisplayEstimate(r, 100);
+    EXPECT_EQ(d.EditEfficiency, row.Text);
+    EXPECT_EQ(d.EfficiencyRed, row.Red);
+  }
+  TTimeEstimateResult r;
+  r.T_total = 1800;
+  r.T_area = 250000;  // a quarter of a square metre
+  TTimeEstimateDisplay d = DisplayEstimate(r, 100);
+  EXPECT_DOUBLE_EQ(d.etPrice, 50);
+  EXPECT_EQ(d.EditPerHour, "200 $/m2");
+
+  // A cost of zero is not an error: the price is tiny but positive.
+  d = DisplayEstimate(r, 0);
+  EXPECT_DOUBLE_EQ(d.etPrice, 1e-100 / 3600 * 1800);
+  EXPECT_GT(d.etPrice, 0);
+  EXPECT_EQ(d.EditPerHour, "0 $/m2");
+
+  // A box without area counts as 1e-10 m2; cents are truncated.
+  EXPECT_EQ(PricePerSquareMetreText(1, 0), "10000000000 $/m2");
+  EXPECT_EQ(PricePerSquareMetreText(12.3456, 1000000), "12.34 $/m2");
+}
+
+TEST(TimeEstimateTexts, FloatToTextIsShortest) {
+  struct TCase {
+    double Value;
+    const char* Text;
+  };
+  for (const TCase& c : {TCase{0, "0"}, TCase{5, "5"}, TCase{-3, "-3"}, TCase{0.15, "0.15"},
+                         TCase{12.34, "12.34"}, TCase{100000, "100000"}, TCase{0.0001, "0.0001"},
+                         TCase{1e20, "1e+20"}, TCase{1.5e-7, "1.5e-07"}}) {
+    SCOPED_TRACE(c.Text);
+    EXPECT_EQ(FloatToText(c.Value), c.Text);
+  }
+}
+
+}  // namespace
+}  // namespace vexa

@@ -1,0 +1,308 @@
+// Cutting time and cost of a shape list with the plotter and the laser model.
+#include "tools/TimeEstimate.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+#include <exception>
+#include <vector>
+
+#include "geometry/NumberRules.h"
+#include "geometry/ShapesClass.h"
+
+namespace vexa {
+
+namespace {
+
+constexpr double Pi = 3.14159265358979323846;
+
+double Lerp(double a, double b, double t) { return a + (b - a) * t; }
+
+// Tangent direction of a cubic at t, from the second level of de Casteljau.
+double TangentAngle(const TNodeSimple& p0, const TNodeSimple& p1, const TNodeSimple& p2,
+                    const TNodeSimple& p3, double t) {
+  const double ax = Lerp(Lerp(p0.X, p1.X, t), Lerp(p1.X, p2.X, t), t);
+  const double ay = Lerp(Lerp(p0.Y, p1.Y, t), Lerp(p1.Y, p2.Y, t), t);
+  const double bx = Lerp(Lerp(p1.X, p2.X, t), Lerp(p2.X, p3.X, t), t);
+  const double by = Lerp(Lerp(p1.Y, p2.Y, t), Lerp(p2.Y, p3.Y, t), t);
+  return PointAngle(ax, ay, bx, by);
+}
+
+double Degrees(double radians) {
+  double d = radians * 180 / Pi;
+  if (d < 0) d = d + 360;
+  return d;
+}
+
+// Turn between two tangent directions; across the sign change the negative one gains 2 pi.
+double TurnBetween(double a0, double a1) {
+  if (a0 * a1 < 0) {
+    if (a0 < 0)
+      a0 = a0 + 2 * Pi;
+    else
+      a1 = a1 + 2 * Pi;
+  }
+  return std::fabs(a1 - a0);
+}
+
+// Tangent directions of a curve at t = 0, 0.1, ..., 1; the ends come from the control legs.
+// Tenth i turns from entry i - 1 to entry i.
+void CurveTangents(const TVexaOneSegment& s, double first, double last, double (&angles)[11]) {
+  const TNodeSimple p0 = s.StartNode();
+  const TNodeSimple p1 = s.StartControlNode();
+  const TNodeSimple p2 = s.EndControlNode();
+  const TNodeSimple p3 = s.EndNode();
+  angles[0] = first;
+  for (int i = 1; i < 10; ++i) angles[i] = TangentAngle(p0, p1, p2, p3, static_cast<double>(i) / 10);
+  angles[10] = last;
+}
+
+// The directions of one segment at its two ends, radians.
+struct TSegmentEnds {
+  double Start = 0;  // leaving the start
+  double End = 0;    // entering the end
+};
+
+TSegmentEnds SegmentEnds(const TVexaOneSegment& s) {
+  const TNodeSimple a = s.StartNode();
+  const TNodeSimple b = s.EndNode();
+  if (s.Type_() != 0) {
+    const TNodeSimple c1 = s.StartControlNode();
+    const TNodeSimple c2 = s.EndControlNode();
+    return TSegmentEnds{PointAngle(a.X, a.Y, c1.X, c1.Y), PointAngle(c2.X, c2.Y, b.X, b.Y)};
+  }
+  const double d = PointAngle(a.X, a.Y, b.X, b.Y);
+  return TSegmentEnds{d, d};
+}
+
+std::int32_t PathTotal(TVexaShapes& shapes) {
+  std::int64_t n = 0;
+  for (int i = 0; i < shapes.ShapeCount(); ++i) n += shapes.Shapes(i)->Curve()->PathCount();
+  return static_cast<std::int32_t>(std::min<std::int64_t>(n, INT32_MAX));
+}
+
+// Hours, minutes and seconds, each truncated; false when the time is not a usable number.
+bool SplitTime(double total, TTimeEstimateResult& r) {
+  if (!std::isfinite(total) || total < 0) return false;
+  r.T_hour = std::trunc(total / 3600);
+  r.T_min = std::trunc((total - r.T_hour * 3600) / 60);
+  r.T_sec = std::trunc(total - r.T_hour * 3600 - r.T_min * 60);
+  return true;
+}
+
+}  // namespace
+
+double TravelSpeed(double L) { return std::atan(L / 25 + std::atan(L) / 9) * 800 / Pi; }
+
+double BendSpeed(double D) {
+  static constexpr double Bounds[] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
+  static constexpr double Speeds[] = {20, 32, 40, 42, 43, 44, 50, 56, 60, 63, 65, 75};
+  for (std::size_t k = 0; k < std::size(Bounds); ++k)
+    if (D < Bounds[k]) return Speeds[k];
+  return std::atan(D / 100 + std::atan(D) / (3 * Pi)) * 800 / Pi + 10;
+}
+
+double BezierTurnAngle(const TVexaOneSegment& s, int i) {
+  const TNodeSimple p0 = s.StartNode();
+  const TNodeSimple p1 = s.StartControlNode();
+  const TNodeSimple p2 = s.EndControlNode();
+  const TNodeSimple p3 = s.EndNode();
+  const double t0 = static_cast<double>(i - 1) / 10;
+  const double t1 = static_cast<double>(i) / 10;
+  const double a0 = i == 1 ? PointAngle(p0.X, p0.Y, p1.X, p1.Y) : TangentAngle(p0, p1, p2, p3, t0);
+  const double a1 = i == 10 ? PointAngle(p2.X, p2.Y, p3.X, p3.Y) : TangentAngle(p0, p1, p2, p3, t1);
+  return TurnBetween(a0, a1);
+}
+
+bool PlotterTimeEstimate(TVexaShapes& shapes, const TTimeEstimateOptions& options,
+                         TTimeEstimateResult& result, const TEstimateProgress* progress) {
+  auto report = [progress](int position) {
+    if (progress && progress->OnProgress) progress->OnProgress(position);
+  };
+  const std::int32_t n = PathTotal(shapes);
+  if (n < 1) return false;
+  bool stored = false;
+  try {
+    shapes.ApproximateShapes(4, 0.001, true);
+    const TRectDbl box = shapes.BoundBox();
+    double penX = box.Left;
+    double penY = box.Bottom;
+    double up = 0, down = 0, corners = 0, lengthUp = 0, lengthDown = 0;
+    const double progressBase = n < 2 ? 1.0 : static_cast<double>(n);
+    std::int64_t k = 0;
+    std::vector<TSegmentEnds> ends;
+    for (int si = 0; si < shapes.ShapeCount(); ++si) {
+      TVexaOneCurve& curve = *shapes.Shapes(si)->Curve();
+      for (int pi = 0; pi < curve.PathCount(); ++pi) {
+        TVexaOnePath& path = *curve.Paths(pi);
+        const int m = path.SegmentCount();
+        if (m < 1) continue;
+        report(static_cast<int>(Round(static_cast<double>(k) / progressBase * 100)));
+        if (k % 10 == 0 && progress && progress->OnProcessMessages) progress->OnProcessMessages();
+        ++k;
+
+        const TNodeSimple start = path.Segments(0)->StartNode();
+        const double p = PointDistance(penX, penY, start.X, start.Y, false);
+        if (p > 0) up += p / TravelSpeed(p);
+        lengthUp += p;
+        lengthDown += path.Length();
+        const TNodeSimple end = path.Segments(m - 1)->EndNode();
+        penX = end.X;
+        penY = end.Y;
+
+        // Each segment's end directions once; the corner pairs the end of one with the start
+        // of the next (the last with the first, also on open paths).
+        ends.resize(static_cast<std::size_t>(m));
+        for (int j = 0; j < m; ++j) ends[static_cast<std::size_t>(j)] = SegmentEnds(*path.Segments(j));
+        for (int j = 0; j < m; ++j) {
+          const TVexaOneSegment& s = *path.Segments(j);
+          const TSegmentEnds& here = ends[static_cast<std::size_t>(j)];
+          const double L = s.ApproxLength() + 1e-20;
+          double d = std::fabs(Degrees(here.End) - Degrees(ends[static_cast<std::size_t>((j + 1) % m)].Start));
+          if (d > 180) d = 360 - d;
+          corners += d * 0.06 / 180;
+          if (s.Type_() != 0) {
+            const double a = L / 10 / TravelSpeed(L);
+            double angles[11];
+            const bool bends = L > 0.2;
+            if (bends) CurveTangents(s, here.Start, here.End, angles);
+            for (int i = 1; i <= 10; ++i) {
+              double u = bends ? TurnBetween(angles[i - 1], angles[i]) : 0;
+              if (u == 0) u = 1e-43;
+              const double D = 2 * (L / 10) / u;
+              const double b = BendSpeed(D);
+              down += std::max(a, L / 10 / b);
+            }
+          } else {
+            // The line term keeps its own approximation of pi.
+            down += L / (std::atan(L / 25 + std::atan(L) / 9) * 800 / 3.14);
+          }
+        }
+      }
+    }
+    const double total = up * options.etUSK + down * options.etDSK +
+                         corners * (options.etOFF / 0.35) + n * options.etUD;
+    TTimeEstimateResult r = result;
+    r.T_total = total;
+    r.LengthUp = lengthUp;
+    r.LengthDown = lengthDown;
+    r.T_efficiency = std::trunc((1 - (up * options.etUSK + n * options.etUD) / total) * 100);
+    r.TotalPathCount = n;
+    if (SplitTime(total, r) && std::isfinite(r.T_efficiency)) {
+      result = r;
+      stored = true;
+    }
+  } catch (const std::exception&) {
+    stored = false;
+  }
+  report(0);
+  return stored;
+}
+
+bool LaserTimeEstimate(TVexaShapes& shapes, const TTimeEstimateOptions& options,
+                       TTimeEstimateResult& result) {
+  // Grid speeds are cm/s; the model works in mm/s, converted exactly once.
+  const double speedUp = options.etLU * 10;
+  const double speedDown = options.etLD * 10;
+  const std::int32_t n = PathTotal(shapes);
+  if (n <= 0) return false;
+  try {
+    shapes.ApproximateShapes(4, 0.001, true);
+    const TRectDbl box = shapes.BoundBox();
+    double refX = box.Left;
+    double refY = box.Bottom;
+    double up = 0, down = 0;
+    for (int si = 0; si < shapes.ShapeCount(); ++si) {
+      TVexaOneCurve& curve = *shapes.Shapes(si)->Curve();
+      for (int pi = 0; pi < curve.PathCount(); ++pi) {
+        TVexaOnePath& path = *curve.Paths(pi);
+        if (path.SegmentCount() < 1) continue;
+        const TNodeSimple start = path.Segments(0)->StartNode();
+        up += PointDistance(refX, refY, start.X, start.Y, false);
+        down += path.Length();
+        // The reference moves to the start of the path, not to its end.
+        refX = start.X;
+        refY = start.Y;
+      }
+    }
+    const double total = up / speedUp + down / speedDown + n * options.etLUD;
+    TTimeEstimateResult r = result;
+    r.T_total = total;
+    r.LengthUp = up;
+    r.LengthDown = down;
+    r.T_efficiency = std::trunc((1 - (up / speedUp + n * options.etLUD) / total) * 100);
+    r.TotalPathCount = n;
+    if (!SplitTime(total, r) || !std::isfinite(r.T_efficiency)) return false;
+    result = r;
+    return true;
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
+TTimeEstimateResult EstimateTimeAndCost(TVexaShapes& shapes, const TTimeEstimateOptions& options,
+                                        const TEstimateProgress* progress) {
+  TTimeEstimateResult r;
+  const bool ok = options.CalcMethod != 0 ? LaserTimeEstimate(shapes, options, r)
+                                          : PlotterTimeEstimate(shapes, options, r, progress);
+  if (!ok) return TTimeEstimateResult{};
+  const TRectDbl box = shapes.BoundBox();
+  r.T_area = (box.Right - box.Left) * (box.Top - box.Bottom);
+  return r;
+}
+
+double TotalPrice(double etCost, double T_total) { return std::max(etCost, 1e-100) / 3600 * T_total; }
+
+std::string PricePerSquareMetreText(double etPrice, double T_area) {
+  const double perMetre = std::trunc(etPrice / std::max(T_area / 1000000, 1e-10) * 100) / 100;
+  return FloatToText(perMetre) + " $/m2";
+}
+
+std::string TimeText(const TTimeEstimateResult& r) {
+  return FloatToText(r.T_hour) + "h. " + FloatToText(r.T_min) + "m. " + FloatToText(r.T_sec) + "s. ";
+}
+
+std::string EfficiencyText(const TTimeEstimateResult& r) { return FloatToText(r.T_efficiency) + "%"; }
+
+bool EfficiencyIsLow(const TTimeEstimateResult& r) { return r.T_efficiency < 50; }
+
+TTimeEstimateDisplay DisplayEstimate(const TTimeEstimateResult& result, double etCost) {
+  TTimeEstimateDisplay d;
+  d.EditTime = TimeText(result);
+  d.EditEfficiency = EfficiencyText(result);
+  d.EfficiencyRed = EfficiencyIsLow(result);
+  d.etPrice = TotalPrice(etCost, result.T_total);
+  d.EditPerHour = PricePerSquareMetreText(d.etPrice, result.T_area);
+  return d;
+}
+
+std::string FloatToText(double value) {
+  if (std::isnan(value)) return "NAN";
+  if (std::isinf(value)) return value > 0 ? "INF" : "-INF";
+  if (value == 0) return "0";
+  // Shortest round-trip digits, then laid out in plain notation for ordinary magnitudes.
+  char buf[64];
+  const auto res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific);
+  std::string sci(buf, res.ptr);
+  const bool negative = sci[0] == '-';
+  if (negative) sci.erase(0, 1);
+  const std::size_t e = sci.find('e');
+  std::string digits = sci.substr(0, e);
+  digits.erase(std::remove(digits.begin(), digits.end(), '.'), digits.end());
+  const int exponent = std::atoi(sci.c_str() + e + 1);
+  if (exponent < -5 || exponent >= 15) return std::string(negative ? "-" : "") + sci;
+  std::string out;
+  const int n = static_cast<int>(digits.size());
+  if (exponent < 0) {
+    out = "0." + std::string(static_cast<std::size_t>(-exponent - 1), '0') + digits;
+  } else if (exponent + 1 >= n) {
+    out = digits + std::string(static_cast<std::size_t>(exponent + 1 - n), '0');
+  } else {
+    out = digits.substr(0, static_cast<std::size_t>(exponent + 1)) + "." +
+          digits.substr(static_cast<std::size_t>(exponent + 1));
+  }
+  return (negative ? "-" : "") + out;
+}
+
+}  // namespace vexa
