@@ -61,12 +61,14 @@ int main(int argc, char** argv) {
     qint64 longestGap = 0, startGap = 0;
     QTimer probe;
     probe.setInterval(5);
+    bool sending = false;  // a line had been sent when the gap began
     QObject::connect(&probe, &QTimer::timeout, [&] {
       const qint64 gap = tick.restart();
-      if (form.Transfer().SentLines() > 1)
+      if (sending)
         longestGap = std::max(longestGap, gap);
       else
         startGap = std::max(startGap, gap);
+      sending = form.Transfer().SentLines() > 0;
     });
     QElapsedTimer clock;
     clock.start();

@@ -215,15 +215,22 @@ void TVexaOneSegment::CreateFromSegment(TVexaOneSegment& Segment, double x1, dou
 
 void TVexaOneSegment::ApproximateSegment(std::int32_t RecDivMaxLev, double Tolerance) {
   FApproximated = true;
-  FNodes.clear();
-  if (FNodes.capacity() < 40) FNodes.reserve(40);
-  FNodes.push_back(FStartNode);
-  if (FType == SegmentTypeCurve) {
-    TSubdivision sub(FNodes, RecDivMaxLev, Tolerance);
-    sub.Run(ToFixed(FStartNode), ToFixed(FStartControlNode), ToFixed(FEndControlNode),
-            ToFixed(FEndNode), 0);
+  if (FType != SegmentTypeCurve) {
+    FNodes.assign({FStartNode, FEndNode});
+    MeasureNodes();
+    return;
   }
-  FNodes.push_back(FEndNode);
+  // One working list per thread, reused; the segment keeps an exact-size copy, so that
+  // large jobs do not carry the list's spare capacity in every segment.
+  thread_local std::vector<TNodeSimple> work;
+  work.clear();
+  if (work.capacity() < 40) work.reserve(40);
+  work.push_back(FStartNode);
+  TSubdivision sub(work, RecDivMaxLev, Tolerance);
+  sub.Run(ToFixed(FStartNode), ToFixed(FStartControlNode), ToFixed(FEndControlNode),
+          ToFixed(FEndNode), 0);
+  work.push_back(FEndNode);
+  FNodes.assign(work.begin(), work.end());
   MeasureNodes();
 }
 

@@ -120,9 +120,17 @@ bool RunPlotJob(const TPlotRunLayout& layout, const TPlotProgressEvent& OnProgre
   InitCutOrder();
   const std::int32_t count = CutOrder.Count;
   const double tolerance2 = PlotParams.CurveQualityVal * PlotParams.CurveQualityVal;
-  for (std::int32_t k = 1; k <= count; ++k) {
-    FlattenRecords(15, tolerance2, false, CutOrder.Item[static_cast<std::size_t>(k)]);
-    if (k % 10 == 1) Progress(OnProgress, Round(static_cast<double>(k) * 30 / count));
+  if (count == PlotJob.SbpCount && count > 0) {
+    // Every record is ordered: one call flattens them all with one buffer (each record's
+    // points do not depend on the others, so the result is the same).
+    Progress(OnProgress, Round(30.0 / count));
+    FlattenRecords(15, tolerance2, false, -1);
+    Progress(OnProgress, 30);
+  } else {
+    for (std::int32_t k = 1; k <= count; ++k) {
+      FlattenRecords(15, tolerance2, false, CutOrder.Item[static_cast<std::size_t>(k)]);
+      if (k % 10 == 1) Progress(OnProgress, Round(static_cast<double>(k) * 30 / count));
+    }
   }
 
   UpdatePointRects();

@@ -14,6 +14,8 @@ const std::vector<TCommand>& Commands() {
       {"info", "info DOC.svg [--select ID,...]", "print the selection as the library sees it", RunInfo},
       {"cut", "cut DOC.svg --plotter NAME --profile NAME [--select ID,...] [--x MM] [--y MM] [--width-scale PCT] [--height-scale PCT] [--passes N] [--out FILE] [--check-media] [--yes]", "cut the selection: write <root>/temp/temp.plt and deliver it to the plotter", RunCut},
       {"estimate", "estimate DOC.svg [--select ID,...] [--method plotter|laser] [--cost N] [--up-factor N] [--down-factor N] [--knife-offset N] [--updown N] [--speed N] [--up-speed N] [--laser-updown N]", "estimate the cutting time and cost of the selection", RunEstimate},
+      {"roll-down", "roll-down --plotter NAME MM", "move the media forward by MM whole millimetres", RunRollDown},
+      {"origin", "origin --plotter NAME", "send the knife to the origin", RunOrigin},
   };
   return table;
 }

@@ -123,6 +123,12 @@ void ArcToCubics(TPathSink& sink, double x0, double y0, double rx, double ry, do
   double delta = theta2 - theta1;
   if (!sweep && delta > 0.0) delta -= 2.0 * pi;
   if (sweep && delta < 0.0) delta += 2.0 * pi;
+  if (!std::isfinite(delta) || !std::isfinite(cx) || !std::isfinite(cy) || !std::isfinite(rx) ||
+      !std::isfinite(ry)) {
+    // Radii so small that their squares vanish: the arc degenerates to its chord.
+    sink.lineTo(x, y);
+    return;
+  }
   int pieces = static_cast<int>(std::ceil(std::fabs(delta) / (pi / 2.0) - 1e-9));
   if (pieces < 1) pieces = 1;
   const double step = delta / pieces;

@@ -334,6 +334,16 @@ std::shared_ptr<TSvgDocument> TSvgDocument::Open(const std::string& fileName, TS
   return document;
 }
 
+std::shared_ptr<TSvgDocument> TSvgDocument::OpenText(const std::string& fileName, std::string text,
+                                                     TSvgLoadResult& result) {
+  auto model = std::make_shared<TSvgModel>();
+  result = model->LoadText(fileName, std::move(text));
+  if (!result) return nullptr;
+  std::shared_ptr<TSvgDocument> document(new TSvgDocument());
+  document->FModel = std::move(model);
+  return document;
+}
+
 TSvgDocument::~TSvgDocument() = default;
 
 TSvgLoadResult TSvgDocument::SelectIds(const std::vector<std::string>& ids) {

@@ -35,6 +35,9 @@ class TSvgDocument : public ai::Document {
  public:
   // Opens fileName; nullptr with result set when it cannot be read.
   static std::shared_ptr<TSvgDocument> Open(const std::string& fileName, TSvgLoadResult& result);
+  // Opens a document given as text; fileName names it in messages and is where Save writes.
+  static std::shared_ptr<TSvgDocument> OpenText(const std::string& fileName, std::string text,
+                                                TSvgLoadResult& result);
   ~TSvgDocument() override;
 
   // Replaces the selection by the items with these ids, in the order given; an id that names

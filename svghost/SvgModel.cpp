@@ -637,6 +637,24 @@ TSvgLoadResult TSvgModel::Load(const std::string& fileName) {
     result.Reason = "is a folder";
     return result;
   }
+  result = LoadBuffer();
+  result.File = fileName;
+  return result;
+}
+
+TSvgLoadResult TSvgModel::LoadText(const std::string& fileName, std::string text) {
+  std::error_code ec;
+  std::filesystem::path absolute = std::filesystem::absolute(fileName, ec);
+  FileName = ec ? fileName : absolute.lexically_normal().string();
+  Buffer = std::move(text);
+  TSvgLoadResult result = LoadBuffer();
+  result.File = fileName;
+  return result;
+}
+
+TSvgLoadResult TSvgModel::LoadBuffer() {
+  TSvgLoadResult result;
+  result.File = FileName;
   HadBom = Buffer.size() >= 3 && Buffer.compare(0, 3, "\xEF\xBB\xBF") == 0;
   LineStarts.push_back(0);
   for (std::size_t i = 0; i < Buffer.size(); ++i) {

@@ -73,6 +73,8 @@ class TSvgModel {
  public:
   // Loads and checks the document; the result says why it could not.
   TSvgLoadResult Load(const std::string& fileName);
+  // Loads a document given as text; fileName names it in messages and is where it saves.
+  TSvgLoadResult LoadText(const std::string& fileName, std::string text);
 
   std::string FileName;  // absolute
   pugi::xml_document Xml;
@@ -107,6 +109,9 @@ class TSvgModel {
   // Line of an XML node, from 1.
   int LineOf(pugi::xml_node node) const;
   int LineOfOffset(std::ptrdiff_t offset) const;
+
+ private:
+  TSvgLoadResult LoadBuffer();
 };
 
 // Paint values written into the style of an element.

@@ -165,13 +165,29 @@ TEST_F(PlotRun, RefusesAJobBeyondTheSelectionBoxByMoreThanFiveMM) {
 
 TEST_F(PlotRun, ProgressStepsAndCutLength) {
   std::vector<TSbpData> squares;
-  for (int i = 0; i < 25; ++i) squares.push_back(Square(i * 3.0, 0, 2));
+  for (int i = 0; i < 26; ++i) squares.push_back(Square(i * 3.0, 0, 2));
   Load(squares);
+  // The last record in a colour group of its own, switched off: 25 ordered records.
+  TCMXColorOneRec off = ColorOrder.Item[1];
+  off.Shape = {0, 26};
+  off.ShapeCount = 1;
+  off.Enable = false;
+  ColorOrder.Item[1].Shape.pop_back();
+  ColorOrder.Item[1].ShapeCount = 25;
+  ColorOrder.Item.push_back(off);
+  ColorOrder.Count = 2;
   std::vector<int> steps;
   PlotParams.WriteLOGS = false;
   ASSERT_TRUE(RunPlotJob(TPlotRunLayout{}, [&steps](int p) { steps.push_back(p); }, true));
   EXPECT_EQ(steps, (std::vector<int>{0, 1, 13, 25, 31, 43, 55, 60, 65, 70, 75, 80, 85, 90, 95, 100, 0}));
   EXPECT_NEAR(CutLength, 25 * 8.0, 1e-9);
+  // Every record ordered: flattened in one call.
+  Load(squares);
+  ColorOrder.Item[1].Enable = true;
+  steps.clear();
+  ASSERT_TRUE(RunPlotJob(TPlotRunLayout{}, [&steps](int p) { steps.push_back(p); }, true));
+  EXPECT_EQ(steps, (std::vector<int>{0, 1, 30, 31, 43, 54, 60, 65, 70, 75, 80, 85, 90, 95, 100, 0}));
+  squares.pop_back();
   EXPECT_FALSE(PlotParams.WriteLOGS);
   EXPECT_EQ(FLogs, 0);
 

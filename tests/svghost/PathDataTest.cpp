@@ -60,6 +60,7 @@ TEST(PathData, CommandsAndNumberForms) {
       {"M 0 0 A 5 5 0 0 1 0 0", "M 0 0"},
       {"M 1 0 A 1 1 0 0 1 0 1", "M 1 0 C 1 0.552285 0.552285 1 0 1"},
       {"M 1 0 a1 1 0 00-1 1", "M 1 0 C 0.447715 0 0 0.447715 0 1"},
+      {"M 46 0 A 12 1e-312 0 0 1 62 24", "M 46 0 L 62 24"},  // radius squares underflow
       {"", ""},
   };
   for (const auto& c : cases) {

@@ -15,6 +15,83 @@ constexpr double Pi = 3.14159265358979323846;
 // The line term of the plotter model for one line of length L.
 double LineTerm(double L) { return L / (std::atan(L / 25 + std::atan(L) / 9) * 800 / 3.14); }
 
+// The plotter model written out plainly, one rule after the other, as a reference for the
+// walk (which shares work between neighbouring tenths and segments).
+double ReferencePlotterTotal(TVexaShapes& shapes, const TTimeEstimateOptions& o) {
+  shapes.ApproximateShapes(4, 0.001, true);
+  auto degrees = [](double r) {
+    double d = r * 180 / Pi;
+    if (d < 0) d = d + 360;
+    return d;
+  };
+  auto enter = [&](const TVexaOneSegment& s) {
+    return s.Type_() != 0 ? degrees(PointAngle(s.EndControlNode().X, s.EndControlNode().Y, s.EndNode().X, s.EndNode().Y))
+                          : degrees(PointAngle(s.StartNode().X, s.StartNode().Y, s.EndNode().X, s.EndNode().Y));
+  };
+  auto leave = [&](const TVexaOneSegment& s) {
+    return s.Type_() != 0
+               ? degrees(PointAngle(s.StartNode().X, s.StartNode().Y, s.StartControlNode().X, s.StartControlNode().Y))
+               : degrees(PointAngle(s.StartNode().X, s.StartNode().Y, s.EndNode().X, s.EndNode().Y));
+  };
+  double penX = shapes.BoundBox().Left, penY = shapes.BoundBox().Bottom;
+  double up = 0, down = 0, corners = 0;
+  int n = 0;
+  for (int i = 0; i < shapes.ShapeCount(); ++i) {
+    TVexaOneCurve& c = *shapes.Shapes(i)->Curve();
+    n += c.PathCount();
+    for (int j = 0; j < c.PathCount(); ++j) {
+      TVexaOnePath& path = *c.Paths(j);
+      const int m = path.SegmentCount();
+      if (m < 1) continue;
+      const double P = PointDistance(penX, penY, path.Segments(0)->StartNode().X, path.Segments(0)->StartNode().Y);
+      if (P > 0) up += P / TravelSpeed(P);
+      penX = path.Segments(m - 1)->EndNode().X;
+      penY = path.Segments(m - 1)->EndNode().Y;
+      for (int k = 0; k < m; ++k) {
+        const TVexaOneSegment& s = *path.Segments(k);
+        const double L = s.ApproxLength() + 1e-20;
+        double d = std::fabs(enter(s) - leave(*path.Segments((k + 1) % m)));
+        if (d > 180) d = 360 - d;
+        corners += d * 0.06 / 180;
+        if (s.Type_() != 0) {
+          const double a = L / 10 / TravelSpeed(L);
+          for (int t = 1; t <= 10; ++t) {
+            double u = L > 0.2 ? BezierTurnAngle(s, t) : 0;
+            if (u == 0) u = 1e-43;
+            down += std::max(a, L / 10 / BendSpeed(2 * (L / 10) / u));
+          }
+        } else {
+          down += LineTerm(L);
+        }
+      }
+    }
+  }
+  return up * o.etUSK + down * o.etDSK + corners * (o.etOFF / 0.35) + n * o.etUD;
+}
+
+TEST(PlotterTimeEstimate, MatchesThePlainReferenceExactly) {
+  // Letters of lines and curves, a circle, an open wave and a curve with a retracted handle.
+  TVexaShapes shapes;
+  shapes.AddShapeCircle(50, 50, 20, true);
+  shapes.AddShapeRectangle(0, 10, 10, 0, true);
+  TVexaOnePath wave;
+  TVexaOneSegment seg;
+  seg.MakeCurve(100, 0, 110, 30, 120, -30, 130, 0);
+  wave.AddSegment(seg);
+  seg.MakeLine(130, 0, 140, 5);
+  wave.AddSegment(seg);
+  seg.MakeCurve(140, 5, 140, 5, 150, 20, 160, 5);  // start handle on its anchor
+  wave.AddSegment(seg);
+  seg.MakeCurve(160, 5, 160.01, 5.01, 160.02, 5.0, 160.05, 5);  // shorter than 0.2 mm
+  wave.AddSegment(seg);
+  shapes.AddShapeFromPath(wave, true);
+  for (TTimeEstimateOptions o : {TTimeEstimateOptions{}, TTimeEstimateOptions{100, 0, 2.5, 0.7, 0.45, 0.3, 20, 20, 1}}) {
+    TTimeEstimateResult r;
+    ASSERT_TRUE(PlotterTimeEstimate(shapes, o, r));
+    EXPECT_EQ(r.T_total, ReferencePlotterTotal(shapes, o));
+  }
+}
+
 TEST(PlotterTimeEstimate, TenMillimetreSquareAtTheBoxCorner) {
   TVexaShapes shapes;
   shapes.AddShapeRectangle(0, 10, 10, 0, true);
