@@ -60,6 +60,7 @@ void Approximate() {
   std::mt19937 gen(1);
   std::uniform_real_distribution<double> pos(0, 2000), size(2, 30);
   for (int i = 0; i < 100000; ++i) AddGlyphShape(list, pos(gen), pos(gen), size(gen));
+  Report("  input built", 0, "100000 shapes, 1600000 curve segments");
   const auto t0 = std::chrono::steady_clock::now();
   list.ApproximateShapes(4, 0.001, true);
   const double s = Seconds(t0);

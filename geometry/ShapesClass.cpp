@@ -666,6 +666,13 @@ void TVexaOneShape::ColorSet(std::int32_t NewFill, std::int32_t NewOutline, doub
 TVexaShapes::TVexaShapes() = default;
 TVexaShapes::~TVexaShapes() = default;
 
+void TVexaShapes::SetShapeCount(std::int32_t v) {
+  if (v < 0) v = 0;
+  const auto n = static_cast<std::size_t>(v);
+  if (n < FShapes.size()) FShapes.resize(n);
+  while (FShapes.size() < n) FShapes.push_back(std::make_unique<TVexaOneShape>());
+}
+
 void TVexaShapes::SetShapes(std::int32_t i, const TVexaOneShape& Shape) {
   if (i < 0 || i >= ShapeCount()) return;
   FShapes[static_cast<std::size_t>(i)] = Shape.GetCopy();

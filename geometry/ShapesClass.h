@@ -370,6 +370,8 @@ class TVexaShapes {
   TVexaShapes& operator=(const TVexaShapes&) = delete;
 
   std::int32_t ShapeCount() const { return static_cast<std::int32_t>(FShapes.size()); }
+  // Grows with new empty shapes or frees the shapes beyond v.
+  void SetShapeCount(std::int32_t v);
   // The stored shape i (0 <= i < ShapeCount).
   TVexaOneShape* Shapes(std::int32_t i) const { return FShapes[static_cast<std::size_t>(i)].get(); }
   // Stores a copy of Shape in slot i (the previous shape is freed) and updates the box.

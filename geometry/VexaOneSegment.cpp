@@ -89,9 +89,17 @@ class TSubdivision {
   double FTolerance;
 };
 
-inline TFixedPoint ToFixed(const TNodeSimple& p) {
-  return TFixedPoint{Trunc(p.X * 10000), Trunc(p.Y * 10000)};
+// Far beyond any real job (about 400 km); keeps absurd or non-finite input from
+// undefined conversions and overflowing sums.
+constexpr double FixedLimit = 4e15;
+
+inline std::int64_t ToFixedUnit(double mm) {
+  const double v = mm * 10000;
+  if (v >= -FixedLimit && v <= FixedLimit) return Trunc(v);
+  return v > 0 ? static_cast<std::int64_t>(FixedLimit) : -static_cast<std::int64_t>(FixedLimit);
 }
+
+inline TFixedPoint ToFixed(const TNodeSimple& p) { return TFixedPoint{ToFixedUnit(p.X), ToFixedUnit(p.Y)}; }
 
 inline TNodeSimple Lerp(const TNodeSimple& a, const TNodeSimple& b, double t) {
   return TNodeSimple{a.X + (b.X - a.X) * t, a.Y + (b.Y - a.Y) * t};

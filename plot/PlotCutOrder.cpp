@@ -66,11 +66,11 @@ double Dist2(std::int64_t x, std::int64_t y, std::int64_t px, std::int64_t py) {
 // point is dropped and the new closing point added.
 void RotateClosed(TCMXOneRecord& r, std::int32_t c) {
   const std::int32_t n = PointsOf(r);
-  std::vector<TPoint> rotated;
-  rotated.reserve(static_cast<std::size_t>(n) + 8);
-  for (std::int32_t k = c; k < n; ++k) rotated.push_back(r.Point[static_cast<std::size_t>(k)]);
-  for (std::int32_t k = 1; k <= c; ++k) rotated.push_back(r.Point[static_cast<std::size_t>(k)]);
-  r.Point = std::move(rotated);
+  // P[c] .. P[n-1], P[1] .. P[c]: P[1] .. P[n-1] turned to start at P[c], closed with P[c].
+  r.Point.resize(static_cast<std::size_t>(n));
+  std::rotate(r.Point.begin() + 1, r.Point.begin() + c, r.Point.end());
+  std::rotate(r.Point.begin(), r.Point.begin() + 1, r.Point.end());
+  r.Point[static_cast<std::size_t>(n - 1)] = r.Point[0];
   r.PointCount = n;
 }
 

@@ -102,7 +102,12 @@ double ComputeJobRect() {
   });
   const double width = static_cast<double>(static_cast<std::int64_t>(JobRect.Right) - JobRect.Left);
   const double height = static_cast<double>(static_cast<std::int64_t>(JobRect.Top) - JobRect.Bottom);
-  JobArea = width / 10000 * height / 10000000000.0;
+  // A rectangle still at its seeds holds no point: its area is nothing, not the seeds' span.
+  if (width < 0 || height < 0) {
+    JobArea = 0;
+  } else {
+    JobArea = width / 10000 * height / 10000000000.0;
+  }
   return JobArea;
 }
 

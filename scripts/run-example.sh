@@ -6,4 +6,4 @@ bash scripts/install-deps.sh
 bash scripts/build.sh
 BUILD_DIR="${VEXA_BUILD_DIR:-build}"
 export VEXA_ROOT="${VEXA_ROOT:-$PWD/$BUILD_DIR/example-root}"
-"$BUILD_DIR/svghost/vexa" info examples/sign.svg
+"$BUILD_DIR/bin/vexa" info examples/sign.svg

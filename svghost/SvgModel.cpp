@@ -130,7 +130,10 @@ class TLoader {
     pugi::xml_node root = M.Xml.document_element();
     if (!root || LocalName(root) != "svg") throw TLoadFailure{TSvgStatus::BadDocument, root, "the root element is not <svg>"};
     ScanTree(root);
-    if (Weight(root, 1) > kMaxSvgItems) {
+    M.ItemOfNode.reserve(FElements);
+    // Without <use> every element is shown at most once and the item limit cannot be reached
+    // by multiplication.
+    if ((FUses > 0 || FElements > kMaxSvgItems) && Weight(root, 1) > kMaxSvgItems) {
       Fail(root, "the document would show more than " + std::to_string(kMaxSvgItems) + " items", TSvgStatus::LimitExceeded);
     }
     PageSize(root);
@@ -144,6 +147,8 @@ class TLoader {
     M.Root = std::move(item);
     M.ItemOfNode.emplace(root.internal_object(), M.Root.get());
     BuildChildren(*M.Root, inherited, 1);
+    // The cache only shares geometry between the copies <use> makes while loading.
+    M.LocalCache.clear();
     CollectSelection();
   }
 
@@ -158,6 +163,8 @@ class TLoader {
     while (!stack.empty()) {
       auto [node, depth] = stack.back();
       stack.pop_back();
+      ++FElements;
+      if (LocalName(node) == "use") ++FUses;
       if (depth > kMaxSvgNesting) {
         Fail(node, "elements nested deeper than " + std::to_string(kMaxSvgNesting) + " levels",
              TSvgStatus::LimitExceeded);
@@ -202,33 +209,62 @@ class TLoader {
     return total;
   }
 
-  double Length(pugi::xml_node node, const char* name, double fallback) {
+  // A length attribute in user units; percentages count against the document's viewport:
+  // axis 'x' its width, 'y' its height, anything else its normalised diagonal.
+  double Length(pugi::xml_node node, const char* name, double fallback, char axis) {
     pugi::xml_attribute a = node.attribute(name);
     if (!a) return fallback;
     double v = 0;
     TLengthUnit unit;
     std::string reason;
     if (!ParseLength(a.value(), v, unit, reason)) Fail(node, std::string("attribute ") + name + ": " + reason);
-    if (unit == TLengthUnit::Percent) Fail(node, std::string("attribute ") + name + ": percentages are not supported here");
+    if (unit == TLengthUnit::Percent) {
+      const double base = axis == 'x' ? FViewportW
+                          : axis == 'y' ? FViewportH
+                                        : std::sqrt((FViewportW * FViewportW + FViewportH * FViewportH) / 2.0);
+      return v * base / 100.0;
+    }
     if (unit == TLengthUnit::None || unit == TLengthUnit::Px) return v;
     return v * PointsPerUnit(unit) / 0.75;
   }
 
+  // Reads the viewBox of an element; false when it has none.
+  bool ViewBox(pugi::xml_node node, double vb[4]) {
+    if (!HasAttr(node, "viewBox")) return false;
+    const std::string_view text = Attr(node, "viewBox");
+    std::size_t pos = 0;
+    for (int i = 0; i < 4; ++i) {
+      SkipSeparators(text, pos);
+      std::string reason;
+      if (!ReadSvgNumber(text, pos, vb[i], &reason)) Fail(node, "viewBox: " + (reason.empty() ? std::string("four numbers expected") : reason));
+    }
+    SkipSeparators(text, pos);
+    if (pos != text.size()) Fail(node, "viewBox: four numbers expected");
+    if (!(vb[2] > 0) || !(vb[3] > 0)) Fail(node, "viewBox: width and height must be positive");
+    return true;
+  }
+
+  // Maps a viewBox onto a viewport of width x height with the element's preserveAspectRatio.
+  static TMatrix ViewBoxMap(pugi::xml_node node, double width, double height, const double vb[4]) {
+    const double sx = width / vb[2];
+    const double sy = height / vb[3];
+    std::string par(Trim(Attr(node, "preserveAspectRatio")));
+    if (par.empty()) par = "xMidYMid meet";
+    if (par.rfind("none", 0) == 0) return {sx, 0, 0, sy, -vb[0] * sx, -vb[1] * sy};
+    const bool slice = par.find("slice") != std::string::npos;
+    const double s = slice ? std::max(sx, sy) : std::min(sx, sy);
+    double ax = 0.5, ay = 0.5;
+    if (par.size() >= 8) {
+      const std::string xs = par.substr(1, 3), ys = par.substr(5, 3);
+      ax = xs == "Min" ? 0.0 : xs == "Max" ? 1.0 : 0.5;
+      ay = ys == "Min" ? 0.0 : ys == "Max" ? 1.0 : 0.5;
+    }
+    return {s, 0, 0, s, -vb[0] * s + ax * (width - vb[2] * s), -vb[1] * s + ay * (height - vb[3] * s)};
+  }
+
   void PageSize(pugi::xml_node root) {
     double vb[4] = {0, 0, 0, 0};
-    const bool hasViewBox = HasAttr(root, "viewBox");
-    if (hasViewBox) {
-      const std::string_view text = Attr(root, "viewBox");
-      std::size_t pos = 0;
-      for (double& v : vb) {
-        SkipSeparators(text, pos);
-        std::string reason;
-        if (!ReadSvgNumber(text, pos, v, &reason)) Fail(root, "viewBox: " + (reason.empty() ? std::string("four numbers expected") : reason));
-      }
-      SkipSeparators(text, pos);
-      if (pos != text.size()) Fail(root, "viewBox: four numbers expected");
-      if (!(vb[2] > 0) || !(vb[3] > 0)) Fail(root, "viewBox: width and height must be positive");
-    }
+    const bool hasViewBox = ViewBox(root, vb);
     auto size = [&](const char* name, double viewBoxSize) {
       pugi::xml_attribute a = root.attribute(name);
       if (!a || Trim(a.value()).empty()) {
@@ -251,29 +287,9 @@ class TLoader {
     };
     M.PageWidth = size("width", vb[2]);
     M.PageHeight = size("height", vb[3]);
-    TMatrix view;
-    if (hasViewBox) {
-      const double sx = M.PageWidth / vb[2];
-      const double sy = M.PageHeight / vb[3];
-      std::string par(Trim(Attr(root, "preserveAspectRatio")));
-      if (par.empty()) par = "xMidYMid meet";
-      if (par.rfind("none", 0) == 0) {
-        view = {sx, 0, 0, sy, -vb[0] * sx, -vb[1] * sy};
-      } else {
-        const bool slice = par.find("slice") != std::string::npos;
-        const double s = slice ? std::max(sx, sy) : std::min(sx, sy);
-        double ax = 0.5, ay = 0.5;
-        if (par.size() >= 8) {
-          const std::string xs = par.substr(1, 3), ys = par.substr(5, 3);
-          ax = xs == "Min" ? 0.0 : xs == "Max" ? 1.0 : 0.5;
-          ay = ys == "Min" ? 0.0 : ys == "Max" ? 1.0 : 0.5;
-        }
-        view = {s, 0, 0, s, -vb[0] * s + ax * (M.PageWidth - vb[2] * s),
-                -vb[1] * s + ay * (M.PageHeight - vb[3] * s)};
-      }
-    } else {
-      view = {0.75, 0, 0, 0.75, 0, 0};
-    }
+    FViewportW = hasViewBox ? vb[2] : M.PageWidth / 0.75;
+    FViewportH = hasViewBox ? vb[3] : M.PageHeight / 0.75;
+    const TMatrix view = hasViewBox ? ViewBoxMap(root, M.PageWidth, M.PageHeight, vb) : TMatrix{0.75, 0, 0, 0.75, 0, 0};
     const TMatrix flip{1, 0, 0, -1, 0, M.PageHeight};
     FRootCtm = flip * view * Transform(root);
   }
@@ -322,18 +338,20 @@ class TLoader {
   }
 
   std::shared_ptr<const TGeometry> LocalGeometry(pugi::xml_node node, std::string_view kind) {
-    auto found = M.LocalCache.find(node.internal_object());
-    if (found != M.LocalCache.end()) return found->second;
+    if (FUses > 0) {
+      auto found = M.LocalCache.find(node.internal_object());
+      if (found != M.LocalCache.end()) return found->second;
+    }
     auto geometry = std::make_shared<TGeometry>();
     TGeometryBuilder builder(*geometry);
     if (kind == "path") {
       const TPathDataResult r = ParsePathData(Attr(node, "d"), builder);
       if (!r) Fail(node, "broken path data at character " + std::to_string(r.Offset + 1) + ": " + r.Reason);
     } else if (kind == "rect") {
-      const double x = Length(node, "x", 0), y = Length(node, "y", 0);
-      const double w = Length(node, "width", 0), h = Length(node, "height", 0);
-      double rx = Length(node, "rx", -1), ry = Length(node, "ry", -1);
-      if (HasAttr(node, "rx") && Trim(Attr(node, "rx")) == "auto") rx = -1;
+      const double x = Length(node, "x", 0, 'x'), y = Length(node, "y", 0, 'y');
+      const double w = Length(node, "width", 0, 'x'), h = Length(node, "height", 0, 'y');
+      double rx = Trim(Attr(node, "rx")) == "auto" ? -1 : Length(node, "rx", -1, 'x');
+      double ry = Trim(Attr(node, "ry")) == "auto" ? -1 : Length(node, "ry", -1, 'y');
       if (rx < 0) rx = ry;
       if (ry < 0) ry = rx;
       if (rx < 0) rx = ry = 0;
@@ -359,13 +377,13 @@ class TLoader {
         builder.closePath();
       }
     } else if (kind == "circle" || kind == "ellipse") {
-      const double cx = Length(node, "cx", 0), cy = Length(node, "cy", 0);
+      const double cx = Length(node, "cx", 0, 'x'), cy = Length(node, "cy", 0, 'y');
       double rx, ry;
       if (kind == "circle") {
-        rx = ry = Length(node, "r", 0);
+        rx = ry = Length(node, "r", 0, 'o');
       } else {
-        rx = Length(node, "rx", -1);
-        ry = Length(node, "ry", -1);
+        rx = Length(node, "rx", -1, 'x');
+        ry = Length(node, "ry", -1, 'y');
         if (rx < 0) rx = ry;
         if (ry < 0) ry = rx;
       }
@@ -378,8 +396,8 @@ class TLoader {
         builder.closePath();
       }
     } else if (kind == "line") {
-      builder.moveTo(Length(node, "x1", 0), Length(node, "y1", 0));
-      builder.lineTo(Length(node, "x2", 0), Length(node, "y2", 0));
+      builder.moveTo(Length(node, "x1", 0, 'x'), Length(node, "y1", 0, 'y'));
+      builder.lineTo(Length(node, "x2", 0, 'x'), Length(node, "y2", 0, 'y'));
     } else {  // polyline, polygon
       const std::string_view text = Attr(node, "points");
       std::size_t pos = 0;
@@ -399,7 +417,7 @@ class TLoader {
       if (kind == "polygon" && !first) builder.closePath();
     }
     builder.Finish();
-    M.LocalCache.emplace(node.internal_object(), geometry);
+    if (FUses > 0) M.LocalCache.emplace(node.internal_object(), geometry);
     return geometry;
   }
 
@@ -450,7 +468,13 @@ class TLoader {
     if (!Style(node, scratch, s)) return;
     TMatrix local = Transform(node);
     if (kind == TElementKind::Use) {
-      local = local * TMatrix{1, 0, 0, 1, Length(node, "x", 0), Length(node, "y", 0)};
+      local = local * TMatrix{1, 0, 0, 1, Length(node, "x", 0, 'x'), Length(node, "y", 0, 'y')};
+    } else if (name == "svg") {
+      // A nested viewport: placed at x/y, its viewBox fitted into width x height.
+      local = local * TMatrix{1, 0, 0, 1, Length(node, "x", 0, 'x'), Length(node, "y", 0, 'y')};
+      double vb[4];
+      const double w = Length(node, "width", 0, 'x'), h = Length(node, "height", 0, 'y');
+      if (ViewBox(node, vb) && w > 0 && h > 0) local = local * ViewBoxMap(node, w, h, vb);
     }
     const TMatrix ctm = parent.Ctm * local;
     CheckCtm(node, ctm);
@@ -538,6 +562,10 @@ class TLoader {
   TSvgModel& M;
   TMatrix FRootCtm;
   std::unordered_map<const void*, std::uint64_t> FWeights;
+  double FViewportW = 0;  // user units
+  double FViewportH = 0;
+  std::size_t FElements = 0;
+  std::size_t FUses = 0;
   std::vector<const void*> FUseStack;
 };
 
@@ -700,6 +728,7 @@ TGeometry& TSvgModel::HostGeometry(TItem& item) {
       }
     }
     item.Host = std::move(host);
+    item.Local.reset();  // the points in the document's coordinates are not needed again
   }
   return *item.Host;
 }

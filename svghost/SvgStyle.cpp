@@ -243,7 +243,8 @@ bool ParseColor(std::string_view text, const ai::Color& current, ai::Color& out)
     if (!ReadFunctionArguments(std::string_view(lower).substr(paren + 1, lower.size() - paren - 2), v, pct)) {
       return false;
     }
-    if (name == "rgb" && v.size() == 3) {
+    // The alpha of rgba() does not matter to a knife.
+    if ((name == "rgb" && v.size() == 3) || (name == "rgba" && v.size() == 4)) {
       double c[3];
       for (int i = 0; i < 3; ++i) {
         c[i] = pct[i] ? v[i] * 255.0 / 100.0 : v[i];

@@ -93,6 +93,21 @@ bool SplitTime(double total, TTimeEstimateResult& r) {
 
 }  // namespace
 
+TTimeEstimateOptions TimeEstimateOptionsFromGrid(const std::function<double(const std::string&)>& GF,
+                                                 const std::function<int(const std::string&)>& GI) {
+  TTimeEstimateOptions o;
+  o.etCost = GF("etCost");
+  o.CalcMethod = GI("CalcMethod");
+  o.etUSK = GF("etUSK");
+  o.etDSK = GF("etDSK");
+  o.etOFF = GF("etOFF");
+  o.etUD = GF("etUD");
+  o.etLD = GF("etLD");
+  o.etLU = GF("etLU");
+  o.etLUD = GF("etLUD");
+  return o;
+}
+
 double TravelSpeed(double L) { return std::atan(L / 25 + std::atan(L) / 9) * 800 / Pi; }
 
 double BendSpeed(double D) {

@@ -4,6 +4,7 @@
 // from its option grid by variable name and shows what DisplayEstimate returns.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -25,6 +26,14 @@ struct TTimeEstimateOptions {
   double etLU = 20;      // laser: tool up speed, cm/s
   double etLUD = 1;      // laser: up/down time per path, s
 };
+
+// The option values read from the grid by variable name (GF for numbers, GI for the method).
+TTimeEstimateOptions TimeEstimateOptionsFromGrid(const std::function<double(const std::string&)>& GF,
+                                                 const std::function<int(const std::string&)>& GI);
+
+// The grid rows of each model: the chosen model's rows are shown, the other's hidden.
+inline constexpr std::array<const char*, 4> PlotterModelVariables{"etUSK", "etDSK", "etOFF", "etUD"};
+inline constexpr std::array<const char*, 3> LaserModelVariables{"etLD", "etLU", "etLUD"};
 
 // What one estimate produces; every field is 0 after an estimate that failed.
 struct TTimeEstimateResult {

@@ -207,6 +207,17 @@ TEST(IndexedQueries, IntersectionsOfLongAndDenseEdges) {
   ExpectSameBits(a->GetIntersections(*b, 0), want);
 }
 
+// Rounding makes SegmentIntersection report these nearly parallel edges as touching
+// although their boxes lie 9e-9 mm apart: the box test must leave room for that.
+TEST(IndexedQueries, CrossingReportedBetweenSeparateBoxes) {
+  auto a = test::Polygon({{36.415529568789381, 45.699855184694975}, {273.31542603531221, -134.05952713730565}});
+  auto b = test::Polygon({{273.31542604433594, -134.05952714415284}, {309.6300057469328, -161.61498611741803}});
+  const TNodeSimpleArr want = PlainIntersections(*a, *b);
+  ASSERT_EQ(want.size(), 1u);
+  EXPECT_LT(a->Segments(0)->BoundBox().Right, b->Segments(0)->BoundBox().Left);
+  ExpectSameBits(a->GetIntersections(*b, 0), want);
+}
+
 TEST(IndexedQueries, ParentCountsAndNestingMatchThePlainLoops) {
   TRandom r(31);
   for (int trial = 0; trial < 12; ++trial) {
@@ -256,6 +267,59 @@ TEST(IndexedQueries, ParentCountsAndNestingMatchThePlainLoops) {
         EXPECT_EQ(p->Type_(), type) << trial << "/" << s << "/" << i;
       }
     }
+  }
+}
+
+// The orientation fix as the plain loops over the paths of each curve do it.
+void PlainFixDirections(TVexaShapes& list) {
+  for (std::int32_t si = 0; si < list.ShapeCount(); ++si) {
+    TVexaOneCurve* c = list.Shapes(si)->Curve();
+    for (std::int32_t i = 0; i < c->PathCount(); ++i) {
+      TVexaOnePath* p = c->Paths(i);
+      if (!p->Closed()) continue;
+      auto copy = p->GetCopy();
+      const TNodeSimple st = copy->Segments(0)->StartNode();
+      int flag = 1;
+      for (std::int32_t j = 0; j < c->PathCount(); ++j)
+        if (j != i && c->Paths(j)->Closed() && c->Paths(j)->IsPointInsidePath(st.X, st.Y)) flag = 1 - flag;
+      if (copy->Area() * (flag == 1 ? 1 : -1) < 0) {
+        const std::int32_t n = copy->SegmentCount();
+        for (std::int32_t k = 0; k < n; ++k) {
+          auto s = copy->Segments(n - 1 - k)->GetCopy();
+          s->MakeCurve(s->EndNode().X, s->EndNode().Y, s->EndControlNode().X, s->EndControlNode().Y,
+                       s->StartControlNode().X, s->StartControlNode().Y, s->StartNode().X, s->StartNode().Y);
+          p->SetSegments(k, *s);
+        }
+      }
+    }
+  }
+  list.ApproximateShapes(4, 0.001, true);
+}
+
+TEST(IndexedQueries, FixDirectionsMatchesThePlainLoops) {
+  TRandom r(8);
+  for (int trial = 0; trial < 6; ++trial) {
+    TVexaShapes list;
+    for (int s = 0; s < 3; ++s) {
+      TVexaOneShape shape;
+      for (int i = 0; i < 40; ++i) {
+        const double radius = r.Int(0, 3) == 0 ? 40 : r.Uniform(0.5, 8);
+        shape.Curve()->AddPath(*RandomStar(r, r.Lattice(0, 60, 1), r.Lattice(0, 60, 1), radius, trial % 2 == 0));
+      }
+      list.AddShape(shape, false);
+    }
+    if (trial % 3 != 0) list.ApproximateShapes(4, 0.001, true);  // else the plain loop runs
+    auto plain = list.GetCopy();
+    list.FixDirections();
+    PlainFixDirections(*plain);
+    for (std::int32_t s = 0; s < list.ShapeCount(); ++s)
+      for (std::int32_t i = 0; i < list.Shapes(s)->Curve()->PathCount(); ++i) {
+        SCOPED_TRACE(testing::Message() << trial << "/" << s << "/" << i);
+        TVexaOnePath* got = list.Shapes(s)->Curve()->Paths(i);
+        TVexaOnePath* want = plain->Shapes(s)->Curve()->Paths(i);
+        ExpectSameBits(test::AllNodes(*got), test::AllNodes(*want));
+        EXPECT_EQ(got->Segments(0)->Type_(), want->Segments(0)->Type_());
+      }
   }
 }
 

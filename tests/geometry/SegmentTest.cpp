@@ -259,6 +259,14 @@ TEST(Segment, LargeCoordinatesDoNotOverflow) {
   }
   const TNodeSimple mid = s.ApproxNodes(16);
   EXPECT_NEAR(mid.Y, 107000, 500);  // the top of the arch, not a wrapped value
+  // Absurd and non-finite points still give a bounded polyline between the anchors.
+  for (const double v : {1e30, -1e300, std::nan("")}) {
+    TVexaOneSegment odd;
+    odd.MakeCurve(0, 0, v, 1, 2, v, 3, 0);
+    EXPECT_LE(odd.ApproxNodeCount(), 34);
+    EXPECT_EQ(odd.ApproxNodes(0), (TNodeSimple{0, 0}));
+    EXPECT_EQ(odd.ApproxNodes(odd.ApproxNodeCount() - 1), (TNodeSimple{3, 0}));
+  }
 }
 
 }  // namespace

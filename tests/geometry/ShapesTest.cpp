@@ -221,6 +221,9 @@ TEST(Shapes, AddStoresCopiesAndBoxes) {
 
   auto copy = list.GetCopy();
   EXPECT_EQ(copy->ShapeCount(), 5);
+  copy->SetShapeCount(7);
+  EXPECT_EQ(copy->Shapes(6)->Curve()->PathCount(), 0);
+  copy->SetShapeCount(5);
   list.UpdateBoundBox();
   EXPECT_EQ(copy->BoundBox(), list.BoundBox());
   list.Clear();

@@ -209,6 +209,46 @@ TEST(FlattenRecords, ToleranceStopsTheDivisionEarly) {
   EXPECT_EQ(Rec(1).PointCount, 1 + 2 + 1);
 }
 
+// Sets PlotJob to one record with the given control polygon in integer units.
+void SetNodes(const std::vector<TPoint>& nodes) {
+  PlotJob = TCMXRecords{};
+  PlotJob.Sbp.resize(2);
+  PlotJob.SbpCount = 1;
+  PlotJob.Sbp[1].Node = nodes;
+  PlotJob.Sbp[1].NodeCount = static_cast<std::int32_t>(nodes.size());
+}
+
+void ExpectPoints(const std::vector<std::pair<int, int>>& want) {
+  const TCMXOneRecord& r = Rec(1);
+  ASSERT_EQ(r.PointCount, static_cast<std::int32_t>(want.size()));
+  for (std::size_t i = 0; i < want.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(r.Point[i].X, want[i].first);
+    EXPECT_EQ(r.Point[i].Y, want[i].second);
+  }
+}
+
+TEST(FlattenRecords, HalvingTruncatesTowardZero) {
+  // Odd negative sums: halving by an arithmetic shift would round them down and give
+  // (-6, -1) and (-8, 0) instead.
+  SetNodes({P(0, 0), P(-7, -3), P(-13, 9), P(-1, -5)});
+  ASSERT_TRUE(FlattenRecords(0, 0, false, -1));
+  ExpectPoints({{0, 0}, {-3, 0}, {-6, 0}, {-1, -5}});
+}
+
+TEST(FlattenRecords, PiecesBelowTheUnitStopDividingAfterDepthFive) {
+  // A segment one unit long: its left halves collapse onto the start and are taken at once,
+  // the right halves keep dividing until depth 6, where a collapsed piece adds nothing.
+  SetNodes({P(0, 0), P(0, 0), P(0, 0), P(1, 0)});
+  ASSERT_TRUE(FlattenRecords(15, 0, false, -1));
+  ExpectPoints({{0, 0}, {0, 0}, {0, 0}, {0, 0}, {0, 0}, {0, 0}, {1, 0}});
+  // With a lower depth limit the limit ends the division first, and both last halves count.
+  ASSERT_TRUE(FlattenRecords(4, 0, false, -1));
+  ExpectPoints({{0, 0}, {0, 0}, {0, 0}, {0, 0}, {0, 0}, {0, 0}, {0, 0}, {1, 0}});
+  ASSERT_TRUE(FlattenRecords(2, 0, false, -1));
+  ExpectPoints({{0, 0}, {0, 0}, {0, 0}, {0, 0}, {0, 0}, {1, 0}});
+}
+
 TEST(FlattenRecords, OneRecordOnlyAndErrors) {
   SetJob({{0, {Arc(), Arc()}}});
   ASSERT_TRUE(LoadPlotJob());

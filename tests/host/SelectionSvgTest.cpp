@@ -237,6 +237,25 @@ TEST_F(SelectionSvg, ShapeOfTwoPathsIsOneCompoundPath) {
   EXPECT_EQ(items[1]->AsCompoundPath().PathItems()->Count(), 2);
 }
 
+TEST_F(SelectionSvg, APathWithoutSegmentsIsSkipped) {
+  // Nothing to anchor such a path on: only the square is written.
+  const std::string file = Copy("sel_blank.svg");
+  auto doc = Open(file);
+  auto shape = SquareShape(10, 10, 20, 0);
+  TVexaOnePath empty;
+  shape->Curve()->AddPath(empty);
+  TVexaShapes shapes;
+  shapes.AddShape(*shape, true);
+  ASSERT_TRUE(CreateShapeInDocument(shapes));
+  std::string reason;
+  ASSERT_TRUE(doc->Save(reason)) << reason;
+  auto again = Open(file);
+  const auto items = again->Selection();
+  ASSERT_EQ(items.size(), 2u);
+  ASSERT_EQ(items[1]->PageItemType(), ai::aiPath) << "a compound path of one member reads back as a path";
+  EXPECT_EQ(items[1]->AsPath().PathPoints()->Count(), 5);
+}
+
 TEST_F(SelectionSvg, CurvedSegmentAndEmptyShape) {
   const std::string file = Copy("sel_blank.svg");
   auto doc = Open(file);

@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/CupsServer.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -59,7 +61,7 @@ class TRoot {
   fs::path Plt() const { return FPath / "temp" / "temp.plt"; }
   fs::path Ini(const char* name) const { return FPath / "ini" / "AI" / "Plot" / name; }
 
-  TRun Run(const std::vector<std::string>& args) const {
+  TRun Run(const std::vector<std::string>& args, const std::string& cupsServer = std::string()) const {
     const fs::path out = FPath / "stdout.txt";
     const fs::path err = FPath / "stderr.txt";
     const std::string exe = VexaExe().string();
@@ -71,6 +73,7 @@ class TRoot {
     const pid_t pid = fork();
     if (pid == 0) {
       setenv("VEXA_ROOT", FPath.c_str(), 1);
+      if (!cupsServer.empty()) setenv("CUPS_SERVER", cupsServer.c_str(), 1);
       const int o = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
       const int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
       dup2(o, 1);
@@ -165,10 +168,17 @@ TEST_F(CutCommand, ReportsTheJobWritesTheCopyAndSavesTheProfile) {
   const std::string plotters = ReadFile(root.Ini("DARED4.ini"));
   EXPECT_NE(plotters.find("ProfileName=Plain"), std::string::npos);
   EXPECT_NE(plotters.find("SaveToFile=1"), std::string::npos);
-  // A second run on the saved profile writes the same job.
+  EXPECT_FALSE(fs::exists(root.Path() / "logs"));
+  // A second run on the saved profile writes the same job, and the job log when it is on.
+  std::ofstream(root.Ini("confR4.ini")) << "[Logs]\nWriteLOGS=1\n";
   const std::string first = ReadFile(root.Plt());
   ASSERT_EQ(root.Run({"cut", Doc("cut_square.svg"), "--plotter", "FILE", "--profile", "Plain"}).Code, 0);
   EXPECT_EQ(ReadFile(root.Plt()), first);
+  ASSERT_TRUE(fs::is_directory(root.Path() / "logs"));
+  const fs::directory_entry log = *fs::directory_iterator(root.Path() / "logs");
+  EXPECT_NE(log.path().filename().string().find("_[FILE].csv"), std::string::npos);
+  const std::string rows = ReadFile(log.path());
+  EXPECT_NE(rows.find("cut_square.svg;40."), std::string::npos) << rows;
 }
 
 TEST_F(CutCommand, RefusesWhatItCannotCut) {
@@ -266,6 +276,24 @@ TEST_F(CutCommand, CheckBeforeCutTracesTheFrameOnlyWhenAsked) {
     EXPECT_EQ(r.Code, 0) << r.Err;
     EXPECT_EQ(ReadFile(root.Plt()).rfind("IN;;\r\nPU4,4;", 0), 0u);
   }
+}
+
+TEST_F(CutCommand, DeliversToAPrinterQueueAndReportsAnUnknownOne) {
+  vexa::test::TCupsServer server;
+  ASSERT_TRUE(server.Start()) << server.ErrorLog();
+  const fs::path device = server.AddQueue("Cutter1");
+  const TRoot root;
+  TRun r = root.Run({"cut", Doc("cut_sign.svg"), "--plotter", "Cutter1", "--profile", "Optimal"}, server.Socket());
+  ASSERT_EQ(r.Code, 0) << r.Err;
+  EXPECT_NE(r.Out.find("Delivery: sent to the printer \"Cutter1\""), std::string::npos) << r.Out;
+  std::string got;
+  ASSERT_TRUE(vexa::test::TCupsServer::WaitForFile(device, got));
+  EXPECT_EQ(got, ReadFile(root.Plt()));
+
+  r = root.Run({"cut", Doc("cut_square.svg"), "--plotter", "Nobody", "--profile", "Plain"}, server.Socket());
+  EXPECT_EQ(r.Code, 1);
+  EXPECT_NE(r.Err.find("Wrong Plotter name"), std::string::npos) << r.Err;
+  EXPECT_EQ(r.Out.find("Delivery"), std::string::npos) << r.Out;
 }
 
 }  // namespace

@@ -374,6 +374,23 @@ TEST(CutOrderStartPoints, ByDistanceStartsNearestThePreviousEndWithoutShift) {
   EXPECT_EQ(Points(q), (TPts{{U(30), U(30)}, {U(32), U(30)}, {U(32), U(32)}, {U(30), U(30)}}));
 }
 
+TEST(CutOrderStartPoints, ByDistanceRotationKeepsThePathForEveryStart) {
+  const TPts ring = {{0, 0}, {U(9), U(1)}, {U(14), U(6)}, {U(12), U(13)}, {U(5), U(15)}, {U(-2), U(11)}, {U(-4), U(4)}, {0, 0}};
+  for (std::int32_t c = 0; c + 1 < static_cast<std::int32_t>(ring.size()); ++c) {
+    SCOPED_TRACE(c);
+    ResetJob();
+    AddRecord({{U(50), U(50)}, ring[static_cast<std::size_t>(c)]});  // ends on vertex c
+    const std::int32_t r = AddRecord(ring);
+    PrepareAll();
+    PlotParams.ChangeFirstPointCombo = 2;
+    ChooseStartPoints();
+    TPts expected;
+    for (std::size_t k = static_cast<std::size_t>(c); k < ring.size(); ++k) expected.push_back(ring[k]);
+    for (std::size_t k = 1; k <= static_cast<std::size_t>(c); ++k) expected.push_back(ring[k]);
+    EXPECT_EQ(Points(r), c == 0 ? ring : expected);
+  }
+}
+
 TEST(CutOrderOverlap, RunsPastTheStartByTheOverlapLength) {
   struct TCase {
     const char* Name;

@@ -226,7 +226,7 @@ class OutputSpoolTest : public OutputTest {
   void SetUp() override {
     OutputTest::SetUp();
     Server = std::make_unique<TCupsServer>();
-    ASSERT_TRUE(Server->Start());
+    ASSERT_TRUE(Server->Start()) << "private print server did not start: " << Server->ErrorLog();
     cupsSetServer(Server->Socket().c_str());
     Device = Server->AddQueue("Cutter1");
     ASSERT_FALSE(Device.empty());

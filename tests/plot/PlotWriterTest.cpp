@@ -357,6 +357,22 @@ TEST_F(PlotWriter, ComputeJobRectGrowsOverOrderedRecordsAndSetsArea) {
   EXPECT_EQ(area, JobArea);
 }
 
+TEST_F(PlotWriter, JobWithoutPointsHasNoArea) {
+  // Both seeds the run uses; the seeds' span would log an area of thousands of square metres.
+  Add({});
+  UpdateRects();
+  for (const TJobRect seed : {EmptyJobRect(), OriginJobRect()}) {
+    SCOPED_TRACE(seed.Right);
+    JobArea = 1;
+    JobRect = seed;
+    EXPECT_EQ(ComputeJobRect(), 0.0);
+    EXPECT_EQ(JobArea, 0.0);
+  }
+  CutOrder = TOrderType{};
+  JobRect = OriginJobRect();
+  EXPECT_EQ(ComputeJobRect(), 0.0);
+}
+
 TEST_F(PlotWriter, CoordinatesOutsideTheRangeAreRefused) {
   PlotLayout.WidthScale = 200;
   Add({{-2000000000, 0}, {2000000000, 0}});

@@ -42,7 +42,7 @@ class PrintSpoolerTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     Server = new TCupsServer;
-    ASSERT_TRUE(Server->Start()) << "private print server did not start in " << Server->Dir();
+    ASSERT_TRUE(Server->Start()) << "private print server did not start: " << Server->ErrorLog();
     cupsSetServer(Server->Socket().c_str());
     CutterOut = Server->AddQueue("Cutter1");
     ASSERT_FALSE(CutterOut.empty());

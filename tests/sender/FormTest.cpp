@@ -1,5 +1,6 @@
 // The sender's window on the offscreen platform: layout, defaults, help and the port setup.
 #include <QApplication>
+#include <QFileDialog>
 #include <QMessageBox>
 #include <QTest>
 #include <QTimer>
@@ -7,6 +8,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 
 #include "sender/ComSetupDialog.h"
 #include "sender/Form1.h"
@@ -106,6 +108,23 @@ TEST_F(SenderFormTest, PortSetupIsStoredInComIni) {
   });
   form.ComPortSetup();
   EXPECT_EQ(LoadComSettings(ComIniPath()).Port, "ttyUSB3");
+}
+
+TEST_F(SenderFormTest, OpenMakesTheChosenFileCurrent) {
+  const fs::path job = Root / "sign.plt";
+  std::ofstream(job, std::ios::binary) << "IN;\r\nPU0,0;\r\n";
+  TForm1 form;
+  OnModal([&](QWidget* w) {
+    auto* dialog = qobject_cast<QFileDialog*>(w);
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->nameFilters(), QStringList{QStringLiteral("HPGL (*.plt *.PLT)")});
+    dialog->selectFile(QString::fromStdString(job.string()));
+    static_cast<QDialog*>(dialog)->accept();
+  });
+  form.FileOpen();
+  EXPECT_EQ(form.CurrentFile(), job.string());
+  EXPECT_EQ(form.Edit1->text().toStdString(), job.string());
+  EXPECT_EQ(form.Label2->text(), QStringLiteral("0/13 bytes"));
 }
 
 TEST(SenderSettings, BadValuesGiveTheDefaults) {

@@ -61,6 +61,8 @@ class TCupsServer {
   const std::filesystem::path& Dir() const { return FDir; }
   std::string Socket() const { return (FDir / "run" / "cups.sock").string(); }
   bool Running() const { return FPid > 0; }
+  // The daemon's error log, for the message of a failed start.
+  std::string ErrorLog() const { return ReadWholeFile(FDir / "log" / "error_log"); }
 
   // Writes the configuration and starts the daemon; true when its socket appeared.
   bool Start() {

@@ -60,6 +60,7 @@ TEST(SvgHost, TransformsComposeWithAncestorsAndFlipY) {
       {"skewX", 10, 90, 20, 80},
       {"skewY", 10, 90, 20, 80},
       {"matrix", 7, 92, 9, 92},
+      {"nested", 10, 90, 30, 90},  // a nested viewport with its own viewBox
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Id);
@@ -212,6 +213,7 @@ TEST(SvgHost, BasicShapesArePaths) {
       {"line", 2, false, 1, 98, 2, 2},
       {"polyline", 3, false, 0, 100, 10, 10},
       {"polygon", 3, true, 0, 100, 10, 10},
+      {"percent", 4, true, 10, 100, 50, 10},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Id);
@@ -255,6 +257,7 @@ TEST(SvgHost, ColoursWithInheritanceStyleAndNames) {
       {"percent", K::RGB, {255, 127.5, 0}, K::RGB, {18, 52, 86}, false},
       {"current", K::RGB, {0, 128, 128}, K::None, {}, false},
       {"none", K::None, {}, K::RGB, {0, 0, 0}, false},
+      {"rgba", K::RGB, {1, 2, 3}, K::None, {}, false},
       {"invalid", K::RGB, {0, 0, 0}, K::None, {}, false},
   };
   for (const auto& c : cases) {
@@ -381,6 +384,52 @@ TEST(SvgHost, ApplicationServedThroughCreateApplication) {
   EXPECT_EQ(Names(document->Selection()).size(), 4u);
   EXPECT_THROW(document->Pages()->Item(2), ai::AutomationError);
   vexa::svg::ServeApplication(nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// Hand-checked: user units are millimetres; the half circle of radius 10 is turned by 90
+// degrees and moved by (10, 10), so it runs from (10, 10) through (0, 20) to (10, 30).
+TEST(SvgHost, RealWorldDocument) {
+  constexpr double k = 72.0 / 25.4;
+  auto document = Open("realworld.svg");
+  ASSERT_TRUE(document);
+  auto selection = document->Selection();
+  ASSERT_EQ(selection.size(), 1u);
+  auto outer = selection[0];
+  EXPECT_EQ(outer->Name(), "outer");
+  ExpectBounds(*outer, 0, 90 * k, 25 * k, 20 * k, 1e-9);
+  auto items = outer->AsGroup().PageItems();
+  ASSERT_EQ(items->Count(), 2);
+
+  auto inner = items->Item(1);
+  ASSERT_EQ(inner->PageItemType(), ai::aiGroup);
+  auto arc = inner->AsGroup().PageItems()->Item(1);
+  EXPECT_EQ(arc->Name(), "Half round");
+  ai::PathItem& path = arc->AsPath();
+  ASSERT_EQ(path.PathPoints()->Count(), 3);
+  const double tolerance = 1e-9;
+  EXPECT_NEAR(Anchor(path, 1)[0], 10 * k, tolerance);
+  EXPECT_NEAR(Anchor(path, 1)[1], 90 * k, tolerance);
+  EXPECT_NEAR(Anchor(path, 2)[0], 0, tolerance);
+  EXPECT_NEAR(Anchor(path, 2)[1], 80 * k, tolerance);
+  EXPECT_NEAR(Anchor(path, 3)[0], 10 * k, tolerance);
+  EXPECT_NEAR(Anchor(path, 3)[1], 70 * k, tolerance);
+  EXPECT_EQ(path.PathPoints()->Item(2)->PointType(), 1);
+  ExpectBounds(*arc, 0, 90 * k, 10 * k, 20 * k, tolerance);
+  EXPECT_NEAR(path.Length(), kPi * 10 * k, kPi * 10 * k * 3e-4);
+  EXPECT_EQ(arc->FillColor().Blue(), 128);
+  EXPECT_EQ(arc->StrokeColor().Red(), 255);
+  EXPECT_EQ(arc->StrokeColor().Green(), 99);
+  EXPECT_FALSE(path.Evenodd());
+
+  auto tag = items->Item(2);
+  ExpectBounds(*tag, 15 * k, 85 * k, 10 * k, 5 * k, tolerance);
+  EXPECT_EQ(tag->FillColor().Green(), 215);
+  EXPECT_FALSE(tag->Stroked());
+  EXPECT_TRUE(tag->AsPath().Evenodd());
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <map>
+#include <string>
 
 #include "geometry/ShapesClass.h"
 
@@ -346,6 +348,24 @@ TEST(TimeEstimateTexts, EfficiencyRowAndPrices) {
   // A box without area counts as 1e-10 m2; cents are truncated.
   EXPECT_EQ(PricePerSquareMetreText(1, 0), "10000000000 $/m2");
   EXPECT_EQ(PricePerSquareMetreText(12.3456, 1000000), "12.34 $/m2");
+}
+
+TEST(TimeEstimateOptions, ReadFromTheGridByVariableName) {
+  const std::map<std::string, double> grid = {{"etCost", 80},  {"etUSK", 1.5}, {"etDSK", 2.5},
+                                              {"etOFF", 0.25}, {"etUD", 0.2},  {"etLD", 30},
+                                              {"etLU", 40},    {"etLUD", 0.5}};
+  const TTimeEstimateOptions o = TimeEstimateOptionsFromGrid(
+      [&](const std::string& name) { return grid.at(name); },
+      [](const std::string& name) { return name == "CalcMethod" ? 1 : -1; });
+  EXPECT_EQ(o.etCost, 80);
+  EXPECT_EQ(o.CalcMethod, 1);
+  EXPECT_EQ(o.etUSK, 1.5);
+  EXPECT_EQ(o.etDSK, 2.5);
+  EXPECT_EQ(o.etOFF, 0.25);
+  EXPECT_EQ(o.etUD, 0.2);
+  EXPECT_EQ(o.etLD, 30);
+  EXPECT_EQ(o.etLU, 40);
+  EXPECT_EQ(o.etLUD, 0.5);
 }
 
 TEST(TimeEstimateTexts, FloatToTextIsShortest) {

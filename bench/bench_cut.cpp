@@ -1,0 +1,139 @@
+// bench_cut [--sizes N,N,...] [--work DIR]: runs `vexa cut` on generated sign lettering of
+// 1 000, 10 000 and 100 000 glyph paths in every sorting and start-point mode and prints the
+// wall time and peak memory of each run (the child's ru_maxrss), beside pugixml's parse time.
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <pugixml.hpp>
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+struct TChild {
+  int Code = -1;
+  double Seconds = 0;
+  double PeakMB = 0;
+};
+
+// Runs a program with its output thrown away; the time and peak memory are the child's own.
+TChild Run(const std::vector<std::string>& args, const std::string& root) {
+  std::vector<std::string> env;
+  for (char** e = environ; *e; ++e) {
+    if (std::string(*e).rfind("VEXA_ROOT=", 0) != 0) env.emplace_back(*e);
+  }
+  env.push_back("VEXA_ROOT=" + root);
+  std::vector<char*> cenv, cargs;
+  for (std::string& s : env) cenv.push_back(s.data());
+  cenv.push_back(nullptr);
+  std::vector<std::string> a = args;
+  for (std::string& s : a) cargs.push_back(s.data());
+  cargs.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  TChild c;
+  const auto start = Clock::now();
+  pid_t pid = 0;
+  if (posix_spawn(&pid, cargs[0], &actions, nullptr, cargs.data(), cenv.data()) != 0) return c;
+  int status = 0;
+  rusage usage{};
+  wait4(pid, &status, 0, &usage);
+  c.Seconds = std::chrono::duration<double>(Clock::now() - start).count();
+  c.Code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  c.PeakMB = static_cast<double>(usage.ru_maxrss) / 1024.0;
+  posix_spawn_file_actions_destroy(&actions);
+  return c;
+}
+
+struct TMode {
+  const char* Name;
+  const char* Profile;
+};
+
+const char* Profiles =
+    "[none]\nCurveQualityCombo=1\n"
+    "[block]\nCurveQualityCombo=1\nSortCombo=1\nSortBlockHeight=100\n"
+    "[optimized]\nCurveQualityCombo=1\nSortCombo=2\nSortBlockHeight=100\n"
+    "[angle]\nCurveQualityCombo=1\nChangeFirstPointCombo=1\n"
+    "[distance]\nCurveQualityCombo=1\nChangeFirstPointCombo=2\n"
+    "[everything]\nCurveQualityCombo=1\nSortCombo=2\nSortBlockHeight=100\nChangeFirstPointCombo=1\n"
+    "CloseCurve=1\nCloseCurveVal=1\n";
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::vector<long> sizes = {1000, 10000, 100000};
+  fs::path work = fs::temp_directory_path() / "vexa-bench-cut";
+  for (int i = 1; i + 1 < argc; i += 2) {
+    const std::string opt = argv[i];
+    if (opt == "--sizes") {
+      sizes.clear();
+      std::string list = argv[i + 1];
+      std::size_t pos = 0;
+      while (pos <= list.size()) {
+        const std::size_t comma = std::min(list.find(',', pos), list.size());
+        sizes.push_back(std::atol(list.substr(pos, comma - pos).c_str()));
+        pos = comma + 1;
+      }
+    } else if (opt == "--work") {
+      work = argv[i + 1];
+    } else {
+      std::fprintf(stderr, "Usage: bench_cut [--sizes N,N,...] [--work DIR]\n");
+      return 2;
+    }
+  }
+  const fs::path root = work / "root";
+  fs::create_directories(root / "ini" / "AI" / "Plot");
+  std::ofstream(root / "ini" / "AI" / "Plot" / "DARED4.ini") << "[FILE]\nHPGLDEV=,\nRotateAxis=0\nMediaWidth=3000\n";
+  std::ofstream(root / "ini" / "AI" / "Plot" / "RIVOPROFILESR4.ini") << Profiles;
+
+  const std::vector<TMode> modes = {{"no sorting, start unchanged", "none"},
+                                    {"block", "block"},
+                                    {"block with optimization", "optimized"},
+                                    {"first point by angle", "angle"},
+                                    {"first point by distance", "distance"},
+                                    {"optimized + angle + overlap", "everything"}};
+  std::printf("vexa cut on generated lettering (FILE plotter, quality \"good\", band 100 mm)\n");
+  for (const long n : sizes) {
+    const fs::path svg = work / ("lettering_" + std::to_string(n) + ".svg");
+    const TChild gen = Run({VEXA_GEN, std::to_string(n), svg.string()}, root.string());
+    if (gen.Code != 0) {
+      std::fprintf(stderr, "bench_cut: the generator failed for %ld paths\n", n);
+      return 1;
+    }
+    double parse = 1e300;
+    for (int k = 0; k < 3; ++k) {
+      const auto start = Clock::now();
+      pugi::xml_document doc;
+      doc.load_file(svg.c_str());
+      parse = std::min(parse, std::chrono::duration<double>(Clock::now() - start).count());
+    }
+    std::printf("\n%ld glyph paths (%.1f MB of SVG); pugixml parse alone %.3f s\n", n,
+                static_cast<double>(fs::file_size(svg)) / 1e6, parse);
+    const TChild info = Run({VEXA_EXE, "info", svg.string()}, root.string());
+    std::printf("  %-30s %8.3f s  %8.1f MB peak  %5.1f x parse\n", "vexa info (open and walk)", info.Seconds,
+                info.PeakMB, info.Seconds / parse);
+    for (const TMode& m : modes) {
+      const TChild c = Run({VEXA_EXE, "cut", svg.string(), "--plotter", "FILE", "--profile", m.Profile}, root.string());
+      std::printf("  %-30s %8.3f s  %8.1f MB peak  %5.1f x parse%s\n", m.Name, c.Seconds, c.PeakMB, c.Seconds / parse,
+                  c.Code == 0 ? "" : "  (FAILED)");
+    }
+  }
+  return 0;
+}

@@ -1,0 +1,157 @@
+// vexa estimate end to end: the program run on real SVG documents, its output and exit codes.
+#include <gtest/gtest.h>
+
+#ifdef VEXA_PROGRAM
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct TRun {
+  int Exit = -1;
+  std::string Out;
+  std::string Err;
+};
+
+std::string ReadAll(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+class EstimateCommand : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Dir = fs::temp_directory_path() /
+          ("vexa-estimate-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+    fs::create_directories(Dir);
+  }
+  void TearDown() override {
+    std::error_code ec;
+    fs::remove_all(Dir, ec);
+  }
+  // Runs vexa with the arguments, the root folder in the test's own directory.
+  TRun Vexa(std::vector<std::string> args) {
+    args.insert(args.begin(), VEXA_PROGRAM);
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    const fs::path out = Dir / "out.txt";
+    const fs::path err = Dir / "err.txt";
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    setenv("VEXA_ROOT", (Dir / "root").c_str(), 1);
+    pid_t pid = 0;
+    TRun run;
+    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0) {
+      int status = 0;
+      waitpid(pid, &status, 0);
+      run.Exit = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    posix_spawn_file_actions_destroy(&actions);
+    run.Out = ReadAll(out);
+    run.Err = ReadAll(err);
+    return run;
+  }
+  static std::string Data(const std::string& name) { return std::string(VEXA_TEST_DATA_DIR) + "/tools/" + name; }
+  // The value after "Caption: " on its own line of the output.
+  static std::string Row(const std::string& out, const std::string& caption) {
+    const std::string key = caption + ": ";
+    const std::size_t at = out.find(key);
+    if (at == std::string::npos) return "<missing " + caption + ">";
+    const std::size_t end = out.find('\n', at);
+    return out.substr(at + key.size(), end - at - key.size());
+  }
+  fs::path Dir;
+};
+
+double LineTerm(double L) { return L / (std::atan(L / 25 + std::atan(L) / 9) * 800 / 3.14); }
+
+TEST_F(EstimateCommand, PlotterEstimateOfTheTenMillimetreSquare) {
+  const TRun run = Vexa({"estimate", Data("est_square.svg"), "--select", "square"});
+  ASSERT_EQ(run.Exit, 0) << run.Err;
+  const double expected = LineTerm(10) * 4 + 0.12 * (0.3 / 0.35) + 0.15;
+  EXPECT_NEAR(std::stod(Row(run.Out, "Seconds")), expected, 1e-9);
+  EXPECT_EQ(Row(run.Out, "Method"), "Plotter");
+  EXPECT_EQ(Row(run.Out, "Estimated processing time"), "0h. 0m. 0s. ");
+  const int efficiency = static_cast<int>(std::trunc((1 - 0.15 / expected) * 100));
+  EXPECT_EQ(Row(run.Out, "Efficiency ratio"), std::to_string(efficiency) + "%");
+  EXPECT_EQ(Row(run.Out, "Length up (mm)"), "0");
+  EXPECT_NEAR(std::stod(Row(run.Out, "Length down (mm)")), 40, 1e-9);
+  EXPECT_NEAR(std::stod(Row(run.Out, "Bound box area (mm2)")), 100, 1e-9);
+  EXPECT_EQ(Row(run.Out, "Price per hour"), "100.00");
+  // 100 per hour over the time, per 100 mm2, truncated to cents.
+  const double price = 100.0 / 3600 * expected;
+  char perMetre[64];
+  std::snprintf(perMetre, sizeof perMetre, "%.2f", std::trunc(price / (100.0 / 1000000) * 100) / 100);
+  EXPECT_EQ(Row(run.Out, "Cost"), std::string(perMetre) + " $/m2");
+  char total[64];
+  std::snprintf(total, sizeof total, "%.2f", price);
+  EXPECT_EQ(Row(run.Out, "Total"), total);
+}
+
+TEST_F(EstimateCommand, LaserMovesFromTheStartOfThePreviousLine) {
+  const TRun run = Vexa({"estimate", Data("est_square.svg"), "--select", "line1,line2", "--method", "laser",
+                         "--speed", "10", "--up-speed", "40", "--laser-updown", "0.5", "--cost", "0"});
+  ASSERT_EQ(run.Exit, 0) << run.Err;
+  const double up = std::sqrt(20.0 * 20.0 + 5.0 * 5.0);
+  EXPECT_NEAR(std::stod(Row(run.Out, "Length up (mm)")), up, 1e-9);
+  EXPECT_NEAR(std::stod(Row(run.Out, "Seconds")), up / 400 + 20.0 / 100 + 2 * 0.5, 1e-9);
+  EXPECT_EQ(Row(run.Out, "Method"), "Laser");
+  EXPECT_EQ(Row(run.Out, "Total"), "0.00");
+  EXPECT_EQ(Row(run.Out, "Price per hour"), "0.00");
+}
+
+TEST_F(EstimateCommand, BadInputGivesAClearMessage) {
+  struct TCase {
+    const char* Name;
+    std::vector<std::string> Args;
+    int Exit;
+    const char* Message;
+  };
+  const TCase cases[] = {
+      {"nothing selected", {"estimate", Data("est_empty.svg")}, 1, "Select shapes."},
+      {"unknown method", {"estimate", Data("est_square.svg"), "--method", "water"}, 2, "plotter or laser"},
+      {"factor out of range", {"estimate", Data("est_square.svg"), "--up-factor", "0"}, 2, "between 0.001 and 1000"},
+      {"not a number", {"estimate", Data("est_square.svg"), "--cost", "cheap"}, 2, "needs a number"},
+      {"no document", {"estimate"}, 2, "exactly one document"},
+      {"unknown id", {"estimate", Data("est_square.svg"), "--select", "ghost"}, 1, "ghost"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const TRun run = Vexa(c.Args);
+    EXPECT_EQ(run.Exit, c.Exit) << run.Out << run.Err;
+    EXPECT_NE(run.Err.find(c.Message), std::string::npos) << run.Err;
+    EXPECT_EQ(run.Out.find("Estimated processing time"), std::string::npos);
+  }
+}
+
+TEST_F(EstimateCommand, ShapesWithoutSizeAreEstimatedWithANote) {
+  // An empty group stands in as a point: no area, and the price per square metre uses 1e-10 m2.
+  const TRun run = Vexa({"estimate", Data("est_square.svg"), "--select", "nothing"});
+  ASSERT_EQ(run.Exit, 0) << run.Err;
+  EXPECT_NE(run.Err.find("no area"), std::string::npos) << run.Err;
+  EXPECT_EQ(Row(run.Out, "Bound box area (mm2)"), "0");
+  EXPECT_EQ(Row(run.Out, "Paths"), "1");
+}
+
+}  // namespace
+
+#endif  // VEXA_PROGRAM
