@@ -153,8 +153,8 @@ struct TPlotterSettings {
   bool WriteEndOnRollDown = false;
 };
 
-// Loads a plotter section as the controls take it: a missing key keeps the value of current,
-// numbers are kept in the edits' ranges.
+// Loads a plotter section; every missing key keeps the value of current. No control range
+// applies here: the window's edits clamp what they show, the batch run takes the file as it is.
 TPlotterSettings LoadPlotterSettings(const std::string& fileName, const std::string& printerName,
                                      const TPlotterSettings& current = TPlotterSettings());
 // Stores every control of the options window into the plotter section.
@@ -198,9 +198,8 @@ inline constexpr const char* NewProfileName = "New Profile";
 
 // The profile list as the plot window shows it: the sections, or "New Profile" when none.
 std::vector<std::string> ProfileList(const std::string& fileName);
-// Loads a profile section as the Prepress controls take it: a missing key keeps the value of
-// current, numbers are kept in the edits' ranges and a combo index the combo lacks selects its
-// first item.
+// Loads a profile section; every missing key keeps the value of current. Values reach the run
+// through LoadPlotParameters and its clamps alone.
 TPlotProfile LoadProfile(const std::string& fileName, const std::string& profileName,
                          const TPlotProfile& current = TPlotProfile());
 // Creates or overwrites the profile section. An empty name does nothing and returns false.
@@ -229,8 +228,7 @@ struct TManufacturerPreset {
 std::vector<std::string> ManufacturerList(const std::string& fileName);
 // Reads one preset with its defaults.
 TManufacturerPreset ReadManufacturerPreset(const std::string& fileName, const std::string& presetName);
-// Copies a preset into the options-window controls (the scale edits keep their range); errors
-// while reading are ignored.
+// Copies a preset into the options-window controls; errors while reading are ignored.
 void ApplyManufacturerPreset(const std::string& fileName, const std::string& presetName, TPlotterSettings& settings);
 
 // confR4.ini: the plot window's unit (0 mm, 1 M, 2 inch, clamped) and the log switch.

@@ -34,12 +34,6 @@ void WriteNumber(TCustomIniFile& ini, const std::string& section, const std::str
 
 std::string NonEmpty(const std::string& name) { return name.empty() ? std::string(" ") : name; }
 
-// A numeric edit keeps its value inside its range.
-double EditRange(double value, double lo, double hi) { return std::clamp(value, lo, hi); }
-
-// A combo box cannot select an item it does not have; it then falls back to its first item.
-std::int32_t ComboIndex(std::int32_t index, std::int32_t items) { return index < 0 || index >= items ? 0 : index; }
-
 constexpr const char* CommonSection = "COMMON";
 
 }  // namespace
@@ -129,11 +123,10 @@ TPlotterSettings LoadPlotterSettings(const std::string& fileName, const std::str
   r.HPGLDEV = ini.ReadString(s, "HPGLDEV", current.HPGLDEV);
   r.HPGLTERM = ini.ReadString(s, "HPGLTERM", current.HPGLTERM);
   r.KnifeOffset = ReadNumber(ini, s, "KnifeOffset", current.KnifeOffset);
-  // The options window's edits keep their ranges (mm, percent).
-  r.MediaWidth = EditRange(ReadNumber(ini, s, "MediaWidth", current.MediaWidth), 10, 3000);
-  r.MediaHeight = EditRange(ReadNumber(ini, s, "MediaHeight", current.MediaHeight), 10, 25000);
-  r.ScaleFactorX = EditRange(ReadNumber(ini, s, "ScaleFactorX", current.ScaleFactorX), 10, 1000);
-  r.ScaleFactorY = EditRange(ReadNumber(ini, s, "ScaleFactorY", current.ScaleFactorY), 10, 1000);
+  r.MediaWidth = ReadNumber(ini, s, "MediaWidth", current.MediaWidth);
+  r.MediaHeight = ReadNumber(ini, s, "MediaHeight", current.MediaHeight);
+  r.ScaleFactorX = ReadNumber(ini, s, "ScaleFactorX", current.ScaleFactorX);
+  r.ScaleFactorY = ReadNumber(ini, s, "ScaleFactorY", current.ScaleFactorY);
   r.MediaHeightAuto = ini.ReadBool(s, "MediaHeightAuto", current.MediaHeightAuto);
   r.ScaleFactorLock = ini.ReadBool(s, "ScaleFactorLock", current.ScaleFactorLock);
   r.RotateAxis = ini.ReadBool(s, "RotateAxis", current.RotateAxis);
@@ -215,16 +208,14 @@ TPlotProfile LoadProfile(const std::string& fileName, const std::string& profile
   const std::string& s = profileName;
   TPlotProfile r;
   // A combo keeps its index when the stored text is not a whole number.
-  r.CurveQualityCombo = ComboIndex(ReadWhole(ini, s, "CurveQualityCombo", current.CurveQualityCombo), 5);
-  r.SortCombo = ComboIndex(ReadWhole(ini, s, "SortCombo", current.SortCombo), 3);
-  r.ChangeFirstPointCombo = ComboIndex(ReadWhole(ini, s, "ChangeFirstPointCombo", current.ChangeFirstPointCombo), 3);
-  r.ChangeFirstPointAngleCombo =
-      ComboIndex(ReadWhole(ini, s, "ChangeFirstPointAngleCombo", current.ChangeFirstPointAngleCombo), 3);
-  r.CropMarkCB = ComboIndex(ReadWhole(ini, s, "CropMarkCB", current.CropMarkCB), 2);
-  // The Prepress edits' ranges, mm.
-  r.SortBlockHeight = EditRange(ReadNumber(ini, s, "SortBlockHeight", current.SortBlockHeight), 0, 1000);
-  r.CloseCurveVal = EditRange(ReadNumber(ini, s, "CloseCurveVal", current.CloseCurveVal), 0, 5);
-  r.RollDownVal = EditRange(ReadNumber(ini, s, "RollDownVal", current.RollDownVal), 0, 1000);
+  r.CurveQualityCombo = ReadWhole(ini, s, "CurveQualityCombo", current.CurveQualityCombo);
+  r.SortCombo = ReadWhole(ini, s, "SortCombo", current.SortCombo);
+  r.ChangeFirstPointCombo = ReadWhole(ini, s, "ChangeFirstPointCombo", current.ChangeFirstPointCombo);
+  r.ChangeFirstPointAngleCombo = ReadWhole(ini, s, "ChangeFirstPointAngleCombo", current.ChangeFirstPointAngleCombo);
+  r.CropMarkCB = ReadWhole(ini, s, "CropMarkCB", current.CropMarkCB);
+  r.SortBlockHeight = ReadNumber(ini, s, "SortBlockHeight", current.SortBlockHeight);
+  r.CloseCurveVal = ReadNumber(ini, s, "CloseCurveVal", current.CloseCurveVal);
+  r.RollDownVal = ReadNumber(ini, s, "RollDownVal", current.RollDownVal);
   r.CloseCurve = ini.ReadBool(s, "CloseCurve", current.CloseCurve);
   r.CheckMedia = ini.ReadBool(s, "CheckMedia", current.CheckMedia);
   r.DrawDots = ini.ReadBool(s, "DrawDots", current.DrawDots);
@@ -306,8 +297,8 @@ void ApplyManufacturerPreset(const std::string& fileName, const std::string& pre
     settings.HPGLEND = p.END;
     settings.HPGLDEV = p.DEV;
     settings.HPGLTERM = p.TERM;
-    settings.ScaleFactorX = EditRange(p.SCALE, 10, 1000);
-    settings.ScaleFactorY = settings.ScaleFactorX;
+    settings.ScaleFactorX = p.SCALE;
+    settings.ScaleFactorY = p.SCALE;
     settings.RotateAxis = p.ROTATE_AXIS;
     settings.OneComandPerCurve = p.OCPC;
     settings.WriteEndOnRollDown = p.WriteEnd;

@@ -14,6 +14,7 @@ const std::vector<TCommand>& Commands() {
       {"info", "info DOC.svg [--select ID,...]", "print the selection as the library sees it", RunInfo},
       {"cut", "cut DOC.svg --plotter NAME --profile NAME [--select ID,...] [--x MM] [--y MM] [--width-scale PCT] [--height-scale PCT] [--passes N] [--out FILE] [--check-media] [--yes]", "cut the selection: write <root>/temp/temp.plt and deliver it to the plotter", RunCut},
       {"estimate", "estimate DOC.svg [--select ID,...] [--method plotter|laser] [--cost N] [--up-factor N] [--down-factor N] [--knife-offset N] [--updown N] [--speed N] [--up-speed N] [--laser-updown N]", "estimate the cutting time and cost of the selection", RunEstimate},
+      {"weed", "weed DOC.svg [--select ID,...] (--lines | --boxes) [--margins MM] [--shorter MM] [--direction auto|horizontal|vertical] [--separators no|horizontal|vertical|both] [--bound-box] [--box-width MM] [--box-height MM] [--best-direction] [-o OUT.svg]", "add weeding lines or boxes around the selection and save the document (in place or to OUT.svg)", RunWeed},
       {"roll-down", "roll-down --plotter NAME MM", "move the media forward by MM whole millimetres", RunRollDown},
       {"origin", "origin --plotter NAME", "send the knife to the origin", RunOrigin},
   };

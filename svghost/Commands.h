@@ -89,6 +89,7 @@ int RunCommandLine(const std::vector<std::string>& args);
 int RunInfo(TCommandContext& context, std::vector<std::string> args);
 int RunCut(TCommandContext& context, std::vector<std::string> args);
 int RunEstimate(TCommandContext& context, std::vector<std::string> args);
+int RunWeed(TCommandContext& context, std::vector<std::string> args);
 int RunRollDown(TCommandContext& context, std::vector<std::string> args);
 int RunOrigin(TCommandContext& context, std::vector<std::string> args);
 

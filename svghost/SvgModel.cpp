@@ -526,37 +526,26 @@ class TLoader {
     }
   }
 
+  // Layers in document order; the selection is what lies directly inside them.
   void CollectSelection() {
-    std::vector<TItem*> layers;
+    std::vector<TItem*> layered;
+    TItem* lastLayer = nullptr;
     std::vector<TItem*> stack{M.Root.get()};
     while (!stack.empty()) {
       TItem* item = stack.back();
       stack.pop_back();
-      if (item->IsLayer) layers.push_back(item);
-      for (auto it = item->Children.rbegin(); it != item->Children.rend(); ++it) {
-        if ((*it)->Kind == TElementKind::Group) stack.push_back(it->get());
-      }
+      if (item->IsLayer) lastLayer = item;
+      else if (item->Parent && item->Parent->IsLayer) layered.push_back(item);
+      if (item->Kind != TElementKind::Group) continue;
+      for (auto it = item->Children.rbegin(); it != item->Children.rend(); ++it) stack.push_back(it->get());
     }
-    if (layers.empty()) {
+    if (lastLayer == nullptr) {
       M.ActiveLayer = M.Root.get();
       for (auto& child : M.Root->Children) M.Selection.push_back(child.get());
       return;
     }
-    M.ActiveLayer = layers.back();
-    // Items directly inside a layer, in document order.
-    std::vector<TItem*> walk{M.Root.get()};
-    while (!walk.empty()) {
-      TItem* item = walk.back();
-      walk.pop_back();
-      if (item->Parent && item->Parent->IsLayer && !item->IsLayer) M.Selection.push_back(item);
-      if (item->Kind == TElementKind::Group && (item->IsLayer || item == M.Root.get())) {
-        for (auto it = item->Children.rbegin(); it != item->Children.rend(); ++it) walk.push_back(it->get());
-      } else if (item->Kind == TElementKind::Group) {
-        for (auto it = item->Children.rbegin(); it != item->Children.rend(); ++it) {
-          if ((*it)->IsLayer) walk.push_back(it->get());
-        }
-      }
-    }
+    M.ActiveLayer = lastLayer;
+    M.Selection = std::move(layered);
   }
 
   TSvgModel& M;

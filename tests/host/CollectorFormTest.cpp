@@ -176,6 +176,10 @@ TEST_F(CollectJob, GroupWithTextAndPath) {
   EXPECT_TRUE(s.Sbp[2].IsCurve);
   // The colour of the last path read (in a nested group) wins.
   EXPECT_EQ(s.Color, 10 + 20 * 256 + 30 * 65536);
+  // The job box is the group's own (empty) box: the member's rectangle does not widen it.
+  EXPECT_EQ(CollectedJob.BoundBox.Left, 0);
+  EXPECT_EQ(CollectedJob.BoundBox.Right, 0);
+  EXPECT_EQ(CollectedJob.BoundBox.Top, 0);
 }
 
 TEST_F(CollectJob, ItemColours) {

@@ -317,9 +317,9 @@ TEST(LineDistance2, SquaredDistanceInMillimetres) {
 TEST(SimplifyRecord, Cases) {
   struct Case {
     const char* name;
-    std::vector<std::pair<int, int>> points;  // mm
+    std::vector<std::pair<double, double>> points;  // mm
     double v;
-    std::vector<std::pair<int, int>> kept;
+    std::vector<std::pair<double, double>> kept;
   };
   const std::vector<Case> cases = {
       {"three collinear points keep the middle one", {{0, 0}, {1, 0}, {2, 0}}, 1, {{0, 0}, {1, 0}, {2, 0}}},
@@ -335,13 +335,19 @@ TEST(SimplifyRecord, Cases) {
       {"the same zigzag inside a wide band", {{0, 0}, {1, 1}, {2, 0}, {3, 1}, {4, 0}}, 10,
        {{0, 0}, {3, 1}, {4, 0}}},
       {"two points", {{0, 0}, {5, 5}}, 10, {{0, 0}, {5, 5}}},
+      // (2, 0.5) lies exactly V / 2 off the line through the first two points: still inside.
+      {"a point on the band edge is inside", {{0, 0}, {1, 0}, {2, 0.5}, {3, 0}}, 1,
+       {{0, 0}, {2, 0.5}, {3, 0}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     PlotJob = TCMXRecords{};
     PlotJob.Sbp.resize(2);
     PlotJob.SbpCount = 1;
-    for (const auto& [x, y] : c.points) PlotJob.Sbp[1].Point.push_back(P(x * 10000, y * 10000));
+    for (const auto& [x, y] : c.points) {
+      PlotJob.Sbp[1].Point.push_back(
+          P(static_cast<std::int32_t>(x * 10000), static_cast<std::int32_t>(y * 10000)));
+    }
     PlotJob.Sbp[1].PointCount = static_cast<std::int32_t>(c.points.size());
     SimplifyRecord(1, c.v);
     const TCMXOneRecord& r = Rec(1);
@@ -349,8 +355,8 @@ TEST(SimplifyRecord, Cases) {
     ASSERT_EQ(r.Point.size(), c.kept.size());
     for (std::size_t i = 0; i < c.kept.size(); ++i) {
       SCOPED_TRACE(i);
-      EXPECT_EQ(r.Point[i].X, c.kept[i].first * 10000);
-      EXPECT_EQ(r.Point[i].Y, c.kept[i].second * 10000);
+      EXPECT_EQ(r.Point[i].X, static_cast<std::int32_t>(c.kept[i].first * 10000));
+      EXPECT_EQ(r.Point[i].Y, static_cast<std::int32_t>(c.kept[i].second * 10000));
     }
   }
   SimplifyRecord(2, 1);  // no such record: nothing happens

@@ -248,48 +248,21 @@ TEST_F(PlotParameters, ProfilesRoundTripAndFeedTheParameters) {
   EXPECT_TRUE(partial.Mirror);
 }
 
-TEST_F(PlotParameters, ControlsKeepTheirRangesWhenLoaded) {
-  // What the Prepress controls hold, and so what Print/Cut saves back and cuts with.
+TEST_F(PlotParameters, StoredValuesReachTheRunWithoutControlRanges) {
+  // No window sits between the files and a batch run: only the parameter clamps apply.
   const std::string profiles = ProfileIniPath();
-  WriteFile(profiles,
-            "[High]\nSortBlockHeight=5000\nCloseCurveVal=8\nRollDownVal=1200.5\nCurveQualityCombo=9\n"
-            "SortCombo=3\nChangeFirstPointCombo=-1\nChangeFirstPointAngleCombo=2\nCropMarkCB=2\n"
-            "[Low]\nSortBlockHeight=-4\nCloseCurveVal=-1\nRollDownVal=-2\nCurveQualityCombo=4\nCropMarkCB=1\n");
+  WriteFile(profiles, "[High]\nSortBlockHeight=5000\nCloseCurveVal=8\nRollDownVal=1200.5\nSortCombo=2\n");
   const TPlotProfile high = LoadProfile(profiles, "High");
-  EXPECT_EQ(high.SortBlockHeight, 1000);
-  EXPECT_EQ(high.CloseCurveVal, 5);
-  EXPECT_EQ(high.RollDownVal, 1000);
-  EXPECT_EQ(high.CurveQualityCombo, 0);  // no sixth item: the first
-  EXPECT_EQ(high.SortCombo, 0);
-  EXPECT_EQ(high.ChangeFirstPointCombo, 0);
-  EXPECT_EQ(high.ChangeFirstPointAngleCombo, 2);
-  EXPECT_EQ(high.CropMarkCB, 0);
-  const TPlotProfile low = LoadProfile(profiles, "Low");
-  EXPECT_EQ(low.SortBlockHeight, 0);
-  EXPECT_EQ(low.CloseCurveVal, 0);
-  EXPECT_EQ(low.RollDownVal, 0);
-  EXPECT_EQ(low.CurveQualityCombo, 4);
-  EXPECT_EQ(low.CropMarkCB, 1);
-  // Saved back on use, the parameters then read the controls' values.
-  ASSERT_TRUE(SaveProfile(profiles, "High", high));
-  LoadPlotParameters("P", "High");
-  EXPECT_EQ(PlotParams.SortBlockHeight, 1000);
-  EXPECT_EQ(PlotParams.CloseCurveVal, 5);
-  EXPECT_EQ(PlotParams.RollDownValue, 1000);
-  EXPECT_EQ(PlotParams.CurveQualityCombo, 0);
+  EXPECT_EQ(high.SortBlockHeight, 5000);
+  EXPECT_EQ(high.CloseCurveVal, 8);
+  EXPECT_EQ(high.RollDownVal, 1200.5);
+  EXPECT_EQ(high.SortCombo, 2);
 
   const std::string plotters = PlotterIniPath();
-  WriteFile(plotters, "[Wide]\nMediaWidth=5000\nMediaHeight=3\nScaleFactorX=5\nScaleFactorY=1500\n");
+  WriteFile(plotters, "[Wide]\nMediaWidth=5000\nScaleFactorX=5\n");
   const TPlotterSettings wide = LoadPlotterSettings(plotters, "Wide");
-  EXPECT_EQ(wide.MediaWidth, 3000);
-  EXPECT_EQ(wide.MediaHeight, 10);
-  EXPECT_EQ(wide.ScaleFactorX, 10);
-  EXPECT_EQ(wide.ScaleFactorY, 1000);
-  WriteFile(ManufacturerIniPath(), "[Big]\nSCALE=2000\n");
-  TPlotterSettings s;
-  ApplyManufacturerPreset(ManufacturerIniPath(), "Big", s);
-  EXPECT_EQ(s.ScaleFactorX, 1000);
-  EXPECT_EQ(s.ScaleFactorY, 1000);
+  EXPECT_EQ(wide.MediaWidth, 5000);
+  EXPECT_EQ(wide.ScaleFactorX, 5);
 }
 
 TEST_F(PlotParameters, DeleteAndRenameProfiles) {

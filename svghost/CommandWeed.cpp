@@ -1,0 +1,155 @@
+// vexa weed: weeding lines or weeding boxes around the selection, written into the document
+// as new paths (as "OK" of the weeding window does) and saved, in place or to -o OUT.svg.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <iostream>
+#include <string>
+
+#include "host/SelectionCollector.h"
+#include "host/ShapeWriter.h"
+#include "svghost/Commands.h"
+#include "tools/WeedingLines.h"
+
+namespace vexa {
+
+namespace {
+
+double RangedMM(const TArguments& a, const std::string& name, double low, double high) {
+  const double v = a.Number(name, 0);
+  if (v < low || v > high) {
+    char text[160];
+    std::snprintf(text, sizeof text, "option --%s must lie between %g and %g (mm)", name.c_str(), low, high);
+    throw EUsageError(text);
+  }
+  return v;
+}
+
+std::int32_t Choice(const TArguments& a, const std::string& name, std::initializer_list<const char*> words) {
+  const std::string v = a.Value(name, *words.begin());
+  std::int32_t i = 0;
+  std::string list;
+  for (const char* w : words) {
+    if (v == w) return i;
+    list += (i ? "|" : "") + std::string(w);
+    ++i;
+  }
+  throw EUsageError("option --" + name + " takes " + list + ", not \"" + v + "\"");
+}
+
+// Refuses a target the save could not or should not replace, before anything is computed:
+// a read-only document stays as it is even where the folder would allow replacing it.
+void CheckWritable(const std::string& target) {
+  struct stat st {};
+  if (::stat(target.c_str(), &st) == 0) {
+    if (S_ISDIR(st.st_mode)) throw ECommandError("cannot write " + target + ": it is a folder");
+    if ((st.st_mode & 0222) == 0 || ::access(target.c_str(), W_OK) != 0)
+      throw ECommandError("cannot write " + target + ": the file is read-only");
+    return;
+  }
+  std::string folder = target;
+  const std::size_t slash = folder.find_last_of('/');
+  folder = slash == std::string::npos ? "." : (slash == 0 ? "/" : folder.substr(0, slash));
+  struct stat fs {};
+  if (::stat(folder.c_str(), &fs) != 0 || !S_ISDIR(fs.st_mode))
+    throw ECommandError("cannot write " + target + ": the folder " + folder + " does not exist");
+  if (::access(folder.c_str(), W_OK) != 0) throw ECommandError("cannot write " + target + ": the folder is read-only");
+}
+
+std::int32_t PathCount(TVexaShapes& list) {
+  std::int32_t n = 0;
+  for (std::int32_t s = 0; s < list.ShapeCount(); ++s) n += list.Shapes(s)->Curve()->PathCount();
+  return n;
+}
+
+}  // namespace
+
+int RunWeed(TCommandContext& context, std::vector<std::string> args) {
+  // "-o FILE" is the one short option of this command.
+  std::string outFile;
+  bool haveOut = false;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    if (args[i] == "--") break;
+    if (args[i] != "-o") continue;
+    if (haveOut) throw EUsageError("option -o given twice");
+    if (i + 1 >= args.size()) throw EUsageError("option -o needs a file name");
+    outFile = args[i + 1];
+    if (outFile.empty()) throw EUsageError("option -o needs a file name");
+    haveOut = true;
+    args.erase(args.begin() + static_cast<std::ptrdiff_t>(i), args.begin() + static_cast<std::ptrdiff_t>(i) + 2);
+    --i;
+  }
+  const TArguments a(args, {{"select", true},
+                            {"lines", false},
+                            {"boxes", false},
+                            {"margins", true},
+                            {"shorter", true},
+                            {"direction", true},
+                            {"separators", true},
+                            {"bound-box", false},
+                            {"box-width", true},
+                            {"box-height", true},
+                            {"best-direction", false}});
+  if (a.Positional().size() != 1) throw EUsageError("weed needs exactly one document");
+  if (a.Has("lines") == a.Has("boxes")) throw EUsageError("weed needs one of --lines and --boxes");
+
+  // The limits of the weeding window's grid.
+  TWeedingOptions o;
+  o.WLA_gap = RangedMM(a, "margins", 0, 1000);
+  o.WLA_shorter = RangedMM(a, "shorter", -10, 10);
+  o.WLA_Direction = Choice(a, "direction", {"auto", "horizontal", "vertical"});
+  o.WLA_Separators = Choice(a, "separators", {"no", "horizontal", "vertical", "both"});
+  o.WLA_BB = a.Has("bound-box");
+  o.WBA_width = RangedMM(a, "box-width", 0, 1000);
+  o.WBA_height = RangedMM(a, "box-height", 0, 1000);
+  o.WBA_Auto = a.Has("best-direction");
+
+  const std::string document = a.Positional()[0];
+  const std::string target = haveOut ? outFile : document;
+  svg::TSvgDocument& doc = context.OpenDocument(document, a.Value("select"));
+  CheckWritable(target);
+
+  TWeedingLines weeding;
+  CollectShapesWithoutWindow(weeding.SelectionList());
+  TVexaShapes& selection = weeding.SelectionList();
+  if (selection.ShapeCount() == 0) {
+    throw ECommandError("nothing to weed: the selection holds no shape with a usable path");
+  }
+  for (std::int32_t s = 0; s < selection.ShapeCount(); ++s) {
+    TVexaOneShape& shape = *selection.Shapes(s);
+    shape.ColorSet(shape.Color().Fill, shape.Color().Outline, WeedLineWidth);
+  }
+
+  // The window applies lines once when it opens; boxes then take that run's direction bias.
+  weeding.LastDirection = o.WLA_Direction;
+  if (a.Has("lines")) weeding.ApplyWeedingLines(o);
+  else weeding.ApplyWeedingBoxes(o);
+
+  std::string error;
+  if (weeding.LinesList().ShapeCount() > 0 && !CreateShapeInDocument(weeding.LinesList(), &error))
+    throw ECommandError("cannot write the weeding lines into the document: " + error + " (nothing was saved)");
+  if (weeding.BoxesList().ShapeCount() > 0 && !CreateShapeInDocument(weeding.BoxesList(), &error))
+    throw ECommandError("cannot write the weeding boxes into the document: " + error + " (nothing was saved)");
+
+  std::string reason;
+  if (!doc.Save(reason, haveOut ? outFile : std::string()))
+    throw ECommandError(reason + " (the document was not changed)");
+
+  if (a.Has("lines")) {
+    TVexaShapes& lines = weeding.LinesList();
+    const std::int32_t weedLines = lines.ShapeCount() > 0 ? lines.Shapes(0)->Curve()->PathCount() : 0;
+    std::cout << "Weeding lines: " << weedLines << "\n";
+    if (o.WLA_BB) std::cout << "Bound box: 4 lines\n";
+    const std::int32_t separators = PathCount(lines) - weedLines - (o.WLA_BB ? 4 : 0);
+    if (o.WLA_Separators != WeedSeparatorsNo) std::cout << "Separators: " << separators << "\n";
+  } else {
+    std::cout << "Weeding boxes: " << PathCount(weeding.BoxesList()) << "\n";
+  }
+  std::cout << "Saved: " << target << "\n";
+  return kExitOk;
+}
+
+}  // namespace vexa

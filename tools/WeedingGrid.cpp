@@ -1,0 +1,78 @@
+// A uniform grid over boxes for the weeding tools.
+#include "tools/WeedingGrid.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace vexa {
+
+namespace {
+constexpr std::int64_t MaxCellsPerBox = 64;
+constexpr std::int64_t MaxCellsPerAxis = 4096;
+
+bool Finite(const TRectDbl& b) {
+  return std::isfinite(b.Left) && std::isfinite(b.Right) && std::isfinite(b.Top) && std::isfinite(b.Bottom);
+}
+}  // namespace
+
+TWeedingGrid::TWeedingGrid(const TRectDbl& Extent, std::size_t ExpectedCount) {
+  if (Finite(Extent) && Extent.Left <= Extent.Right && Extent.Bottom <= Extent.Top) {
+    const double w = std::max(Extent.Right - Extent.Left, 1e-9);
+    const double h = std::max(Extent.Top - Extent.Bottom, 1e-9);
+    const double n = static_cast<double>(std::max<std::size_t>(ExpectedCount, 1));
+    FNx = std::clamp<std::int64_t>(static_cast<std::int64_t>(std::sqrt(n * w / h)), 1, MaxCellsPerAxis);
+    FNy = std::clamp<std::int64_t>(static_cast<std::int64_t>(std::sqrt(n * h / w)), 1, MaxCellsPerAxis);
+    FMinX = Extent.Left;
+    FMinY = Extent.Bottom;
+    FInvX = static_cast<double>(FNx) / w;
+    FInvY = static_cast<double>(FNy) / h;
+  }
+  FCells.resize(static_cast<std::size_t>(FNx * FNy));
+}
+
+void TWeedingGrid::NextStamp() {
+  if (++FStamp == 0) {
+    std::fill(FSeen.begin(), FSeen.end(), 0u);
+    FStamp = 1;
+  }
+}
+
+// Monotonic in v, so a box's cell range holds the cells of all its inner points.
+std::int64_t TWeedingGrid::CellX(double v) const {
+  const double c = (v - FMinX) * FInvX;
+  if (!(c > 0)) return 0;
+  if (c >= static_cast<double>(FNx - 1)) return FNx - 1;
+  return static_cast<std::int64_t>(c);
+}
+
+std::int64_t TWeedingGrid::CellY(double v) const {
+  const double c = (v - FMinY) * FInvY;
+  if (!(c > 0)) return 0;
+  if (c >= static_cast<double>(FNy - 1)) return FNy - 1;
+  return static_cast<std::int64_t>(c);
+}
+
+bool TWeedingGrid::CellRange(const TRectDbl& Box, std::int64_t& x0, std::int64_t& x1, std::int64_t& y0,
+                             std::int64_t& y1) const {
+  if (!Finite(Box)) return false;
+  x0 = CellX(std::min(Box.Left, Box.Right));
+  x1 = CellX(std::max(Box.Left, Box.Right));
+  y0 = CellY(std::min(Box.Bottom, Box.Top));
+  y1 = CellY(std::max(Box.Bottom, Box.Top));
+  return true;
+}
+
+void TWeedingGrid::Insert(std::int32_t Id, const TRectDbl& Box) {
+  if (Id < 0) return;
+  if (static_cast<std::size_t>(Id) >= FSeen.size()) FSeen.resize(static_cast<std::size_t>(Id) + 1, 0u);
+  std::int64_t x0, x1, y0, y1;
+  if (!CellRange(Box, x0, x1, y0, y1) || (x1 - x0 + 1) * (y1 - y0 + 1) > MaxCellsPerBox) {
+    FAlways.push_back(Id);
+    return;
+  }
+  FGridded.push_back(Id);
+  for (std::int64_t cy = y0; cy <= y1; ++cy)
+    for (std::int64_t cx = x0; cx <= x1; ++cx) FCells[static_cast<std::size_t>(cy * FNx + cx)].push_back(Id);
+}
+
+}  // namespace vexa

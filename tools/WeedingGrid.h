@@ -1,0 +1,64 @@
+// A uniform grid over boxes for the weeding tools: hands out every inserted box that may
+// overlap a query box, so that a line or a box only meets its neighbours. Boxes can be added
+// after the grid is built (a box that grew is inserted again under the same id). Callers still
+// run their exact test on every id handed out.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "geometry/VexaGeometry.h"
+
+namespace vexa {
+
+class TWeedingGrid {
+ public:
+  // Cells over Extent, about one per expected box. Boxes outside Extent fall into the border
+  // cells, so the answer stays complete for any box.
+  TWeedingGrid(const TRectDbl& Extent, std::size_t ExpectedCount);
+
+  // Registers Id (>= 0) for every cell Box covers; boxes with a NaN or infinite side, or
+  // covering very many cells, are handed out by every query.
+  void Insert(std::int32_t Id, const TRectDbl& Box);
+
+  // Calls f(Id) once for every inserted id whose box may overlap Query (sides included).
+  template <typename F>
+  void Query(const TRectDbl& Query, F&& f) {
+    NextStamp();
+    auto visit = [&](std::int32_t id) {
+      if (FSeen[static_cast<std::size_t>(id)] == FStamp) return;
+      FSeen[static_cast<std::size_t>(id)] = FStamp;
+      f(id);
+    };
+    for (std::int32_t id : FAlways) visit(id);
+    std::int64_t x0, x1, y0, y1;
+    if (!CellRange(Query, x0, x1, y0, y1)) {
+      for (std::int32_t id : FGridded) visit(id);
+      return;
+    }
+    if ((x1 - x0 + 1) * (y1 - y0 + 1) > static_cast<std::int64_t>(FGridded.size()) + 16) {
+      for (std::int32_t id : FGridded) visit(id);
+      return;
+    }
+    for (std::int64_t cy = y0; cy <= y1; ++cy)
+      for (std::int64_t cx = x0; cx <= x1; ++cx)
+        for (std::int32_t id : FCells[static_cast<std::size_t>(cy * FNx + cx)]) visit(id);
+  }
+
+ private:
+  void NextStamp();
+  // False for a box with a NaN or infinite side.
+  bool CellRange(const TRectDbl& Box, std::int64_t& x0, std::int64_t& x1, std::int64_t& y0, std::int64_t& y1) const;
+  std::int64_t CellX(double v) const;
+  std::int64_t CellY(double v) const;
+
+  double FMinX = 0, FMinY = 0, FInvX = 0, FInvY = 0;
+  std::int64_t FNx = 1, FNy = 1;
+  std::vector<std::vector<std::int32_t>> FCells;
+  std::vector<std::int32_t> FAlways;   // handed out by every query
+  std::vector<std::int32_t> FGridded;  // every id placed in cells (once per insertion)
+  std::vector<std::uint32_t> FSeen;
+  std::uint32_t FStamp = 0;
+};
+
+}  // namespace vexa

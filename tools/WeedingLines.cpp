@@ -1,0 +1,631 @@
+// Weeding lines: probe points per path, the preferred direction per shape, the three passes
+// of line building, crossing resolution, frame and separators.
+#include "tools/WeedingLines.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "tools/WeedingGrid.h"
+
+namespace vexa {
+
+namespace {
+
+constexpr double ProbeOverhang = 0.00001;
+constexpr double CrossingTolerance = 0.00001;
+// Widening of the index queries: well beyond the crossing tolerance, so that the index only
+// ever hands out more candidates than the exact tests need.
+constexpr double IndexMargin = 0.001;
+
+TRectDbl LineBox(const TNodeSimple& A, const TNodeSimple& B) {
+  TRectDbl r = EmptyBox();
+  WidenBox(r, A);
+  WidenBox(r, B);
+  return r;
+}
+
+TRectDbl Widened(const TRectDbl& b, double m) { return TRectDbl{b.Left - m, b.Top + m, b.Right + m, b.Bottom - m}; }
+
+bool Inside(const TRectDbl& inner, const TRectDbl& outer) {
+  return inner.Left >= outer.Left && inner.Right <= outer.Right && inner.Bottom >= outer.Bottom &&
+         inner.Top <= outer.Top;
+}
+
+// Every crossing of path a with path b in the order of the path query: own segment, target
+// segment, own edge, target edge; points computed on a. Both must be approximated.
+void PathCrossings(const TVexaOnePath& a, const TVexaOnePath& b, TNodeSimpleArr& result) {
+  result.clear();
+  for (std::int32_t i = 0; i < a.SegmentCount(); ++i) {
+    const TVexaOneSegment& si = *a.Segments(i);
+    const std::vector<TNodeSimple>& na = si.ApproxNodeList();
+    if (na.size() < 2) continue;
+    for (std::int32_t k = 0; k < b.SegmentCount(); ++k) {
+      const TVexaOneSegment& sk = *b.Segments(k);
+      const std::vector<TNodeSimple>& nb = sk.ApproxNodeList();
+      if (nb.size() < 2 || !BoxesOverlap(si.BoundBox(), sk.BoundBox(), CrossingTolerance)) continue;
+      for (std::size_t j = 1; j < na.size(); ++j)
+        for (std::size_t m = 1; m < nb.size(); ++m) {
+          double x = 0, y = 0;
+          if (SegmentIntersection(na[j - 1].X, na[j - 1].Y, na[j].X, na[j].Y, nb[m - 1].X, nb[m - 1].Y, nb[m].X,
+                                  nb[m].Y, x, y, CrossingTolerance))
+            result.push_back(TNodeSimple{x, y});
+        }
+    }
+  }
+}
+
+double Square(double v) { return v * v; }
+
+}  // namespace
+
+void LineCrossings(const TNodeSimple& A, const TNodeSimple& B, const TVexaOnePath& Path, TNodeSimpleArr& Result) {
+  Result.clear();
+  const TRectDbl box = LineBox(A, B);
+  for (std::int32_t k = 0; k < Path.SegmentCount(); ++k) {
+    const TVexaOneSegment& sk = *Path.Segments(k);
+    const std::vector<TNodeSimple>& n = sk.ApproxNodeList();
+    if (n.size() < 2 || !BoxesOverlap(box, sk.BoundBox(), CrossingTolerance)) continue;
+    for (std::size_t m = 1; m < n.size(); ++m) {
+      double x = 0, y = 0;
+      if (SegmentIntersection(A.X, A.Y, B.X, B.Y, n[m - 1].X, n[m - 1].Y, n[m].X, n[m].Y, x, y, CrossingTolerance))
+        Result.push_back(TNodeSimple{x, y});
+    }
+  }
+}
+
+// The paths of the selection in one flat list (shape by shape), their boxes and a grid over them.
+struct TWeedingLines::TPathIndex {
+  std::vector<TWeedPathRef> Refs;
+  std::vector<TRectDbl> PathBoxes;
+  std::vector<TRectDbl> ShapeBoxes;
+  std::unique_ptr<TWeedingGrid> Grid;
+  std::vector<std::int32_t> Hits;
+};
+
+TWeedingLines::TWeedingLines()
+    : FSelectionList(std::make_unique<TVexaShapes>()),
+      FLinesList(std::make_unique<TVexaShapes>()),
+      FBoxesList(std::make_unique<TVexaShapes>()) {}
+
+TWeedingLines::~TWeedingLines() = default;
+
+void TWeedingLines::ColorShapeAndPaths(TVexaOneShape& Shape, std::int32_t Fill, std::int32_t Outline, double Width) {
+  Shape.ColorSet(Fill, Outline, Width);
+  TVexaOneCurve& curve = *Shape.Curve();
+  for (std::int32_t p = 0; p < curve.PathCount(); ++p) curve.Paths(p)->ColorSet(Fill, Outline, Width);
+}
+
+void TWeedingLines::PrepareRun(const TWeedingOptions& options) {
+  FSelectionList->ApproximateShapes(DefaultRecDivMaxLev, DefaultTolerance, true);
+  FLinesList = std::make_unique<TVexaShapes>();
+  FBoxesList = std::make_unique<TVexaShapes>();
+  Options = options;
+  const TRectDbl b = FSelectionList->BoundBox();
+  const double gap = options.WLA_gap;
+  WeedingFrame = TRectDbl{b.Left - gap, b.Top + gap, b.Right + gap, b.Bottom - gap};
+
+  CrossPathShapes.assign(static_cast<std::size_t>(FSelectionList->ShapeCount()), TCrossPathShape{});
+  for (std::int32_t s = 0; s < FSelectionList->ShapeCount(); ++s) {
+    const auto n = static_cast<std::size_t>(FSelectionList->Shapes(s)->Curve()->PathCount());
+    TCrossPathShape& c = CrossPathShapes[static_cast<std::size_t>(s)];
+    c.CurveCP.assign(n, TCrossPathPoints{});
+    c.CurveNeighbor.assign(n, TCrossPathNeighbors{});
+    c.CurveBoundBox.assign(n, TCrossRect{});
+  }
+  BuildPathIndex();
+}
+
+void TWeedingLines::BuildPathIndex() {
+  FPathIndex = std::make_unique<TPathIndex>();
+  TPathIndex& x = *FPathIndex;
+  for (std::int32_t s = 0; s < FSelectionList->ShapeCount(); ++s) {
+    TVexaOneShape& shape = *FSelectionList->Shapes(s);
+    x.ShapeBoxes.push_back(shape.BoundBox());
+    TVexaOneCurve& curve = *shape.Curve();
+    for (std::int32_t p = 0; p < curve.PathCount(); ++p) {
+      x.Refs.emplace_back(s, p);
+      x.PathBoxes.push_back(curve.Paths(p)->BoundBox());
+    }
+  }
+  x.Grid = std::make_unique<TWeedingGrid>(FSelectionList->BoundBox(), x.PathBoxes.size());
+  for (std::size_t g = 0; g < x.PathBoxes.size(); ++g) {
+    const TRectDbl& b = x.PathBoxes[g];
+    // A path without nodes has the empty box and crosses nothing.
+    if (b.Left > b.Right || b.Bottom > b.Top) continue;
+    x.Grid->Insert(static_cast<std::int32_t>(g), b);
+  }
+}
+
+void TWeedingLines::CollectLinePaths(const TRectDbl& Box, std::vector<TWeedPathRef>& Paths) {
+  Paths.clear();
+  if (OnCollectLinePaths) {
+    OnCollectLinePaths(Box, Paths);
+    return;
+  }
+  if (!FPathIndex) BuildPathIndex();
+  TPathIndex& x = *FPathIndex;
+  x.Hits.clear();
+  // A path whose box stays clear of the line (beyond the crossing tolerance) has no segment
+  // that could report a crossing, so skipping it changes nothing.
+  x.Grid->Query(Widened(Box, IndexMargin), [&](std::int32_t g) {
+    const TWeedPathRef& r = x.Refs[static_cast<std::size_t>(g)];
+    if (!BoxesOverlap(x.ShapeBoxes[static_cast<std::size_t>(r.first)], Box, 0)) return;
+    if (!BoxesOverlap(x.PathBoxes[static_cast<std::size_t>(g)], Box, CrossingTolerance)) return;
+    x.Hits.push_back(g);
+  });
+  std::sort(x.Hits.begin(), x.Hits.end());
+  for (std::int32_t g : x.Hits) Paths.push_back(x.Refs[static_cast<std::size_t>(g)]);
+}
+
+void TWeedingLines::ComputeCrossPoints() {
+  TNodeSimpleArr hits;
+  for (std::int32_t s = 0; s < FSelectionList->ShapeCount(); ++s) {
+    TVexaOneCurve& curve = *FSelectionList->Shapes(s)->Curve();
+    TCrossPathShape& cs = CrossPathShapes[static_cast<std::size_t>(s)];
+    for (std::int32_t p = 0; p < curve.PathCount(); ++p) {
+      TVexaOnePath& path = *curve.Paths(p);
+      const TRectDbl b = path.BoundBox();
+      const double xc = (b.Left + b.Right) / 2;
+      const double yc = (b.Top + b.Bottom) / 2;
+      TCrossPathPoints& cp = cs.CurveCP[static_cast<std::size_t>(p)];
+      // Inverted extremes: a probe that crosses nothing leaves the midpoints of the box edges.
+      cp.Left = MakeNode(b.Right, yc);
+      cp.Right = MakeNode(b.Left, yc);
+      cp.Top = MakeNode(xc, b.Bottom);
+      cp.Bottom = MakeNode(xc, b.Top);
+      cs.CurveNeighbor[static_cast<std::size_t>(p)] = TCrossPathNeighbors{};
+
+      LineCrossings(MakeNode(b.Left - ProbeOverhang, yc), MakeNode(b.Right + ProbeOverhang, yc), path, hits);
+      for (const TNodeSimple& h : hits) {
+        cp.Left.X = std::min(cp.Left.X, h.X);
+        cp.Right.X = std::max(cp.Right.X, h.X);
+      }
+      LineCrossings(MakeNode(xc, b.Top + ProbeOverhang), MakeNode(xc, b.Bottom - ProbeOverhang), path, hits);
+      for (const TNodeSimple& h : hits) {
+        cp.Bottom.Y = std::min(cp.Bottom.Y, h.Y);
+        cp.Top.Y = std::max(cp.Top.Y, h.Y);
+      }
+      if (cp.Left.X > cp.Right.X) std::swap(cp.Left.X, cp.Right.X);
+      if (cp.Bottom.Y > cp.Top.Y) std::swap(cp.Bottom.Y, cp.Top.Y);
+    }
+  }
+}
+
+void TWeedingLines::ChooseDirections(bool Analyse) {
+  const double f = LastDirection == WeedDirectionHorizontal ? 3.0
+                   : LastDirection == WeedDirectionVertical ? 1.0 / 3.0
+                                                            : 1.0;
+  for (std::int32_t s = 0; s < FSelectionList->ShapeCount(); ++s) {
+    TVexaOneShape& shape = *FSelectionList->Shapes(s);
+    TCrossPathShape& cs = CrossPathShapes[static_cast<std::size_t>(s)];
+    if (!Analyse) {
+      cs.HorizontalDirection = true;
+      continue;
+    }
+    TVexaOneCurve& curve = *shape.Curve();
+    const std::int32_t n = curve.PathCount();
+    std::int64_t i = 1, j = 1;  // row overlaps, column overlaps
+    for (std::int32_t a = 0; a < n; ++a) {
+      const TRectDbl ba = curve.Paths(a)->BoundBox();
+      for (std::int32_t b = std::max(0, a - 5); b <= std::min(n - 1, a + 5); ++b) {
+        if (b == a) continue;
+        const TRectDbl bb = curve.Paths(b)->BoundBox();
+        if (bb.Right > ba.Left && ba.Right > bb.Left) ++j;
+        if (bb.Top > ba.Bottom && ba.Top > bb.Bottom) ++i;
+      }
+    }
+    if (i == j) {
+      const TRectDbl box = shape.BoundBox();
+      cs.HorizontalDirection = f * (box.Right - box.Left) > box.Top - box.Bottom;
+    } else {
+      cs.HorizontalDirection = f * static_cast<double>(i) > static_cast<double>(j);
+    }
+  }
+}
+
+bool TWeedingLines::TraceLine(std::int32_t ShapeIndex, std::int32_t FromPath, std::int32_t ToPath, bool Horizontal,
+                              bool Backward, TNodeSimple& P, TNodeSimple& Q, std::int32_t& BlockShape,
+                              std::int32_t& BlockPath) {
+  BlockShape = -1;
+  BlockPath = -1;
+  bool result = true;
+  const double sigma = Backward ? -2.0 : 1.0;
+  if (Horizontal) {
+    P.X += 0.01 * sigma;
+    Q.X -= 0.01 * sigma;
+  } else {
+    P.Y += 0.01 * sigma;
+    Q.Y -= 0.01 * sigma;
+  }
+  // The crossings belong to the line as built here; moving P and Q later does not rebuild it.
+  const TNodeSimple A = P, B = Q;
+  auto along = [&](const TNodeSimple& v) { return Horizontal ? v.X : v.Y; };
+  auto beyond = [&](const TNodeSimple& x, const TNodeSimple& ref) {
+    return Backward ? along(x) < along(ref) : along(x) > along(ref);
+  };
+  CollectLinePaths(LineBox(A, B), FLinePaths);
+  TNodeSimpleArr hits;
+  for (const TWeedPathRef& ref : FLinePaths) {
+    TVexaOnePath& path = *FSelectionList->Shapes(ref.first)->Curve()->Paths(ref.second);
+    LineCrossings(A, B, path, hits);
+    const bool own = ref.first == ShapeIndex;
+    for (const TNodeSimple& x : hits) {
+      if (own && ref.second == FromPath) {
+        if (beyond(x, P)) P = x;
+      } else if (own && ref.second == ToPath) {
+        if (beyond(Q, x)) Q = x;
+      } else {
+        result = false;
+        if (beyond(Q, x)) {
+          Q = x;
+          BlockShape = ref.first;
+          BlockPath = ref.second;
+        }
+      }
+    }
+  }
+  return result;
+}
+
+bool TWeedingLines::ShortenLine(TNodeSimple& P, TNodeSimple& Q) const {
+  const double s = Options.WLA_shorter;
+  if (s == 0) return true;
+  if (PointDistance(P.X, P.Y, Q.X, Q.Y) <= 2 * s) return false;
+  const double a = PointAngle(P.X, P.Y, Q.X, Q.Y);
+  const double b = PointAngle(Q.X, Q.Y, P.X, P.Y);
+  P = MakeNode(P.X + s * std::cos(a), P.Y + s * std::sin(a));
+  Q = MakeNode(Q.X + s * std::cos(b), Q.Y + s * std::sin(b));
+  return true;
+}
+
+void TWeedingLines::AddTracedLine(TVexaOneCurve& Lines, std::int32_t ShapeIndex, bool Horizontal, bool Backward,
+                                  TNodeSimple P, TNodeSimple Q, std::int32_t* BlockShape, std::int32_t* BlockPath) {
+  std::int32_t bs = -1, bp = -1;
+  TraceLine(ShapeIndex, -1, -1, Horizontal, Backward, P, Q, bs, bp);
+  if (BlockShape) *BlockShape = bs;
+  if (BlockPath) *BlockPath = bp;
+  if (ShortenLine(P, Q)) Lines.AddPathLine(P.X, P.Y, Q.X, Q.Y);
+}
+
+void TWeedingLines::BuildWeedingLines() {
+  TVexaOneShape linesShape;
+  TVexaOneCurve& lines = *linesShape.Curve();
+  const double Rf = WeedingFrame.Right, Tf = WeedingFrame.Top;
+  const double Lf = WeedingFrame.Left, Bf = WeedingFrame.Bottom;
+
+  // Pass 1: from every outer contour to its nearest neighbour on the right or above, else
+  // to the frame.
+  for (std::int32_t s = 0; s < FSelectionList->ShapeCount(); ++s) {
+    TVexaOneCurve& curve = *FSelectionList->Shapes(s)->Curve();
+    TCrossPathShape& cs = CrossPathShapes[static_cast<std::size_t>(s)];
+    const bool horizontal = cs.HorizontalDirection;
+    const std::int32_t n = curve.PathCount();
+    for (std::int32_t r = 0; r < n; ++r) {
+      TVexaOnePath& pr = *curve.Paths(r);
+      if (pr.Type_() <= 0) continue;
+      const TCrossPathPoints a = cs.CurveCP[static_cast<std::size_t>(r)];
+      const TRectDbl rb = pr.BoundBox();
+      const TNodeSimple start = pr.Segments(0)->StartNode();
+      double h = Square(Rf - a.Right.X);
+      double l = Square(Tf - a.Top.Y);
+      std::int32_t right = -1, up = -1;
+      TNodeSimple rightTarget, upTarget;
+      for (std::int32_t c = 0; c < n; ++c) {
+        if (c == r) continue;
+        TVexaOnePath& pc = *curve.Paths(c);
+        const std::int8_t tc = pc.Type_();
+        // A hole counts only as the wall around r.
+        if (tc < 0 && !pc.IsPointInsidePath(start.X, start.Y)) continue;
+        const TCrossPathPoints& cc = cs.CurveCP[static_cast<std::size_t>(c)];
+        const TNodeSimple rt = tc <= 0 ? cc.Right : cc.Left;
+        const TNodeSimple ut = tc <= 0 ? cc.Top : cc.Bottom;
+        if (rt.X < a.Right.X && a.Top.Y > ut.Y) continue;
+        const TRectDbl cb = pc.BoundBox();
+        {
+          const double dx = rt.X - a.Right.X;
+          const double dy = rt.Y - a.Right.Y;
+          if (dx > 0) {
+            const bool overlapY = !(cb.Bottom > rb.Top) && !(rb.Bottom > cb.Top);
+            const double d = dx * dx + dy * dy;
+            if ((overlapY || std::fabs(dy) <= 2 * std::fabs(dx)) && d < h) {
+              right = c;
+              h = d;
+              rightTarget = rt;
+            }
+          }
+        }
+        if (ut.Y > a.Top.Y) {
+          const double dx = ut.X - a.Top.X;
+          const double dy = ut.Y - a.Top.Y;
+          const bool overlapX = !(cb.Left > rb.Right) && !(rb.Left > cb.Right);
+          const double d = dx * dx + dy * dy;
+          if ((overlapX || std::fabs(dx) <= 2 * std::fabs(dy)) && d < l) {
+            up = c;
+            l = d;
+            upTarget = ut;
+          }
+        }
+      }
+
+      TNodeSimple P, Q;
+      std::int32_t target = -1;
+      bool lineHorizontal = horizontal;
+      std::int32_t bs = -1, bp = -1;
+      if (right >= 0 || up >= 0) {
+        const TNodeSimple frameRight = MakeNode(Rf, a.Right.Y);
+        const TNodeSimple frameTop = MakeNode(a.Top.X, Tf);
+        if (horizontal) {
+          const bool keepRight = right >= 0 && (up < 0 || h < 10 * l);
+          if (keepRight) {
+            P = a.Right, Q = rightTarget, target = right, lineHorizontal = true;
+          } else if (l > Square(Rf - a.Right.X)) {
+            P = a.Right, Q = frameRight, target = -1, lineHorizontal = true;
+          } else {
+            P = a.Top, Q = upTarget, target = up, lineHorizontal = false;
+          }
+        } else {
+          const bool keepUp = up >= 0 && (right < 0 || l < 10 * h);
+          if (keepUp) {
+            P = a.Top, Q = upTarget, target = up, lineHorizontal = false;
+          } else if (h > Square(Tf - a.Top.Y)) {
+            P = a.Top, Q = frameTop, target = -1, lineHorizontal = false;
+          } else {
+            P = a.Right, Q = rightTarget, target = right, lineHorizontal = true;
+          }
+        }
+        if (!TraceLine(s, r, target, lineHorizontal, false, P, Q, bs, bp)) {
+          // Something lies in the way: run to the frame in the shape's own direction instead.
+          lineHorizontal = horizontal;
+          P = horizontal ? a.Right : a.Top;
+          Q = horizontal ? frameRight : frameTop;
+          TraceLine(s, r, target, lineHorizontal, false, P, Q, bs, bp);
+        }
+      } else {
+        P = horizontal ? a.Right : a.Top;
+        Q = horizontal ? MakeNode(Rf, a.Right.Y) : MakeNode(a.Top.X, Tf);
+        TraceLine(s, -1, -1, horizontal, false, P, Q, bs, bp);
+        if (bs >= 0) {
+          TCrossPathNeighbors& blocked =
+              CrossPathShapes[static_cast<std::size_t>(bs)].CurveNeighbor[static_cast<std::size_t>(bp)];
+          if (horizontal) blocked.Left.Exist = true;
+          else blocked.Bottom.Exist = true;
+        }
+      }
+      // The sides are marked even when the line is dropped by the trim below.
+      TCrossPathNeighbors& nr = cs.CurveNeighbor[static_cast<std::size_t>(r)];
+      if (lineHorizontal) {
+        nr.Right.Exist = true;
+        if (target >= 0) cs.CurveNeighbor[static_cast<std::size_t>(target)].Left.Exist = true;
+      } else {
+        nr.Top.Exist = true;
+        if (target >= 0) cs.CurveNeighbor[static_cast<std::size_t>(target)].Bottom.Exist = true;
+      }
+      if (ShortenLine(P, Q)) lines.AddPathLine(P.X, P.Y, Q.X, Q.Y);
+    }
+  }
+
+  // Pass 2: the side facing away from the lines of pass 1 goes to the frame.
+  for (std::int32_t s = 0; s < FSelectionList->ShapeCount(); ++s) {
+    TVexaOneCurve& curve = *FSelectionList->Shapes(s)->Curve();
+    TCrossPathShape& cs = CrossPathShapes[static_cast<std::size_t>(s)];
+    for (std::int32_t r = 0; r < curve.PathCount(); ++r) {
+      if (curve.Paths(r)->Type_() <= 0) continue;
+      const TCrossPathPoints& a = cs.CurveCP[static_cast<std::size_t>(r)];
+      TCrossPathNeighbors& nr = cs.CurveNeighbor[static_cast<std::size_t>(r)];
+      if (cs.HorizontalDirection && !nr.Left.Exist) {
+        nr.Left.Exist = true;
+        AddTracedLine(lines, s, true, true, a.Left, MakeNode(Lf, a.Left.Y), nullptr, nullptr);
+      } else if (!cs.HorizontalDirection && !nr.Bottom.Exist) {
+        nr.Bottom.Exist = true;
+        AddTracedLine(lines, s, false, true, a.Bottom, MakeNode(a.Bottom.X, Bf), nullptr, nullptr);
+      }
+    }
+  }
+
+  // Pass 3: a contour touched on fewer than two sides gets one more line to the frame.
+  for (std::int32_t s = 0; s < FSelectionList->ShapeCount(); ++s) {
+    TVexaOneCurve& curve = *FSelectionList->Shapes(s)->Curve();
+    TCrossPathShape& cs = CrossPathShapes[static_cast<std::size_t>(s)];
+    for (std::int32_t r = 0; r < curve.PathCount(); ++r) {
+      if (curve.Paths(r)->Type_() <= 0) continue;
+      const TCrossPathPoints& a = cs.CurveCP[static_cast<std::size_t>(r)];
+      TCrossPathNeighbors& nr = cs.CurveNeighbor[static_cast<std::size_t>(r)];
+      const int sides = int{nr.Left.Exist} + int{nr.Top.Exist} + int{nr.Right.Exist} + int{nr.Bottom.Exist};
+      if (sides >= 2) continue;
+      if (cs.HorizontalDirection) {
+        nr.Right.Exist = true;
+        AddTracedLine(lines, s, true, false, a.Right, MakeNode(Rf, a.Right.Y), nullptr, nullptr);
+      } else {
+        nr.Top.Exist = true;
+        AddTracedLine(lines, s, false, false, a.Top, MakeNode(a.Top.X, Tf), nullptr, nullptr);
+      }
+    }
+  }
+
+  linesShape.ApproximateShape(DefaultRecDivMaxLev, DefaultTolerance);
+  FLinesList->AddShape(linesShape, true);
+}
+
+void TWeedingLines::ResolveCrossings() {
+  TNodeSimpleArr hits;
+  for (std::int32_t sh = 0; sh < FLinesList->ShapeCount(); ++sh) {
+    TVexaOneShape& shape = *FLinesList->Shapes(sh);
+    TVexaOneCurve& curve = *shape.Curve();
+    const std::int32_t n = curve.PathCount();
+    for (std::int32_t p = 0; p < n; ++p) {
+      if (!curve.Paths(p)->Approximated()) curve.Paths(p)->ApproximatePath(DefaultRecDivMaxLev, DefaultTolerance);
+    }
+    // Candidates come from a grid over the boxes as they are now. A cut only shortens a
+    // path, but its new end is computed on the other line; should rounding carry it outside
+    // the registered box, the path is tested against every later one from then on.
+    std::vector<TRectDbl> registered(static_cast<std::size_t>(n));
+    std::vector<char> escaped(static_cast<std::size_t>(n), 0);
+    std::vector<std::int32_t> escapedList;
+    TRectDbl extent = EmptyBox();
+    for (std::int32_t p = 0; p < n; ++p) {
+      registered[static_cast<std::size_t>(p)] = Widened(curve.Paths(p)->BoundBox(), IndexMargin);
+      WidenBox(extent, curve.Paths(p)->BoundBox());
+    }
+    TWeedingGrid grid(extent, static_cast<std::size_t>(n));
+    for (std::int32_t p = 0; p < n; ++p) {
+      const TRectDbl& b = registered[static_cast<std::size_t>(p)];
+      if (b.Left > b.Right || b.Bottom > b.Top) continue;  // no nodes: crosses nothing
+      grid.Insert(p, b);
+    }
+    auto firstLength = [](TVexaOnePath& path) {
+      const TVexaOneSegment& s = *path.Segments(0);
+      return PointDistance(s.StartNode().X, s.StartNode().Y, s.EndNode().X, s.EndNode().Y);
+    };
+    std::vector<std::int32_t> candidates;
+    bool changed = false;
+    for (std::int32_t k = 0; k + 1 < n; ++k) {
+      candidates.clear();
+      grid.Query(Widened(curve.Paths(k)->BoundBox(), IndexMargin), [&](std::int32_t m) {
+        if (m > k) candidates.push_back(m);
+      });
+      for (std::int32_t m : escapedList)
+        if (m > k) candidates.push_back(m);
+      std::sort(candidates.begin(), candidates.end());
+      candidates.erase(std::unique(candidates.begin(), candidates.end()), candidates.end());
+      for (std::int32_t m : candidates) {
+        TVexaOnePath& pk = *curve.Paths(k);
+        TVexaOnePath& pm = *curve.Paths(m);
+        PathCrossings(pk, pm, hits);
+        if (hits.empty() || pk.SegmentCount() == 0 || pm.SegmentCount() == 0) continue;
+        const std::int32_t cutIndex = firstLength(pk) > firstLength(pm) ? k : m;
+        TVexaOnePath& cut = *curve.Paths(cutIndex);
+        TVexaOneSegment& seg = *cut.Segments(0);
+        const TNodeSimple st = seg.StartNode();
+        const double end = PointDistance(st.X, st.Y, seg.EndNode().X, seg.EndNode().Y);
+        std::int32_t best = -1;
+        double bestDistance = 0;
+        for (std::size_t i = 0; i < hits.size(); ++i) {
+          const double d = PointDistance(st.X, st.Y, hits[i].X, hits[i].Y);
+          if (d < end && (best < 0 || d < bestDistance)) {
+            best = static_cast<std::int32_t>(i);
+            bestDistance = d;
+          }
+        }
+        if (best < 0) continue;
+        const TNodeSimple e = hits[static_cast<std::size_t>(best)];
+        if (seg.Type_() == SegmentTypeLine) {
+          seg.MakeLine(st.X, st.Y, e.X, e.Y);
+        } else {
+          seg.SetEndNode(e);
+        }
+        cut.ApproximatePath(DefaultRecDivMaxLev, DefaultTolerance);
+        changed = true;
+        const auto ci = static_cast<std::size_t>(cutIndex);
+        if (!escaped[ci] && !Inside(cut.BoundBox(), registered[ci])) {
+          escaped[ci] = 1;
+          escapedList.push_back(cutIndex);
+        }
+      }
+    }
+    if (changed) shape.ApproximateShape(DefaultRecDivMaxLev, DefaultTolerance);
+  }
+  FLinesList->UpdateBoundBox();
+
+  if (Options.WLA_BB) {
+    const TRectDbl f = WeedingFrame;
+    TVexaOneShape frame;
+    TVexaOneCurve& c = *frame.Curve();
+    c.AddPathLine(f.Left, f.Bottom, f.Right, f.Bottom);
+    c.AddPathLine(f.Right, f.Bottom, f.Right, f.Top);
+    c.AddPathLine(f.Right, f.Top, f.Left, f.Top);
+    c.AddPathLine(f.Left, f.Top, f.Left, f.Bottom);
+    frame.ApproximateShape(DefaultRecDivMaxLev, DefaultTolerance);
+    FLinesList->AddShape(frame, true);
+  }
+  for (std::int32_t sh = 0; sh < FLinesList->ShapeCount(); ++sh)
+    ColorShapeAndPaths(*FLinesList->Shapes(sh), WeedLineColor, WeedLineColor, WeedLineWidth);
+}
+
+namespace {
+
+// One band of rows (Low = Bottom, High = Top) or of columns (Low = Left, High = Right).
+struct TBand {
+  double Low;
+  double High;
+};
+
+// The separator positions between bands: bands merged in path order, sorted by their low
+// side (stably, as a bubble sort would leave equal ones), then one position halfway across
+// every gap that no other band reaches into.
+std::vector<double> SeparatorPositions(const std::vector<TBand>& boxes) {
+  std::vector<TBand> bands;
+  for (const TBand& b : boxes) {
+    bool merged = false;
+    for (TBand& band : bands) {
+      if (band.High >= b.Low && b.High >= band.Low) {
+        band.High = std::max(band.High, b.High);
+        band.Low = std::min(band.Low, b.Low);
+        merged = true;
+        break;
+      }
+    }
+    if (!merged) bands.push_back(b);
+  }
+  std::vector<double> result;
+  if (bands.size() <= 1) return result;
+  std::stable_sort(bands.begin(), bands.end(), [](const TBand& a, const TBand& b) { return a.Low < b.Low; });
+  std::vector<double> lows(bands.size());
+  std::vector<double> highPrefix(bands.size() + 1, -INFINITY);  // largest High among bands [0, i)
+  for (std::size_t i = 0; i < bands.size(); ++i) {
+    lows[i] = bands[i].Low;
+    highPrefix[i + 1] = std::max(highPrefix[i], bands[i].High);
+  }
+  for (std::size_t j = 0; j + 1 < bands.size(); ++j) {
+    const double edge = bands[j].High;
+    // Some band holds the edge strictly inside (band j itself never does).
+    const std::size_t below = static_cast<std::size_t>(std::lower_bound(lows.begin(), lows.end(), edge) - lows.begin());
+    if (highPrefix[below] > edge) continue;
+    const std::size_t next = static_cast<std::size_t>(std::upper_bound(lows.begin(), lows.end(), edge) - lows.begin());
+    if (next >= bands.size()) continue;
+    const double g = lows[next] - edge;
+    result.push_back(edge + g / 2);
+  }
+  return result;
+}
+
+}  // namespace
+
+void TWeedingLines::AddSeparators() {
+  const std::int32_t mode = Options.WLA_Separators;
+  const bool rows = mode == WeedSeparatorsHorizontal || mode == WeedSeparatorsBoth;
+  const bool columns = mode == WeedSeparatorsVertical || mode == WeedSeparatorsBoth;
+  if (!rows && !columns) return;
+  std::vector<TBand> ys, xs;
+  for (std::int32_t s = 0; s < FSelectionList->ShapeCount(); ++s) {
+    TVexaOneCurve& curve = *FSelectionList->Shapes(s)->Curve();
+    for (std::int32_t p = 0; p < curve.PathCount(); ++p) {
+      const TRectDbl b = curve.Paths(p)->BoundBox();
+      ys.push_back(TBand{b.Bottom, b.Top});
+      xs.push_back(TBand{b.Left, b.Right});
+    }
+  }
+  const TRectDbl f = WeedingFrame;
+  TVexaOneShape separators;
+  TVexaOneCurve& c = *separators.Curve();
+  if (rows)
+    for (double y : SeparatorPositions(ys)) c.AddPathLine(f.Left, y, f.Right, y);
+  if (columns)
+    for (double x : SeparatorPositions(xs)) c.AddPathLine(x, f.Bottom, x, f.Top);
+  if (c.PathCount() == 0) return;
+  ColorShapeAndPaths(separators, -1, WeedSeparatorColor, WeedLineWidth);
+  separators.ApproximateShape(DefaultRecDivMaxLev, DefaultTolerance);
+  FLinesList->AddShape(separators, true);
+}
+
+void TWeedingLines::ApplyWeedingLines(const TWeedingOptions& options) {
+  if (FSelectionList->ShapeCount() == 0) return;
+  LastDirection = options.WLA_Direction;
+  PrepareRun(options);
+  ComputeCrossPoints();
+  ChooseDirections(true);
+  BuildWeedingLines();
+  ResolveCrossings();
+  AddSeparators();
+}
+
+}  // namespace vexa
