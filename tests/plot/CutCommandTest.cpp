@@ -27,7 +27,7 @@ fs::path VexaExe() {
   if (const char* e = std::getenv("VEXA_EXE")) return e;
   std::error_code ec;
   const fs::path self = fs::read_symlink("/proc/self/exe", ec);
-  return self.parent_path().parent_path().parent_path() / "svghost" / "vexa";
+  return self.parent_path().parent_path().parent_path() / "bin" / "vexa";
 }
 
 std::string ReadFile(const fs::path& p) {
@@ -97,7 +97,7 @@ class TRoot {
 class CutCommand : public testing::Test {
  protected:
   void SetUp() override {
-    if (!fs::exists(VexaExe())) GTEST_SKIP() << "the vexa program is not built at " << VexaExe();
+    if (!fs::exists(VexaExe())) FAIL() << "the vexa program is not built at " << VexaExe();
   }
 };
 
