@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <utility>
+#include <vector>
 
 #include "geometry/BoxGrid.h"
 #include "geometry/SegmentMath.h"
@@ -86,8 +88,15 @@ void TVexaOnePath::AddPoint(double X, double Y, double& RealX, double& RealY,
   }
   std::unique_ptr<TVexaOneSegment> seg1, seg2;
   S->BreakAtPoint(seg1, seg2, s / S->ApproxLength());
-  FSegments[static_cast<std::size_t>(k)] = seg1->GetCopy();
-  FSegments.insert(FSegments.begin() + k + 1, seg2->GetCopy());
+  // The list is rebuilt from copies, so every segment comes back without its Tag.
+  std::vector<std::unique_ptr<TVexaOneSegment>> rebuilt;
+  rebuilt.reserve(FSegments.size() + 1);
+  for (std::int32_t i = 0; i < k; ++i) rebuilt.push_back(FSegments[static_cast<std::size_t>(i)]->GetCopy());
+  rebuilt.push_back(seg1->GetCopy());
+  rebuilt.push_back(seg2->GetCopy());
+  for (std::size_t i = static_cast<std::size_t>(k) + 1; i < FSegments.size(); ++i)
+    rebuilt.push_back(FSegments[i]->GetCopy());
+  FSegments = std::move(rebuilt);
   RealX = seg1->EndNode().X;
   RealY = seg1->EndNode().Y;
   NodeIndex = k + 1;

@@ -258,7 +258,8 @@ void TVexaOnePath::Rotate(double X, double Y, double alpha) {
 
 void TVexaOnePath::MoveNode(std::int32_t Index, double dx, double dy) {
   const std::int32_t n = SegmentCount();
-  if (Index < 0 || Index > n || n == 0) return;
+  // An empty path is never closed, so node 0 moves nothing and still re-approximates.
+  if (Index < 0 || Index > n) return;
   std::int32_t leaving = -1;
   std::int32_t entering = -1;
   if (Closed()) {
@@ -283,7 +284,7 @@ void TVexaOnePath::MoveNode(std::int32_t Index, double dx, double dy) {
 
 void TVexaOnePath::MovePoint(std::int32_t Index, double X, double Y) {
   const std::int32_t n = SegmentCount();
-  if (Index < 0 || Index > n || n == 0) return;
+  if (Index < 0 || Index > n) return;
   const bool wasApproximated = FApproximated;
   std::int32_t leaving = Index < n ? Index : -1;
   std::int32_t entering = Index > 0 ? Index - 1 : -1;

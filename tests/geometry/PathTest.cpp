@@ -220,6 +220,25 @@ TEST(Path, MoveNodeWrapsOnClosedPaths) {
   EXPECT_EQ(open->Segments(1)->EndNode(), (TNodeSimple{11, 11}));
 }
 
+TEST(Path, NodeEditsOnAnEmptyPath) {
+  TVexaOnePath p;
+  p.SetLength(5);
+  p.SetBoundBox(TRectDbl{1, 2, 3, 0});
+  p.MovePoint(0, 1, 1);  // not approximated before: stays so, nothing measured
+  EXPECT_FALSE(p.Approximated());
+  EXPECT_EQ(p.BoundBox(), (TRectDbl{1, 2, 3, 0}));
+  p.MoveNode(1, 1, 1);  // beyond the last node: ignored
+  EXPECT_FALSE(p.Approximated());
+  p.MoveNode(0, 1, 1);  // moves nothing, re-approximates
+  EXPECT_TRUE(p.Approximated());
+  EXPECT_EQ(p.Length(), 0.0);
+  EXPECT_EQ(p.BoundBox(), EmptyBox());
+  p.SetLength(5);
+  p.MovePoint(0, 1, 1);  // approximated before: measured again
+  EXPECT_EQ(p.Length(), 0.0);
+  EXPECT_EQ(p.SegmentCount(), 0);
+}
+
 TEST(Path, MovePointKeepsTheApproximationState) {
   auto p = Square(0, 0, 10, true);
   EXPECT_FALSE(p->Approximated());

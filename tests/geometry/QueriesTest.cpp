@@ -72,6 +72,27 @@ TEST(AddPoint, SnapsToNearbyNodesOrSplits) {
   EXPECT_EQ(p->Length(), 20.0);
 }
 
+TEST(AddPoint, SnappingKeepsSegmentsSplittingRebuildsFromCopies) {
+  auto p = Polygon({{0, 0}, {10, 0}, {10, 10}, {0, 10}});
+  for (std::int32_t i = 0; i < p->SegmentCount(); ++i) p->Segments(i)->SetTag(i + 1);
+  const TVexaOneSegment* before = p->Segments(2);
+  double rx = 0, ry = 0;
+  std::int32_t node = -1;
+  p->AddPoint(10, 10.004, rx, ry, node);  // on node 2: nothing changes
+  EXPECT_EQ(node, 2);
+  EXPECT_EQ(p->Segments(2), before);
+  EXPECT_EQ(p->Segments(2)->Tag(), 3);
+  p->AddPoint(10, 5, rx, ry, node);  // splits segment 1
+  ASSERT_EQ(p->SegmentCount(), 4);
+  EXPECT_EQ(node, 2);
+  for (std::int32_t i = 0; i < p->SegmentCount(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(p->Segments(i)->Tag(), 0);  // copies do not carry the Tag
+  }
+  EXPECT_EQ(p->Segments(3)->StartNode(), (TNodeSimple{10, 10}));
+  EXPECT_EQ(p->Segments(3)->EndNode(), (TNodeSimple{0, 10}));
+}
+
 TEST(AddPoint, SplitsCurvesOnTheCurve) {
   TVexaOnePath p;
   TVexaOneSegment s;
