@@ -35,9 +35,11 @@ double Degrees(double radians) {
   return d;
 }
 
-// Turn between two tangent directions; across the sign change the negative one gains 2 pi.
+// Turn between two tangent directions. Where they straddle the -x direction (a sign change
+// more than pi apart) the negative one gains 2 pi; a sign change across +x is already the
+// turn itself, and unwrapping it would count a slight bend as almost a full loop.
 double TurnBetween(double a0, double a1) {
-  if (a0 * a1 < 0) {
+  if (a0 * a1 < 0 && std::fabs(a1 - a0) > Pi) {
     if (a0 < 0)
       a0 = a0 + 2 * Pi;
     else

@@ -97,11 +97,16 @@ TEST_F(EstimateCommand, PlotterEstimateOfTheTenMillimetreSquare) {
   EXPECT_NEAR(std::stod(Row(run.Out, "Length down (mm)")), 40, 1e-9);
   EXPECT_NEAR(std::stod(Row(run.Out, "Bound box area (mm2)")), 100, 1e-9);
   EXPECT_EQ(Row(run.Out, "Price per hour"), "100.00");
-  // 100 per hour over the time, per 100 mm2, truncated to cents.
-  const double price = 100.0 / 3600 * expected;
-  char perMetre[64];
-  std::snprintf(perMetre, sizeof perMetre, "%.2f", std::trunc(price / (100.0 / 1000000) * 100) / 100);
-  EXPECT_EQ(Row(run.Out, "Cost"), std::string(perMetre) + " $/m2");
+  // 100 per hour over the time, per square metre of the box, truncated to cents. The printed
+  // seconds and area read back as the very doubles the program used, so the chain is exact.
+  const double seconds = std::stod(Row(run.Out, "Seconds"));
+  const double area = std::stod(Row(run.Out, "Bound box area (mm2)"));
+  const double price = 100.0 / 3600 * seconds;
+  const std::string cost = Row(run.Out, "Cost");
+  const std::string unit = " $/m2";
+  ASSERT_GT(cost.size(), unit.size());
+  EXPECT_EQ(cost.substr(cost.size() - unit.size()), unit);
+  EXPECT_EQ(std::stod(cost.substr(0, cost.size() - unit.size())), std::trunc(price / (area / 1000000) * 100) / 100);
   char total[64];
   std::snprintf(total, sizeof total, "%.2f", price);
   EXPECT_EQ(Row(run.Out, "Total"), total);

@@ -3,9 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "geometry/ShapesClass.h"
 
@@ -111,16 +114,19 @@ TEST(PlotterTimeEstimate, TenMillimetreSquareAtTheBoxCorner) {
   EXPECT_EQ(r.T_efficiency, std::trunc((1 - 0.15 / r.T_total) * 100));
   EXPECT_EQ(r.T_area, 0) << "T_area is set by EstimateTimeAndCost, not by the model";
 
-  // The corner term alone: knife offset 0.35 makes the factor 1.
-  TTimeEstimateOptions unit = o;
-  unit.etOFF = 0.35;
-  unit.etUD = 0;
-  TTimeEstimateOptions none = unit;
-  none.etOFF = 0;
-  TTimeEstimateResult a, b;
-  ASSERT_TRUE(PlotterTimeEstimate(shapes, unit, a));
-  ASSERT_TRUE(PlotterTimeEstimate(shapes, none, b));
-  EXPECT_NEAR(a.T_total - b.T_total, 0.12, 1e-12);
+  // The corner term alone (no up, down or up/down time; knife offset 0.35 weighs it by 1),
+  // to the bit: each corner is 90 * 0.06 / 180, which is not 90 * (0.06 / 180), and four of
+  // them are not a literal 0.12.
+  TTimeEstimateOptions cornersOnly = o;
+  cornersOnly.etUSK = 0;
+  cornersOnly.etDSK = 0;
+  cornersOnly.etUD = 0;
+  cornersOnly.etOFF = 0.35;
+  TTimeEstimateResult c;
+  ASSERT_TRUE(PlotterTimeEstimate(shapes, cornersOnly, c));
+  const double corner = 90 * 0.06 / 180;
+  EXPECT_EQ(c.T_total, corner + corner + corner + corner);
+  EXPECT_NEAR(c.T_total, 0.12, 1e-15);
 }
 
 TEST(PlotterTimeEstimate, EveryPathAddsItsUpDownTimeAndSquaresTheirCorners) {
@@ -142,6 +148,50 @@ TEST(PlotterTimeEstimate, EveryPathAddsItsUpDownTimeAndSquaresTheirCorners) {
     EXPECT_EQ(a.TotalPathCount, n);
     // The moves run from the end of one square (its start corner) to the next one.
     EXPECT_NEAR(a.LengthUp, (n - 1) * 20.0, 1e-9);
+  }
+}
+
+TEST(PlotterTimeEstimate, CornersPairEachSegmentEndWithTheNextStart) {
+  // The corner time alone: a knife offset of 0.35 weighs the corners by 1, 0 removes them.
+  auto cornerTime = [](const TVexaOnePath& path) {
+    TVexaShapes shapes;
+    shapes.AddShapeFromPath(path, true);
+    TTimeEstimateOptions with;
+    with.etOFF = 0.35;
+    TTimeEstimateOptions without = with;
+    without.etOFF = 0;
+    TTimeEstimateResult a, b;
+    EXPECT_TRUE(PlotterTimeEstimate(shapes, with, a));
+    EXPECT_TRUE(PlotterTimeEstimate(shapes, without, b));
+    return a.T_total - b.T_total;
+  };
+  struct TCase {
+    const char* Name;
+    std::vector<std::array<double, 8>> Curves;  // start, start control, end control, end
+    std::vector<std::array<double, 4>> Lines;
+    double Corners;
+  };
+  const TCase cases[] = {
+      // Open, yet the last segment turns into the first: two corners of 90 degrees.
+      {"open L of two lines", {}, {{0, 0, 10, 0}, {10, 0, 10, 10}}, 2 * (90 * 0.06 / 180)},
+      // A curve's ends point along its control legs (up out, down in), not along its chord.
+      {"curve with upright legs", {{0, 0, 0, 10, 10, 10, 10, 0}}, {}, 180 * 0.06 / 180},
+      // A retracted start handle gives the direction of two equal points, -90 degrees.
+      {"retracted start handle", {{0, 0, 0, 0, 5, 5, 10, 5}}, {}, 90 * 0.06 / 180},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TVexaOnePath path;
+    TVexaOneSegment seg;
+    for (const auto& q : c.Curves) {
+      seg.MakeCurve(q[0], q[1], q[2], q[3], q[4], q[5], q[6], q[7]);
+      path.AddSegment(seg);
+    }
+    for (const auto& q : c.Lines) {
+      seg.MakeLine(q[0], q[1], q[2], q[3]);
+      path.AddSegment(seg);
+    }
+    EXPECT_NEAR(cornerTime(path), c.Corners, 1e-12);
   }
 }
 
@@ -272,8 +322,12 @@ TEST(TimeEstimateSpeeds, TravelAndBendSpeed) {
   struct TRow {
     double D, Speed;
   };
-  for (const TRow& row : {TRow{0, 20}, TRow{0.999, 20}, TRow{1, 32}, TRow{2.5, 40}, TRow{3, 42},
-                          TRow{6.5, 50}, TRow{9, 63}, TRow{10.5, 65}, TRow{11.999, 75}}) {
+  // Every band just below and at its upper bound: the first row whose bound D is below wins.
+  for (const TRow& row : {TRow{0, 20},    TRow{0.999, 20}, TRow{1, 32},    TRow{1.999, 32}, TRow{2, 40},
+                          TRow{2.5, 40},  TRow{3, 42},     TRow{3.999, 42}, TRow{4, 43},     TRow{4.5, 43},
+                          TRow{5, 44},    TRow{5.999, 44}, TRow{6, 50},    TRow{6.5, 50},   TRow{7, 56},
+                          TRow{7.999, 56}, TRow{8, 60},    TRow{8.5, 60},  TRow{9, 63},     TRow{9.999, 63},
+                          TRow{10, 65},   TRow{10.5, 65},  TRow{11, 75},   TRow{11.999, 75}}) {
     SCOPED_TRACE(row.D);
     EXPECT_EQ(BendSpeed(row.D), row.Speed);
   }
@@ -295,6 +349,61 @@ TEST(TimeEstimateSpeeds, BezierTurnAngleFollowsTheTangent) {
   double total = 0;
   for (int i = 1; i <= 10; ++i) total += BezierTurnAngle(left, i);
   EXPECT_NEAR(total, 20 * Pi / 180, 1e-9);
+
+  // A bend from -30 to +22 degrees crosses +x inside its fifth tenth, its mirror image crosses
+  // -x: both turn by the same slight angle, no tenth by almost a full loop.
+  TVexaOneSegment rising, mirrored;
+  rising.MakeCurve(0, 0, 10, -5.77, 20, -4, 30, 0);
+  mirrored.MakeCurve(0, 0, -10, -5.77, -20, -4, -30, 0);
+  const double bend = std::atan(5.77 / 10) + std::atan(4.0 / 10);
+  for (const TVexaOneSegment* s : {&rising, &mirrored}) {
+    double turn = 0, largest = 0;
+    for (int i = 1; i <= 10; ++i) {
+      turn += BezierTurnAngle(*s, i);
+      largest = std::max(largest, BezierTurnAngle(*s, i));
+    }
+    EXPECT_NEAR(turn, bend, 1e-9);
+    EXPECT_LT(largest, 0.2);
+  }
+  TVexaShapes one, other;
+  TVexaOnePath path;
+  path.AddSegment(rising);
+  one.AddShapeFromPath(path, true);
+  TVexaOnePath mirror;
+  mirror.AddSegment(mirrored);
+  other.AddShapeFromPath(mirror, true);
+  TTimeEstimateOptions o;
+  o.etUSK = 0;  // the pen starts at a different corner of each box
+  TTimeEstimateResult r1, r2;
+  ASSERT_TRUE(PlotterTimeEstimate(one, o, r1));
+  ASSERT_TRUE(PlotterTimeEstimate(other, o, r2));
+  EXPECT_NEAR(r1.T_total, r2.T_total, 1e-12);
+}
+
+TEST(TimeEstimateSpeeds, ACircleTurnsOnceWhateverItsRotation) {
+  // Rotating a circle moves its tangents by rounding noise, so some tenth straddles the +x
+  // direction; it still turns one full circle and takes the same time to cut.
+  TVexaShapes reference;
+  reference.AddShapeCircle(0, 0, 20, true);
+  TTimeEstimateOptions o;
+  o.etUSK = 0;  // the move to the start point differs with the rotation
+  TTimeEstimateResult expected;
+  ASSERT_TRUE(PlotterTimeEstimate(reference, o, expected));
+  for (double degrees : {0.0, 10.0, 33.0, 90.0, 181.0}) {
+    SCOPED_TRACE(degrees);
+    TVexaOnePath circle;
+    circle.CreatePathCircle(0, 0, 20);
+    circle.Rotate(0, 0, degrees * Pi / 180);
+    double turn = 0;
+    for (int j = 0; j < circle.SegmentCount(); ++j)
+      for (int i = 1; i <= 10; ++i) turn += BezierTurnAngle(*circle.Segments(j), i);
+    EXPECT_NEAR(turn, 2 * Pi, 1e-9);
+    TVexaShapes shapes;
+    shapes.AddShapeFromPath(circle, true);
+    TTimeEstimateResult r;
+    ASSERT_TRUE(PlotterTimeEstimate(shapes, o, r));
+    EXPECT_NEAR(r.T_total, expected.T_total, 1e-3);
+  }
 }
 
 TEST(TimeEstimateTexts, TimeIsSplitIntoTruncatedParts) {
