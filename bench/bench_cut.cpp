@@ -27,6 +27,7 @@ using Clock = std::chrono::steady_clock;
 struct TChild {
   int Code = -1;
   double Seconds = 0;
+  double CpuSeconds = 0;  // user + system time of the child
   double PeakMB = 0;
 };
 
@@ -57,6 +58,8 @@ TChild Run(const std::vector<std::string>& args, const std::string& root) {
   c.Seconds = std::chrono::duration<double>(Clock::now() - start).count();
   c.Code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   c.PeakMB = static_cast<double>(usage.ru_maxrss) / 1024.0;
+  c.CpuSeconds = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                 static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
   posix_spawn_file_actions_destroy(&actions);
   return c;
 }
@@ -127,11 +130,12 @@ int main(int argc, char** argv) {
     std::printf("\n%ld glyph paths (%.1f MB of SVG); pugixml parse alone %.3f s\n", n,
                 static_cast<double>(fs::file_size(svg)) / 1e6, parse);
     const TChild info = Run({VEXA_EXE, "info", svg.string()}, root.string());
-    std::printf("  %-30s %8.3f s  %8.1f MB peak  %5.1f x parse\n", "vexa info (open and walk)", info.Seconds,
-                info.PeakMB, info.Seconds / parse);
+    std::printf("  %-30s %8.3f s wall %8.3f s cpu %8.1f MB peak  %6.1f x parse\n", "vexa info (open and walk)",
+                info.Seconds, info.CpuSeconds, info.PeakMB, info.Seconds / parse);
     for (const TMode& m : modes) {
       const TChild c = Run({VEXA_EXE, "cut", svg.string(), "--plotter", "FILE", "--profile", m.Profile}, root.string());
-      std::printf("  %-30s %8.3f s  %8.1f MB peak  %5.1f x parse%s\n", m.Name, c.Seconds, c.PeakMB, c.Seconds / parse,
+      std::printf("  %-30s %8.3f s wall %8.3f s cpu %8.1f MB peak  %6.1f x parse  %5.2f x info%s\n", m.Name,
+                  c.Seconds, c.CpuSeconds, c.PeakMB, c.Seconds / parse, c.Seconds / info.Seconds,
                   c.Code == 0 ? "" : "  (FAILED)");
     }
   }

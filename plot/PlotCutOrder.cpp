@@ -76,6 +76,8 @@ void RotateClosed(TCMXOneRecord& r, std::int32_t c) {
 
 void AppendPoint(TCMXOneRecord& r, const TPoint& p) {
   r.Point.resize(static_cast<std::size_t>(PointsOf(r)));
+  // A few points at most are appended: room for them, not a doubled list per record.
+  if (r.Point.capacity() == r.Point.size()) r.Point.reserve(r.Point.size() + 8);
   r.Point.push_back(p);
   r.PointCount = static_cast<std::int32_t>(r.Point.size());
 }
@@ -425,7 +427,10 @@ void InitCutOrder() {
     const TCMXColorOneRec& group = ColorOrder.Item[static_cast<std::size_t>(g)];
     if (!group.Enable) continue;
     for (std::int32_t s = 1; s <= group.ShapeCount && static_cast<std::size_t>(s) < group.Shape.size(); ++s) {
-      CutOrder.Item.push_back(group.Shape[static_cast<std::size_t>(s)]);
+      const std::int32_t r = group.Shape[static_cast<std::size_t>(s)];
+      // A group entry naming no record would be read by every later step; it is left out.
+      if (r < 1 || r > PlotJob.SbpCount || static_cast<std::size_t>(r) >= PlotJob.Sbp.size()) continue;
+      CutOrder.Item.push_back(r);
       ++CutOrder.Count;
     }
   }

@@ -4,9 +4,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <clocale>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -74,11 +76,32 @@ std::string Point(const THPGL& h, const std::string& command, std::int32_t x, st
   return command + std::to_string(x) + h.DEV + std::to_string(y) + h.TERM;
 }
 
-// The user's number format: shortest text that reads back as the same double.
+// The user's number format: the shortest digits that read back as the same double, in plain
+// notation for ordinary magnitudes (a small job's area is 0.0002, not 2e-04).
 std::string NumberText(double value) {
   char buf[64];
-  const auto res = std::to_chars(buf, buf + sizeof buf, value);
+  const auto res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific);
   std::string text(buf, res.ptr);
+  const std::size_t e = text.find('e');
+  if (std::isfinite(value) && value != 0 && e != std::string::npos) {
+    const bool negative = text[0] == '-';
+    std::string digits = text.substr(negative ? 1 : 0, e - (negative ? 1 : 0));
+    digits.erase(std::remove(digits.begin(), digits.end(), '.'), digits.end());
+    const int exponent = std::atoi(text.c_str() + e + 1);
+    if (exponent >= -5 && exponent < 15) {
+      const int n = static_cast<int>(digits.size());
+      if (exponent < 0)
+        text = "0." + std::string(static_cast<std::size_t>(-exponent - 1), '0') + digits;
+      else if (exponent + 1 >= n)
+        text = digits + std::string(static_cast<std::size_t>(exponent + 1 - n), '0');
+      else
+        text = digits.substr(0, static_cast<std::size_t>(exponent + 1)) + "." +
+               digits.substr(static_cast<std::size_t>(exponent + 1));
+      if (negative) text.insert(0, "-");
+    }
+  } else if (value == 0) {
+    text = "0";
+  }
   const lconv* lc = std::localeconv();
   if (lc && lc->decimal_point && *lc->decimal_point && std::string_view(lc->decimal_point) != ".") {
     const auto dot = text.find('.');
@@ -272,9 +295,12 @@ bool AppendJobLog(const std::string& logFolder, const std::string& printerName,
   if (!::localtime_r(&when, &tm)) return false;
   const std::string fileName = JobLogFileName(logFolder, tm.tm_year + 1900, tm.tm_mon + 1, printerName);
 
+  // One row per job: a ";" would split the name into fields, a line break the row itself.
   std::string name = documentName;
-  for (char& c : name)
+  for (char& c : name) {
     if (c == ';') c = ':';
+    if (c == '\r' || c == '\n') c = ' ';
+  }
   std::string text = FormatTime("%x", tm) + "  " + FormatTime("%X", tm) + ";" + name + ";" +
                      NumberText(cutLength) + ";" + NumberText(jobArea) + ";\r\n";
 

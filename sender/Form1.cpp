@@ -186,8 +186,11 @@ void TForm1::ComPortSetup() {
   if (FTransfer->Busy()) return;
   std::error_code ec;
   std::filesystem::create_directories(RootFolder() + "/ini", ec);
-  TComSetupDialog dialog(LoadComSettings(ComIniPath()), this);
-  if (dialog.exec() == QDialog::Accepted) StoreComSettings(ComIniPath(), dialog.Settings());
+  TComSettings settings = LoadComSettings(ComIniPath());
+  TComSetupDialog dialog(settings, this);
+  if (dialog.exec() == QDialog::Accepted) settings = dialog.Settings();
+  // Stored in any case, so a first visit leaves a complete settings file.
+  StoreComSettings(ComIniPath(), settings);
 }
 
 void TForm1::ShowHelp() {

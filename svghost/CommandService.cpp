@@ -35,12 +35,13 @@ int RunService(const std::string& plotter, std::int32_t distanceMm) {
   LoadPlotParameters(plotter, ReadPlotterProfileName(PlotterIniPath(), plotter));
   // Choosing the file pseudo-printer ticks "Print to file".
   const bool toFile = plotter == "FILE" || ReadPlotterSaveToFile(PlotterIniPath(), plotter);
+  // The command replaces temp.plt also when the serial sender then cannot take it.
+  SendRollDown(plotter, distanceMm, toFile);
+  if (dialogs->Shown) return kExitRefused;
   if (PlotParams.UseLINTEL && LintelPath().empty()) {
     ShowInfo(TranslateText("The serial sender program was not found or could not be started."));
     return kExitRefused;
   }
-  SendRollDown(plotter, distanceMm, toFile);
-  if (dialogs->Shown) return kExitRefused;
 
   std::cout << "Job: " << PltFilePath() << "\n";
   if (PlotParams.UseLINTEL)

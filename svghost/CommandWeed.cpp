@@ -118,10 +118,7 @@ int RunWeed(TCommandContext& context, std::vector<std::string> args) {
   if (selection.ShapeCount() == 0) {
     throw ECommandError("nothing to weed: the selection holds no shape with a usable path");
   }
-  for (std::int32_t s = 0; s < selection.ShapeCount(); ++s) {
-    TVexaOneShape& shape = *selection.Shapes(s);
-    shape.ColorSet(shape.Color().Fill, shape.Color().Outline, WeedLineWidth);
-  }
+  weeding.SetSelectionHairlines();
 
   // The window applies lines once when it opens; boxes then take that run's direction bias.
   weeding.LastDirection = o.WLA_Direction;

@@ -95,6 +95,13 @@ void TWeedingLines::ColorShapeAndPaths(TVexaOneShape& Shape, std::int32_t Fill, 
   for (std::int32_t p = 0; p < curve.PathCount(); ++p) curve.Paths(p)->ColorSet(Fill, Outline, Width);
 }
 
+void TWeedingLines::SetSelectionHairlines() {
+  for (std::int32_t s = 0; s < FSelectionList->ShapeCount(); ++s) {
+    TVexaOneShape& shape = *FSelectionList->Shapes(s);
+    shape.ColorSet(shape.Color().Fill, shape.Color().Outline, WeedLineWidth);
+  }
+}
+
 void TWeedingLines::PrepareRun(const TWeedingOptions& options) {
   FSelectionList->ApproximateShapes(DefaultRecDivMaxLev, DefaultTolerance, true);
   FLinesList = std::make_unique<TVexaShapes>();
@@ -158,6 +165,7 @@ void TWeedingLines::CollectLinePaths(const TRectDbl& Box, std::vector<TWeedPathR
 }
 
 void TWeedingLines::ComputeCrossPoints() {
+  FCandidateOrder.reset();
   TNodeSimpleArr hits;
   for (std::int32_t s = 0; s < FSelectionList->ShapeCount(); ++s) {
     TVexaOneCurve& curve = *FSelectionList->Shapes(s)->Curve();
@@ -244,11 +252,24 @@ bool TWeedingLines::TraceLine(std::int32_t ShapeIndex, std::int32_t FromPath, st
     return Backward ? along(x) < along(ref) : along(x) > along(ref);
   };
   CollectLinePaths(LineBox(A, B), FLinePaths);
+  // Once an obstacle is known, a path lying wholly beyond Q can change nothing more: Q only
+  // moves back. The margin covers the rounding of crossings computed on long or nearly
+  // parallel edges many times over.
+  const bool skipBeyond = !OnCollectLinePaths;
+  const double lineLength = PointDistance(A.X, A.Y, B.X, B.Y);
   TNodeSimpleArr hits;
   for (const TWeedPathRef& ref : FLinePaths) {
     TVexaOnePath& path = *FSelectionList->Shapes(ref.first)->Curve()->Paths(ref.second);
-    LineCrossings(A, B, path, hits);
     const bool own = ref.first == ShapeIndex;
+    if (skipBeyond && !result && !(own && ref.second == FromPath)) {
+      const TRectDbl b = path.BoundBox();
+      const double reach = lineLength + PointDistance(b.Left, b.Bottom, b.Right, b.Top);
+      const double m = 0.001 + 1e-8 * reach * reach * reach;
+      const bool beyondQ = Horizontal ? (Backward ? b.Right + m < Q.X : b.Left - m > Q.X)
+                                      : (Backward ? b.Top + m < Q.Y : b.Bottom - m > Q.Y);
+      if (beyondQ) continue;
+    }
+    LineCrossings(A, B, path, hits);
     for (const TNodeSimple& x : hits) {
       if (own && ref.second == FromPath) {
         if (beyond(x, P)) P = x;
@@ -287,6 +308,106 @@ void TWeedingLines::AddTracedLine(TVexaOneCurve& Lines, std::int32_t ShapeIndex,
   if (ShortenLine(P, Q)) Lines.AddPathLine(P.X, P.Y, Q.X, Q.Y);
 }
 
+// Per shape, the paths in the order of their right target's x and of their up target's y.
+struct TWeedingLines::TCandidateOrder {
+  std::int32_t Shape = -1;
+  std::vector<std::int32_t> ByRight, ByUp;
+  std::vector<double> RightX, UpY;  // the sort keys, in sorted order
+};
+
+TWeedingLines::TWeedCandidates TWeedingLines::FindCandidates(std::int32_t ShapeIndex, std::int32_t Path) {
+  TVexaOneCurve& curve = *FSelectionList->Shapes(ShapeIndex)->Curve();
+  const TCrossPathShape& cs = CrossPathShapes[static_cast<std::size_t>(ShapeIndex)];
+  const std::int32_t n = curve.PathCount();
+  auto rightTarget = [&](std::int32_t c) {
+    const TCrossPathPoints& cc = cs.CurveCP[static_cast<std::size_t>(c)];
+    return curve.Paths(c)->Type_() <= 0 ? cc.Right : cc.Left;  // inner wall of a hole, or an open path
+  };
+  auto upTarget = [&](std::int32_t c) {
+    const TCrossPathPoints& cc = cs.CurveCP[static_cast<std::size_t>(c)];
+    return curve.Paths(c)->Type_() <= 0 ? cc.Top : cc.Bottom;
+  };
+  if (!FCandidateOrder) FCandidateOrder = std::make_unique<TCandidateOrder>();
+  TCandidateOrder& o = *FCandidateOrder;
+  if (o.Shape != ShapeIndex || o.ByRight.size() != static_cast<std::size_t>(n)) {
+    o.Shape = ShapeIndex;
+    o.ByRight.resize(static_cast<std::size_t>(n));
+    for (std::int32_t c = 0; c < n; ++c) o.ByRight[static_cast<std::size_t>(c)] = c;
+    o.ByUp = o.ByRight;
+    std::vector<double> rx(static_cast<std::size_t>(n)), uy(static_cast<std::size_t>(n));
+    for (std::int32_t c = 0; c < n; ++c) {
+      rx[static_cast<std::size_t>(c)] = rightTarget(c).X;
+      uy[static_cast<std::size_t>(c)] = upTarget(c).Y;
+    }
+    std::stable_sort(o.ByRight.begin(), o.ByRight.end(),
+                     [&](std::int32_t a, std::int32_t b) { return rx[static_cast<std::size_t>(a)] < rx[static_cast<std::size_t>(b)]; });
+    std::stable_sort(o.ByUp.begin(), o.ByUp.end(),
+                     [&](std::int32_t a, std::int32_t b) { return uy[static_cast<std::size_t>(a)] < uy[static_cast<std::size_t>(b)]; });
+    o.RightX.resize(static_cast<std::size_t>(n));
+    o.UpY.resize(static_cast<std::size_t>(n));
+    for (std::size_t i = 0; i < static_cast<std::size_t>(n); ++i) {
+      o.RightX[i] = rx[static_cast<std::size_t>(o.ByRight[i])];
+      o.UpY[i] = uy[static_cast<std::size_t>(o.ByUp[i])];
+    }
+  }
+
+  TVexaOnePath& pr = *curve.Paths(Path);
+  const TCrossPathPoints& a = cs.CurveCP[static_cast<std::size_t>(Path)];
+  const TRectDbl rb = pr.BoundBox();
+  const TNodeSimple start = pr.SegmentCount() > 0 ? pr.Segments(0)->StartNode() : TNodeSimple{};
+  TWeedCandidates result;
+  result.H = Square(WeedingFrame.Right - a.Right.X);
+  result.L = Square(WeedingFrame.Top - a.Top.Y);
+  // A hole counts only as the wall around the path.
+  auto usable = [&](std::int32_t c) {
+    if (c == Path) return false;
+    TVexaOnePath& pc = *curve.Paths(c);
+    return !(pc.Type_() < 0 && !pc.IsPointInsidePath(start.X, start.Y));
+  };
+  // The nearest target wins, the first path among equally near ones. Candidates are visited
+  // by growing distance along one axis; the square of that distance alone already bounds the
+  // squared distance from below, so the walk stops once it exceeds the best one.
+  const auto firstRight = static_cast<std::size_t>(
+      std::upper_bound(o.RightX.begin(), o.RightX.end(), a.Right.X) - o.RightX.begin());
+  for (std::size_t i = firstRight; i < o.ByRight.size(); ++i) {
+    const double dx = o.RightX[i] - a.Right.X;
+    if (dx * dx > result.H) break;
+    const std::int32_t c = o.ByRight[i];
+    if (!usable(c)) continue;
+    const TNodeSimple rt = rightTarget(c);
+    const double dy = rt.Y - a.Right.Y;
+    const TRectDbl cb = curve.Paths(c)->BoundBox();
+    const bool overlapY = !(cb.Bottom > rb.Top) && !(rb.Bottom > cb.Top);
+    if (!(overlapY || std::fabs(dy) <= 2 * std::fabs(dx))) continue;
+    const double d = dx * dx + dy * dy;
+    if (d < result.H || (d == result.H && result.Right >= 0 && c < result.Right)) {
+      result.Right = c;
+      result.H = d;
+      result.RightTarget = rt;
+    }
+  }
+  const auto firstUp =
+      static_cast<std::size_t>(std::upper_bound(o.UpY.begin(), o.UpY.end(), a.Top.Y) - o.UpY.begin());
+  for (std::size_t i = firstUp; i < o.ByUp.size(); ++i) {
+    const double dy = o.UpY[i] - a.Top.Y;
+    if (dy * dy > result.L) break;
+    const std::int32_t c = o.ByUp[i];
+    if (!usable(c)) continue;
+    const TNodeSimple ut = upTarget(c);
+    const double dx = ut.X - a.Top.X;
+    const TRectDbl cb = curve.Paths(c)->BoundBox();
+    const bool overlapX = !(cb.Left > rb.Right) && !(rb.Left > cb.Right);
+    if (!(overlapX || std::fabs(dx) <= 2 * std::fabs(dy))) continue;
+    const double d = dx * dx + dy * dy;
+    if (d < result.L || (d == result.L && result.Up >= 0 && c < result.Up)) {
+      result.Up = c;
+      result.L = d;
+      result.UpTarget = ut;
+    }
+  }
+  return result;
+}
+
 void TWeedingLines::BuildWeedingLines() {
   TVexaOneShape linesShape;
   TVexaOneCurve& lines = *linesShape.Curve();
@@ -304,48 +425,10 @@ void TWeedingLines::BuildWeedingLines() {
       TVexaOnePath& pr = *curve.Paths(r);
       if (pr.Type_() <= 0) continue;
       const TCrossPathPoints a = cs.CurveCP[static_cast<std::size_t>(r)];
-      const TRectDbl rb = pr.BoundBox();
-      const TNodeSimple start = pr.Segments(0)->StartNode();
-      double h = Square(Rf - a.Right.X);
-      double l = Square(Tf - a.Top.Y);
-      std::int32_t right = -1, up = -1;
-      TNodeSimple rightTarget, upTarget;
-      for (std::int32_t c = 0; c < n; ++c) {
-        if (c == r) continue;
-        TVexaOnePath& pc = *curve.Paths(c);
-        const std::int8_t tc = pc.Type_();
-        // A hole counts only as the wall around r.
-        if (tc < 0 && !pc.IsPointInsidePath(start.X, start.Y)) continue;
-        const TCrossPathPoints& cc = cs.CurveCP[static_cast<std::size_t>(c)];
-        const TNodeSimple rt = tc <= 0 ? cc.Right : cc.Left;
-        const TNodeSimple ut = tc <= 0 ? cc.Top : cc.Bottom;
-        if (rt.X < a.Right.X && a.Top.Y > ut.Y) continue;
-        const TRectDbl cb = pc.BoundBox();
-        {
-          const double dx = rt.X - a.Right.X;
-          const double dy = rt.Y - a.Right.Y;
-          if (dx > 0) {
-            const bool overlapY = !(cb.Bottom > rb.Top) && !(rb.Bottom > cb.Top);
-            const double d = dx * dx + dy * dy;
-            if ((overlapY || std::fabs(dy) <= 2 * std::fabs(dx)) && d < h) {
-              right = c;
-              h = d;
-              rightTarget = rt;
-            }
-          }
-        }
-        if (ut.Y > a.Top.Y) {
-          const double dx = ut.X - a.Top.X;
-          const double dy = ut.Y - a.Top.Y;
-          const bool overlapX = !(cb.Left > rb.Right) && !(rb.Left > cb.Right);
-          const double d = dx * dx + dy * dy;
-          if ((overlapX || std::fabs(dx) <= 2 * std::fabs(dy)) && d < l) {
-            up = c;
-            l = d;
-            upTarget = ut;
-          }
-        }
-      }
+      const TWeedCandidates cand = FindCandidates(s, r);
+      const std::int32_t right = cand.Right, up = cand.Up;
+      const double h = cand.H, l = cand.L;
+      const TNodeSimple rightTarget = cand.RightTarget, upTarget = cand.UpTarget;
 
       TNodeSimple P, Q;
       std::int32_t target = -1;

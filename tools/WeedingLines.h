@@ -107,9 +107,14 @@ class TWeedingLines {
 
   // Lists, in shape and path order, every path that a line whose box is LineBox must be
   // tested against: the paths of every shape whose box overlaps LineBox (margin 0). Paths
-  // listed beyond that must give no crossing. Empty: a spatial index over the path boxes.
+  // listed beyond that must give no crossing. Empty: a spatial index over the path boxes, and
+  // paths that can no longer change the result are passed over; when set, every listed path
+  // is examined in full (the plain reference the index is checked against).
   std::function<void(const TRectDbl& LineBox, std::vector<TWeedPathRef>& Paths)> OnCollectLinePaths;
 
+  // Gives every shape of the selection a hairline outline (width 0.001, colours kept), as
+  // the command does once after collecting, so that the preview draws hairlines.
+  void SetSelectionHairlines();
   // The whole "Apply lines" run (nothing happens with an empty selection).
   void ApplyWeedingLines(const TWeedingOptions& options);
   // The whole "Apply boxes" run (nothing happens with an empty selection).
@@ -131,6 +136,18 @@ class TWeedingLines {
   // Trims (or, with a negative WLA_shorter, lengthens) both ends; false when the line is
   // dropped because it is not longer than twice the trim.
   bool ShortenLine(TNodeSimple& P, TNodeSimple& Q) const;
+  // The nearest path of the same shape to the right of and above outer contour Path, by the
+  // squared distances between their probe points (H right, L up; they start as the squared
+  // distances to the frame's right and top sides); -1 when none is nearer than the frame.
+  struct TWeedCandidates {
+    std::int32_t Right = -1;
+    std::int32_t Up = -1;
+    double H = 0;
+    double L = 0;
+    TNodeSimple RightTarget;
+    TNodeSimple UpTarget;
+  };
+  TWeedCandidates FindCandidates(std::int32_t ShapeIndex, std::int32_t Path);
   void BuildWeedingLines();
   void ResolveCrossings();
   void AddSeparators();
@@ -140,6 +157,7 @@ class TWeedingLines {
 
  private:
   struct TPathIndex;
+  struct TCandidateOrder;
   void BuildPathIndex();
   void CollectLinePaths(const TRectDbl& LineBox, std::vector<TWeedPathRef>& Paths);
   // A line traced and, when kept after shortening, added to the lines shape.
@@ -150,6 +168,7 @@ class TWeedingLines {
   std::unique_ptr<TVexaShapes> FLinesList;
   std::unique_ptr<TVexaShapes> FBoxesList;
   std::unique_ptr<TPathIndex> FPathIndex;
+  std::unique_ptr<TCandidateOrder> FCandidateOrder;  // of one shape, rebuilt per run
   std::vector<TWeedPathRef> FLinePaths;  // scratch of TraceLine
 };
 

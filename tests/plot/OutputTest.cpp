@@ -295,7 +295,7 @@ TEST_F(OutputTest, JobLogOfOneMonthHasOneHeader) {
   tm.tm_isdst = -1;
   const std::time_t first = std::mktime(&tm);
   ASSERT_TRUE(vexa::AppendJobLog(folder, "Cutter 1", "/home/u/a;b.svg", 1234.5, 0.02, first));
-  ASSERT_TRUE(vexa::AppendJobLog(folder, "Cutter 1", "/home/u/c.svg", 10, 1.5, first + 86400));
+  ASSERT_TRUE(vexa::AppendJobLog(folder, "Cutter 1", "/home/u/c\r\nd.svg", 10, 1.5, first + 86400));
   const fs::path file = Root / "logs" / "2026_03_[Cutter 1].csv";
   ASSERT_TRUE(fs::exists(file));
   const std::string text = ReadWholeFile(file);
@@ -303,8 +303,33 @@ TEST_F(OutputTest, JobLogOfOneMonthHasOneHeader) {
   ASSERT_EQ(text.rfind(header, 0), 0u);
   EXPECT_EQ(text.find("Date and Time", 1), std::string::npos);
   EXPECT_NE(text.find("  12:00:00;/home/u/a:b.svg;1234.5;0.02;\r\n"), std::string::npos);
-  EXPECT_NE(text.find(";/home/u/c.svg;10;1.5;\r\n"), std::string::npos);
+  EXPECT_NE(text.find(";/home/u/c  d.svg;10;1.5;\r\n"), std::string::npos);
   EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 3);
+}
+
+TEST_F(OutputTest, JobLogNumbersAreShortestPlainDecimals) {
+  struct TCase {
+    double CutLength, JobArea;
+    const char* Row;  // the end of the logged row
+  };
+  const TCase cases[] = {
+      {40, 0.0001, ";40;0.0001;\r\n"},  // a 10 mm square
+      {100000, 0.0002, ";100000;0.0002;\r\n"},
+      {1234567.125, 0.00001, ";1234567.125;0.00001;\r\n"},
+      {0.1 + 0.2, 12.5, ";0.30000000000000004;12.5;\r\n"},
+      {0, 0, ";0;0;\r\n"},
+      {1e15, 1e-6, ";1e+15;1e-06;\r\n"},  // beyond ordinary magnitudes
+  };
+  const std::string folder = (Root / "logs").string();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Row);
+    fs::remove_all(folder);
+    ASSERT_TRUE(vexa::AppendJobLog(folder, "Cutter1", "a.svg", c.CutLength, c.JobArea, std::time(nullptr)));
+    const std::string text = ReadWholeFile(fs::directory_iterator(folder)->path());
+    const std::string row = std::string("a.svg") + c.Row;
+    ASSERT_GE(text.size(), row.size());
+    EXPECT_EQ(text.substr(text.size() - row.size()), row);
+  }
 }
 
 TEST_F(OutputTest, JobLogStaysInsideItsFolder) {

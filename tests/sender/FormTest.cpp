@@ -1,6 +1,7 @@
 // The sender's window on the offscreen platform: layout, defaults, help and the port setup.
 #include <QApplication>
 #include <QFileDialog>
+#include <QMenu>
 #include <QMessageBox>
 #include <QTest>
 #include <QTimer>
@@ -63,6 +64,14 @@ TEST_F(SenderFormTest, WindowAndDefaults) {
   QStringList menus;
   for (QAction* a : form.MainMenu1->actions()) menus << a->text();
   EXPECT_EQ(menus, (QStringList{QStringLiteral("File"), QStringLiteral("Options"), QStringLiteral("?")}));
+  QStringList entries;
+  for (QAction* a : form.MainMenu1->actions())
+    if (a->menu())
+      for (QAction* e : a->menu()->actions()) entries << e->text();
+  EXPECT_EQ(entries, (QStringList{QStringLiteral("Open"), QStringLiteral("Exit"), QStringLiteral("COM port"),
+                                  QStringLiteral("Help")}));
+  EXPECT_EQ(form.DelayLabel->text(), QStringLiteral("Delay, mks"));
+  EXPECT_EQ(form.Label1->text(), QStringLiteral("File"));
 }
 
 TEST_F(SenderFormTest, HelpShowsTheRecommendedOptions) {
@@ -79,6 +88,13 @@ TEST_F(SenderFormTest, HelpShowsTheRecommendedOptions) {
 
 TEST_F(SenderFormTest, PortSetupIsStoredInComIni) {
   TForm1 form;
+  // A first visit stores the settings even when cancelled.
+  OnModal([](QWidget* w) { static_cast<QDialog*>(w)->reject(); });
+  form.ComPortSetup();
+  ASSERT_TRUE(fs::exists(ComIniPath()));
+  EXPECT_EQ(TSenderIni(ComIniPath()).ReadString("ComPort", "BaudRate", ""), "9600");
+  EXPECT_EQ(TSenderIni(ComIniPath()).ReadString("ComPort", "FlowControl", ""), "None");
+
   OnModal([](QWidget* w) {
     auto* dialog = qobject_cast<TComSetupDialog*>(w);
     ASSERT_NE(dialog, nullptr);

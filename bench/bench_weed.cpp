@@ -1,0 +1,169 @@
+// Weeding lines and boxes over N glyph-like paths; prints wall times and the peak memory.
+//   bench_weed [N ...]        default: 10000 40000; glyphs as separate shapes, in memory,
+//                             with the plain obstacle loop beside the index for N <= 10000
+//   bench_weed --svg FILE     collects FILE's selection through the SVG host first
+//                             (vexa_gen_lettering N FILE writes a sheet of lettering)
+//   bench_weed --compound N   all glyphs in one shape (one compound path)
+#include <sys/resource.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "geometry/ShapesClass.h"
+#include "tools/WeedingLines.h"
+
+#ifdef VEXA_HAVE_SVGHOST
+#include "host/CollectorForm.h"
+#include "host/SelectionCollector.h"
+#include "svghost/SvgDocument.h"
+#endif
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double Seconds(Clock::time_point from) { return std::chrono::duration<double>(Clock::now() - from).count(); }
+
+long PeakKiB() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_maxrss;
+}
+
+// A letter of about 6 x 8 mm at (x, y) with a counter: an outer contour of lines and curves
+// and a small closed bowl inside it.
+void AddGlyph(vexa::TVexaOneCurve& curve, double x, double y) {
+  vexa::TVexaOnePath outer, counter;
+  vexa::TVexaOneSegment s;
+  auto line = [&](vexa::TVexaOnePath& p, double x1, double y1, double x2, double y2) {
+    s.MakeLine(x + x1, y + y1, x + x2, y + y2);
+    p.AddSegment(s);
+  };
+  auto curve4 = [&](vexa::TVexaOnePath& p, double x1, double y1, double x2, double y2, double x3, double y3,
+                    double x4, double y4) {
+    s.MakeCurve(x + x1, y + y1, x + x2, y + y2, x + x3, y + y3, x + x4, y + y4);
+    p.AddSegment(s);
+  };
+  line(outer, 0, 0, 0, 8);
+  line(outer, 0, 8, 3, 8);
+  curve4(outer, 3, 8, 6, 8, 6, 4, 3, 4);
+  curve4(outer, 3, 4, 6, 4, 6, 0, 3, 0);
+  line(outer, 3, 0, 0, 0);
+  line(counter, 1.5, 5, 1.5, 7);
+  curve4(counter, 1.5, 7, 4, 7, 4, 5, 1.5, 5);
+  curve.AddPath(outer);
+  curve.AddPath(counter);
+}
+
+void SeparateGlyphs(vexa::TVexaShapes& shapes, int n) {
+  for (int i = 0; i < n; ++i) {
+    vexa::TVexaOneShape shape;
+    AddGlyph(*shape.Curve(), (i % 100) * 8.0, (i / 100) * 11.0);
+    shapes.AddShape(shape, false);
+  }
+}
+
+void CompoundGlyphs(vexa::TVexaShapes& shapes, int n) {
+  vexa::TVexaOneShape shape;
+  for (int i = 0; i < n; ++i) AddGlyph(*shape.Curve(), (i % 100) * 8.0, (i / 100) * 11.0);
+  shapes.AddShape(shape, false);
+}
+
+std::int32_t Paths(vexa::TVexaShapes& list) {
+  std::int32_t n = 0;
+  for (std::int32_t s = 0; s < list.ShapeCount(); ++s) n += list.Shapes(s)->Curve()->PathCount();
+  return n;
+}
+
+void Run(vexa::TWeedingLines& w, const char* label, double prepareSeconds, bool plainToo) {
+  vexa::TWeedingOptions o;
+  o.WLA_gap = 5;
+  o.WLA_Separators = vexa::WeedSeparatorsBoth;
+  o.WLA_BB = true;
+  auto t = Clock::now();
+  w.SelectionList().ApproximateShapes(4, 0.001, true);
+  const double approx = Seconds(t);
+  t = Clock::now();
+  w.ApplyWeedingLines(o);
+  const double lines = Seconds(t);
+  const std::int32_t lineCount = Paths(w.LinesList());
+  double plain = -1;
+  if (plainToo) {
+    w.OnCollectLinePaths = [&w](const vexa::TRectDbl& box, std::vector<vexa::TWeedPathRef>& paths) {
+      vexa::TVexaShapes& sel = w.SelectionList();
+      for (std::int32_t s = 0; s < sel.ShapeCount(); ++s) {
+        if (!vexa::BoxesOverlap(sel.Shapes(s)->BoundBox(), box, 0)) continue;
+        for (std::int32_t p = 0; p < sel.Shapes(s)->Curve()->PathCount(); ++p) paths.emplace_back(s, p);
+      }
+    };
+    t = Clock::now();
+    w.ApplyWeedingLines(o);
+    plain = Seconds(t);
+    w.OnCollectLinePaths = nullptr;
+  }
+  o.WBA_width = 1;
+  o.WBA_height = 1;
+  t = Clock::now();
+  w.ApplyWeedingBoxes(o);
+  const double boxes = Seconds(t);
+  const std::int32_t boxCount = Paths(w.BoxesList());
+  o.WBA_width = 0.2;
+  o.WBA_height = 0.2;
+  o.WBA_Auto = true;
+  t = Clock::now();
+  w.ApplyWeedingBoxes(o);
+  const double boxesSmall = Seconds(t);
+  std::printf("%s shapes=%d paths=%d prepare=%.3fs approximate=%.3fs lines=%.3fs (%d paths)", label,
+              w.SelectionList().ShapeCount(), Paths(w.SelectionList()), prepareSeconds, approx, lines, lineCount);
+  if (plain >= 0) std::printf(" lines-plain-obstacle-loop=%.3fs", plain);
+  std::printf(" boxes(1mm)=%.3fs (%d) boxes(0.2mm,best)=%.3fs (%d) peak=%ld KiB\n", boxes, boxCount, boxesSmall,
+              Paths(w.BoxesList()), PeakKiB());
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc == 3 && std::strcmp(argv[1], "--svg") == 0) {
+#ifdef VEXA_HAVE_SVGHOST
+    vexa::svg::TSvgLoadResult result;
+    auto doc = vexa::svg::TSvgDocument::Open(argv[2], result);
+    if (!doc) {
+      std::fprintf(stderr, "%s\n", result.Description().c_str());
+      return 1;
+    }
+    auto app = std::make_shared<vexa::svg::TSvgApplication>();
+    app->SetActiveDocument(doc);
+    vexa::SetHostApplication(app);
+    vexa::TWeedingLines w;
+    const auto t = Clock::now();
+    vexa::CollectShapesWithoutWindow(w.SelectionList());
+    Run(w, argv[2], Seconds(t), false);
+    return 0;
+#else
+    std::fprintf(stderr, "built without the SVG host\n");
+    return 1;
+#endif
+  }
+  if (argc == 3 && std::strcmp(argv[1], "--compound") == 0) {
+    vexa::TWeedingLines w;
+    const auto t = Clock::now();
+    CompoundGlyphs(w.SelectionList(), std::atoi(argv[2]));
+    Run(w, "compound", Seconds(t), false);
+    return 0;
+  }
+  std::vector<int> sizes;
+  for (int i = 1; i < argc; ++i) sizes.push_back(std::atoi(argv[i]));
+  if (sizes.empty()) sizes = {10000, 40000};
+  for (int n : sizes) {
+    vexa::TWeedingLines w;
+    const auto t = Clock::now();
+    SeparateGlyphs(w.SelectionList(), n);
+    const std::string label = "glyphs=" + std::to_string(n);
+    Run(w, label.c_str(), Seconds(t), n <= 10000);
+  }
+  return 0;
+}

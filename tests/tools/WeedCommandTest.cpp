@@ -1,0 +1,219 @@
+// vexa weed end to end: the built program on SVG fixtures, the written document opened again.
+#if defined(VEXA_PROGRAM) && defined(VEXA_HAVE_SVGHOST)
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+
+#include "geometry/ShapesClass.h"
+#include "host/CollectorForm.h"
+#include "host/SelectionCollector.h"
+#include "svghost/SvgDocument.h"
+
+namespace fs = std::filesystem;
+
+namespace vexa {
+namespace {
+
+struct TRun {
+  int Code = -1;
+  std::string Out;
+  std::string Err;
+};
+
+std::string Quote(const std::string& s) {
+  std::string q = "'";
+  for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return q + "'";
+}
+
+std::string ReadAll(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+std::string Fixture(const std::string& name) { return std::string(VEXA_TEST_DATA_DIR) + "/tools/" + name; }
+
+class WeedCommand : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    FDir = fs::temp_directory_path() / ("vexa-weed-" + std::to_string(::getpid()) + "-" +
+                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(FDir);
+    fs::create_directories(FDir);
+  }
+  void TearDown() override {
+    std::error_code ec;
+    fs::permissions(FDir, fs::perms::owner_all, fs::perm_options::add, ec);
+    fs::remove_all(FDir, ec);
+  }
+
+  TRun Vexa(const std::string& arguments) {
+    const fs::path err = FDir / "stderr.txt";
+    const std::string command = "VEXA_ROOT=" + Quote((FDir / "root").string()) + " " + Quote(VEXA_PROGRAM) + " " +
+                                arguments + " 2>" + Quote(err.string());
+    TRun run;
+    FILE* pipe = ::popen(command.c_str(), "r");
+    if (pipe == nullptr) return run;
+    char buffer[4096];
+    std::size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) run.Out.append(buffer, n);
+    const int status = ::pclose(pipe);
+    run.Code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    run.Err = ReadAll(err);
+    return run;
+  }
+
+  // The document's items as the selection collector reads them (mm, y up).
+  static void Collect(const fs::path& file, TVexaShapes& shapes) {
+    svg::TSvgLoadResult result;
+    auto doc = svg::TSvgDocument::Open(file.string(), result);
+    ASSERT_TRUE(doc) << result.Description();
+    auto app = std::make_shared<svg::TSvgApplication>();
+    app->SetActiveDocument(doc);
+    SetHostApplication(app);
+    CollectShapesWithoutWindow(shapes);
+    SetHostApplication(nullptr);
+  }
+
+  fs::path FDir;
+};
+
+void ExpectLine(TVexaOnePath& p, double x1, double y1, double x2, double y2) {
+  ASSERT_EQ(p.SegmentCount(), 1);
+  const TVexaOneSegment& s = *p.Segments(0);
+  EXPECT_NEAR(s.StartNode().X, x1, 1e-6);
+  EXPECT_NEAR(s.StartNode().Y, y1, 1e-6);
+  EXPECT_NEAR(s.EndNode().X, x2, 1e-6);
+  EXPECT_NEAR(s.EndNode().Y, y2, 1e-6);
+}
+
+TEST_F(WeedCommand, LinesAreWrittenRedIntoTheOutputDocument) {
+  const std::string input = Fixture("weed_squares.svg");
+  const std::string original = ReadAll(input);
+  const fs::path out = FDir / "out.svg";
+  const TRun run = Vexa("weed " + Quote(input) + " --lines --margins 5 -o " + Quote(out.string()));
+  ASSERT_EQ(run.Code, 0) << run.Err;
+  EXPECT_EQ(run.Out, "Weeding lines: 4\nSaved: " + out.string() + "\n");
+  EXPECT_EQ(ReadAll(input), original);
+
+  TVexaShapes shapes;
+  Collect(out, shapes);
+  ASSERT_EQ(shapes.ShapeCount(), 2);
+  TVexaOneShape& lines = *shapes.Shapes(1);
+  EXPECT_EQ(lines.Color().Outline, 255);
+  EXPECT_EQ(lines.Color().Fill, -1);
+  TVexaOneCurve& c = *lines.Curve();
+  ASSERT_EQ(c.PathCount(), 4);
+  ExpectLine(*c.Paths(0), 10.01, 5, 14.99, 5);
+  ExpectLine(*c.Paths(1), 25.01, 5, 29.99, 5);
+  ExpectLine(*c.Paths(2), 40.01, 5, 44.99, 5);
+  ExpectLine(*c.Paths(3), -0.02, 5, -4.98, 5);
+}
+
+TEST_F(WeedCommand, SeparatorsFrameAndBoxes) {
+  const std::string input = Fixture("weed_grid.svg");
+  {
+    const fs::path out = FDir / "lines.svg";
+    const TRun run = Vexa("weed " + Quote(input) +
+                          " --select a,b,c,d --lines --margins 2 --separators both --bound-box -o " + Quote(out.string()));
+    ASSERT_EQ(run.Code, 0) << run.Err;
+    EXPECT_NE(run.Out.find("Bound box: 4 lines\nSeparators: 2\n"), std::string::npos) << run.Out;
+    TVexaShapes shapes;
+    Collect(out, shapes);
+    // Five items of the fixture, then the lines, the frame and the separators.
+    ASSERT_EQ(shapes.ShapeCount(), 8);
+    EXPECT_EQ(shapes.Shapes(5)->Color().Outline, 255);
+    EXPECT_EQ(shapes.Shapes(6)->Color().Outline, 255);
+    EXPECT_EQ(shapes.Shapes(6)->Curve()->PathCount(), 4);
+    TVexaOneShape& separators = *shapes.Shapes(7);
+    EXPECT_EQ(separators.Color().Outline, 65280);
+    ASSERT_EQ(separators.Curve()->PathCount(), 2);
+    // Rows 10 mm apart at y 10..20 and 30..40 (page 100 mm high); columns at x 10..20 and 30..40.
+    ExpectLine(*separators.Curve()->Paths(0), 8, 25, 42, 25);
+    ExpectLine(*separators.Curve()->Paths(1), 25, 8, 25, 42);
+  }
+  {
+    const fs::path out = FDir / "boxes.svg";
+    const TRun run = Vexa("weed " + Quote(input) + " --select a,b,c,d --boxes --box-width 10 -o " + Quote(out.string()));
+    ASSERT_EQ(run.Code, 0) << run.Err;
+    EXPECT_EQ(run.Out, "Weeding boxes: 2\nSaved: " + out.string() + "\n");
+    TVexaShapes shapes;
+    Collect(out, shapes);
+    ASSERT_EQ(shapes.ShapeCount(), 6);
+    TVexaOneCurve& boxes = *shapes.Shapes(5)->Curve();
+    ASSERT_EQ(boxes.PathCount(), 2);
+    const TRectDbl b = boxes.Paths(0)->BoundBox();
+    EXPECT_NEAR(b.Left, 0, 1e-6);
+    EXPECT_NEAR(b.Right, 50, 1e-6);
+    EXPECT_NEAR(b.Bottom, 30, 1e-6);
+    EXPECT_NEAR(b.Top, 40, 1e-6);
+    EXPECT_EQ(shapes.Shapes(5)->Color().Outline, 255);
+  }
+}
+
+TEST_F(WeedCommand, SavesInPlace) {
+  const fs::path doc = FDir / "doc.svg";
+  fs::copy_file(Fixture("weed_squares.svg"), doc);
+  const TRun run = Vexa("weed " + Quote(doc.string()) + " --boxes --box-width 3");
+  ASSERT_EQ(run.Code, 0) << run.Err;
+  TVexaShapes shapes;
+  Collect(doc, shapes);
+  ASSERT_EQ(shapes.ShapeCount(), 2);
+  EXPECT_EQ(shapes.Shapes(1)->Curve()->PathCount(), 1);  // the grown boxes touch: one rectangle
+}
+
+TEST_F(WeedCommand, RefusedWithoutDamage) {
+  const fs::path readOnly = FDir / "readonly.svg";
+  fs::copy_file(Fixture("weed_squares.svg"), readOnly);
+  ::chmod(readOnly.c_str(), 0444);
+  const std::string original = ReadAll(readOnly);
+  const std::string squares = Quote(Fixture("weed_squares.svg"));
+  const struct {
+    std::string Args;
+    int Code;
+    const char* InErr;
+  } cases[] = {
+      {"weed " + Quote(readOnly.string()) + " --lines", 1, "read-only"},
+      {"weed " + squares + " --lines -o " + Quote((FDir / "missing" / "out.svg").string()), 1, "does not exist"},
+      {"weed " + Quote(Fixture("weed_empty.svg")) + " --lines -o " + Quote((FDir / "e.svg").string()), 1,
+       "nothing to weed"},
+      {"weed " + Quote((FDir / "absent.svg").string()) + " --lines", 1, "absent.svg"},
+      {"weed " + squares + " --lines --boxes", 2, "one of --lines and --boxes"},
+      {"weed " + squares, 2, "one of --lines and --boxes"},
+      {"weed " + squares + " --lines --margins 2000", 2, "--margins"},
+      {"weed " + squares + " --lines --shorter -11", 2, "--shorter"},
+      {"weed " + squares + " --lines --direction diagonal", 2, "auto|horizontal|vertical"},
+      {"weed " + squares + " --lines --separators some", 2, "no|horizontal|vertical|both"},
+      {"weed " + squares + " --boxes --box-width -1", 2, "--box-width"},
+      {"weed " + squares + " --lines -o", 2, "-o needs a file name"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Args);
+    const TRun run = Vexa(c.Args);
+    EXPECT_EQ(run.Code, c.Code) << run.Err;
+    EXPECT_NE(run.Err.find(c.InErr), std::string::npos) << run.Err;
+  }
+  EXPECT_EQ(ReadAll(readOnly), original);
+  EXPECT_FALSE(fs::exists(FDir / "e.svg"));
+  EXPECT_FALSE(fs::exists(FDir / "missing"));
+  // Nothing but the read-only document and the root folder were left behind.
+  std::size_t entries = 0;
+  for (const auto& e : fs::directory_iterator(FDir)) entries += e.path().filename() != "root" && e.path().filename() != "stderr.txt";
+  EXPECT_EQ(entries, 1u);
+}
+
+}  // namespace
+}  // namespace vexa
+
+#endif
