@@ -1,12 +1,14 @@
-// bench_cut [--sizes N,N,...] [--work DIR]: runs `vexa cut` on generated sign lettering of
+// bench_cut [--sizes N,N,...] [--work DIR] [--repeat R]: runs `vexa cut` on generated sign lettering of
 // 1 000, 10 000 and 100 000 glyph paths in every sorting and start-point mode and prints the
-// wall time and peak memory of each run (the child's ru_maxrss), beside pugixml's parse time.
+// wall time and peak memory of each run (the child's ru_maxrss), beside pugixml's parse time and
+// the host's own open-and-walk (vexa info). With --repeat the fastest of R runs is shown.
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -83,6 +85,7 @@ const char* Profiles =
 int main(int argc, char** argv) {
   std::vector<long> sizes = {1000, 10000, 100000};
   fs::path work = fs::temp_directory_path() / "vexa-bench-cut";
+  int repeat = 1;
   for (int i = 1; i + 1 < argc; i += 2) {
     const std::string opt = argv[i];
     if (opt == "--sizes") {
@@ -96,8 +99,10 @@ int main(int argc, char** argv) {
       }
     } else if (opt == "--work") {
       work = argv[i + 1];
+    } else if (opt == "--repeat") {
+      repeat = std::max(1, std::atoi(argv[i + 1]));
     } else {
-      std::fprintf(stderr, "Usage: bench_cut [--sizes N,N,...] [--work DIR]\n");
+      std::fprintf(stderr, "Usage: bench_cut [--sizes N,N,...] [--work DIR] [--repeat R]\n");
       return 2;
     }
   }
@@ -129,11 +134,20 @@ int main(int argc, char** argv) {
     }
     std::printf("\n%ld glyph paths (%.1f MB of SVG); pugixml parse alone %.3f s\n", n,
                 static_cast<double>(fs::file_size(svg)) / 1e6, parse);
-    const TChild info = Run({VEXA_EXE, "info", svg.string()}, root.string());
+    // The fastest of the repeated runs: the least disturbed by other work on the machine.
+    auto best = [repeat, &root](const std::vector<std::string>& args) {
+      TChild b = Run(args, root.string());
+      for (int k = 1; k < repeat; ++k) {
+        const TChild c = Run(args, root.string());
+        if (c.Seconds < b.Seconds) b = c;
+      }
+      return b;
+    };
+    const TChild info = best({VEXA_EXE, "info", svg.string()});
     std::printf("  %-30s %8.3f s wall %8.3f s cpu %8.1f MB peak  %6.1f x parse\n", "vexa info (open and walk)",
                 info.Seconds, info.CpuSeconds, info.PeakMB, info.Seconds / parse);
     for (const TMode& m : modes) {
-      const TChild c = Run({VEXA_EXE, "cut", svg.string(), "--plotter", "FILE", "--profile", m.Profile}, root.string());
+      const TChild c = best({VEXA_EXE, "cut", svg.string(), "--plotter", "FILE", "--profile", m.Profile});
       std::printf("  %-30s %8.3f s wall %8.3f s cpu %8.1f MB peak  %6.1f x parse  %5.2f x info%s\n", m.Name,
                   c.Seconds, c.CpuSeconds, c.PeakMB, c.Seconds / parse, c.Seconds / info.Seconds,
                   c.Code == 0 ? "" : "  (FAILED)");

@@ -1,9 +1,13 @@
 #!/usr/bin/env bash
-# Installs what the project needs, builds it and runs the main job on the bundled example.
+# Installs what the project needs, builds it and cuts the bundled example sign with the FILE
+# plotter: the job lands in <root>/temp/temp.plt and a copy in <root>/sign.plt.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 bash scripts/build.sh
 BUILD_DIR="${VEXA_BUILD_DIR:-build}"
 export VEXA_ROOT="${VEXA_ROOT:-$PWD/$BUILD_DIR/example-root}"
+mkdir -p "$VEXA_ROOT"
+cp -r examples/root/ini "$VEXA_ROOT/"
 "$BUILD_DIR/bin/vexa" info examples/sign.svg
+"$BUILD_DIR/bin/vexa" cut examples/sign.svg --plotter FILE --profile Vinyl --out "$VEXA_ROOT/sign.plt"

@@ -3,6 +3,8 @@
 #include <iostream>
 #include <string>
 
+#include "host/CollectorForm.h"
+#include "host/JobReport.h"
 #include "svghost/Commands.h"
 
 namespace vexa {
@@ -76,7 +78,7 @@ void PrintItem(std::ostream& out, ai::PageItem& item, int depth) {
 }  // namespace
 
 int RunInfo(TCommandContext& context, std::vector<std::string> args) {
-  const TArguments arguments(args, {{"select", true}});
+  const TArguments arguments(args, {{"select", true}, {"job", false}});
   if (arguments.Positional().size() != 1) throw EUsageError("info needs exactly one document");
   context.OpenDocument(arguments.Positional()[0], arguments.Value("select"));
   // Read back through the served interface, as the library does.
@@ -89,6 +91,11 @@ int RunInfo(TCommandContext& context, std::vector<std::string> args) {
             << " height=" << Number((rect[1] - rect[3]) * kMMPerPoint) << " mm, "
             << selection.size() << (selection.size() == 1 ? " selected item" : " selected items") << "\n";
   for (const auto& item : selection) PrintItem(std::cout, *item, 0);
+  if (arguments.Has("job")) {
+    // What will be cut: the job as the Print/Cut command collects and prepares it.
+    RunJobCollection();
+    PrintJobReport(std::cout);
+  }
   return kExitOk;
 }
 

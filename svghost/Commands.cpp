@@ -11,7 +11,8 @@ namespace vexa {
 
 const std::vector<TCommand>& Commands() {
   static const std::vector<TCommand> table = {
-      {"info", "info DOC.svg [--select ID,...]", "print the selection as the library sees it", RunInfo},
+      {"info", "info DOC.svg [--select ID,...] [--job]",
+       "print the selection as the library sees it; --job: also the plot job that will be cut", RunInfo},
       {"cut", "cut DOC.svg --plotter NAME --profile NAME [--select ID,...] [--x MM] [--y MM] [--width-scale PCT] [--height-scale PCT] [--passes N] [--out FILE] [--check-media] [--yes]", "cut the selection: write <root>/temp/temp.plt and deliver it to the plotter", RunCut},
       {"estimate", "estimate DOC.svg [--select ID,...] [--method plotter|laser] [--cost N] [--up-factor N] [--down-factor N] [--knife-offset N] [--updown N] [--speed N] [--up-speed N] [--laser-updown N]", "estimate the cutting time and cost of the selection", RunEstimate},
       {"weed", "weed DOC.svg [--select ID,...] (--lines | --boxes) [--margins MM] [--shorter MM] [--direction auto|horizontal|vertical] [--separators no|horizontal|vertical|both] [--bound-box] [--box-width MM] [--box-height MM] [--best-direction] [-o OUT.svg]", "add weeding lines or boxes around the selection and save the document (in place or to OUT.svg)", RunWeed},

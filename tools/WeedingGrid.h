@@ -21,6 +21,10 @@ class TWeedingGrid {
   // covering very many cells, are handed out by every query.
   void Insert(std::int32_t Id, const TRectDbl& Box);
 
+  // Size of one cell (1 when the extent was empty or not finite).
+  double CellWidth() const { return 1.0 / FInvX; }
+  double CellHeight() const { return 1.0 / FInvY; }
+
   // Calls f(Id) once for every inserted id whose box may overlap Query (sides included).
   template <typename F>
   void Query(const TRectDbl& Query, F&& f) {
@@ -52,7 +56,7 @@ class TWeedingGrid {
   std::int64_t CellX(double v) const;
   std::int64_t CellY(double v) const;
 
-  double FMinX = 0, FMinY = 0, FInvX = 0, FInvY = 0;
+  double FMinX = 0, FMinY = 0, FInvX = 1, FInvY = 1;
   std::int64_t FNx = 1, FNy = 1;
   std::vector<std::vector<std::int32_t>> FCells;
   std::vector<std::int32_t> FAlways;   // handed out by every query

@@ -78,8 +78,12 @@ struct TWeedingLines::TPathIndex {
   std::vector<TWeedPathRef> Refs;
   std::vector<TRectDbl> PathBoxes;
   std::vector<TRectDbl> ShapeBoxes;
+  std::vector<std::int32_t> ShapeFirst;  // flat index of each shape's first path
+  double MaxDiagonal = 0;                // of the path boxes
   std::unique_ptr<TWeedingGrid> Grid;
   std::vector<std::int32_t> Hits;
+  std::vector<std::uint32_t> Seen;  // per path: the trace that last listed it
+  std::uint32_t Stamp = 0;
 };
 
 TWeedingLines::TWeedingLines()
@@ -128,6 +132,7 @@ void TWeedingLines::BuildPathIndex() {
   for (std::int32_t s = 0; s < FSelectionList->ShapeCount(); ++s) {
     TVexaOneShape& shape = *FSelectionList->Shapes(s);
     x.ShapeBoxes.push_back(shape.BoundBox());
+    x.ShapeFirst.push_back(static_cast<std::int32_t>(x.Refs.size()));
     TVexaOneCurve& curve = *shape.Curve();
     for (std::int32_t p = 0; p < curve.PathCount(); ++p) {
       x.Refs.emplace_back(s, p);
@@ -140,7 +145,10 @@ void TWeedingLines::BuildPathIndex() {
     // A path without nodes has the empty box and crosses nothing.
     if (b.Left > b.Right || b.Bottom > b.Top) continue;
     x.Grid->Insert(static_cast<std::int32_t>(g), b);
+    const double d = PointDistance(b.Left, b.Bottom, b.Right, b.Top);
+    if (d > x.MaxDiagonal) x.MaxDiagonal = d;
   }
+  x.Seen.assign(x.PathBoxes.size(), 0u);
 }
 
 void TWeedingLines::CollectLinePaths(const TRectDbl& Box, std::vector<TWeedPathRef>& Paths) {
@@ -251,6 +259,8 @@ bool TWeedingLines::TraceLine(std::int32_t ShapeIndex, std::int32_t FromPath, st
   auto beyond = [&](const TNodeSimple& x, const TNodeSimple& ref) {
     return Backward ? along(x) < along(ref) : along(x) > along(ref);
   };
+  if (!OnCollectLinePaths && ToPath < 0 && (Horizontal ? A.Y == B.Y : A.X == B.X))
+    return TraceAxisLine(ShapeIndex, FromPath, Horizontal, Backward, A, B, P, Q, BlockShape, BlockPath);
   CollectLinePaths(LineBox(A, B), FLinePaths);
   // Once an obstacle is known, a path lying wholly beyond Q can change nothing more: Q only
   // moves back. The margin covers the rounding of crossings computed on long or nearly
@@ -284,6 +294,99 @@ bool TWeedingLines::TraceLine(std::int32_t ShapeIndex, std::int32_t FromPath, st
         }
       }
     }
+  }
+  return result;
+}
+
+// A line along an axis without a target path (the lines to the frame): the paths are met
+// in stretches from the start on, and the walk ends once an obstacle is known and the next
+// stretch lies beyond Q. All crossings lie on the line, so equal positions are equal points
+// and the order of the paths only decides which obstacle is reported on a tie: the first in
+// shape and path order, as the plain loop reports it.
+bool TWeedingLines::TraceAxisLine(std::int32_t ShapeIndex, std::int32_t FromPath, bool Horizontal, bool Backward,
+                                  const TNodeSimple& A, const TNodeSimple& B, TNodeSimple& P, TNodeSimple& Q,
+                                  std::int32_t& BlockShape, std::int32_t& BlockPath) {
+  if (!FPathIndex) BuildPathIndex();
+  TPathIndex& x = *FPathIndex;
+  const TRectDbl box = LineBox(A, B);
+  auto along = [&](const TNodeSimple& v) { return Horizontal ? v.X : v.Y; };
+  auto beyond = [&](const TNodeSimple& v, const TNodeSimple& ref) {
+    return Backward ? along(v) < along(ref) : along(v) > along(ref);
+  };
+  const double reach = PointDistance(A.X, A.Y, B.X, B.Y) + x.MaxDiagonal;
+  const double m = 0.001 + 1e-8 * reach * reach * reach;
+  bool result = true;
+  if (++x.Stamp == 0) {
+    std::fill(x.Seen.begin(), x.Seen.end(), 0u);
+    x.Stamp = 1;
+  }
+  auto listed = [&](std::int32_t g) {
+    const TWeedPathRef& r = x.Refs[static_cast<std::size_t>(g)];
+    return BoxesOverlap(x.ShapeBoxes[static_cast<std::size_t>(r.first)], box, 0) &&
+           BoxesOverlap(x.PathBoxes[static_cast<std::size_t>(g)], box, CrossingTolerance);
+  };
+  TNodeSimpleArr hits;
+  auto process = [&](std::int32_t g) {
+    const TWeedPathRef& r = x.Refs[static_cast<std::size_t>(g)];
+    LineCrossings(A, B, *FSelectionList->Shapes(r.first)->Curve()->Paths(r.second), hits);
+    const bool own = r.first == ShapeIndex && r.second == FromPath;
+    for (const TNodeSimple& v : hits) {
+      if (own) {
+        if (beyond(v, P)) P = v;
+        continue;
+      }
+      result = false;
+      if (beyond(Q, v)) {
+        Q = v;
+        BlockShape = r.first;
+        BlockPath = r.second;
+      } else if (along(v) == along(Q) && BlockShape >= 0 && r < TWeedPathRef{BlockShape, BlockPath}) {
+        BlockShape = r.first;
+        BlockPath = r.second;
+      }
+    }
+  };
+  // The start path first: its crossings may lie anywhere along the line.
+  if (FromPath >= 0 && ShapeIndex >= 0 && ShapeIndex < FSelectionList->ShapeCount() &&
+      FromPath < FSelectionList->Shapes(ShapeIndex)->Curve()->PathCount()) {
+    const std::int32_t g = x.ShapeFirst[static_cast<std::size_t>(ShapeIndex)] + FromPath;
+    x.Seen[static_cast<std::size_t>(g)] = x.Stamp;
+    if (listed(g)) process(g);
+  }
+  const double lo = Horizontal ? box.Left : box.Bottom;
+  const double hi = Horizontal ? box.Right : box.Top;
+  double step = 4 * (Horizontal ? x.Grid->CellWidth() : x.Grid->CellHeight());
+  std::int64_t chunks = 1;
+  if (step > 0 && hi - lo > step) chunks = std::min<std::int64_t>(static_cast<std::int64_t>(std::ceil((hi - lo) / step)), 100000);
+  if (chunks == 1) step = hi - lo;
+  for (std::int64_t k = 0; k < chunks; ++k) {
+    const double kd = static_cast<double>(k);
+    double c0, c1;
+    if (!Backward) {
+      c0 = lo + kd * step;
+      c1 = k == chunks - 1 ? hi : lo + (kd + 1) * step;
+      if (!result && c0 - m > along(Q)) break;
+    } else {
+      c1 = hi - kd * step;
+      c0 = k == chunks - 1 ? lo : hi - (kd + 1) * step;
+      if (!result && c1 + m < along(Q)) break;
+    }
+    TRectDbl q = Widened(box, IndexMargin);
+    if (Horizontal) {
+      q.Left = c0 - m;
+      q.Right = c1 + m;
+    } else {
+      q.Bottom = c0 - m;
+      q.Top = c1 + m;
+    }
+    x.Hits.clear();
+    x.Grid->Query(q, [&](std::int32_t g) {
+      if (x.Seen[static_cast<std::size_t>(g)] == x.Stamp) return;
+      x.Seen[static_cast<std::size_t>(g)] = x.Stamp;
+      if (listed(g)) x.Hits.push_back(g);
+    });
+    std::sort(x.Hits.begin(), x.Hits.end());
+    for (std::int32_t g : x.Hits) process(g);
   }
   return result;
 }

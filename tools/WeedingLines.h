@@ -159,6 +159,9 @@ class TWeedingLines {
   struct TPathIndex;
   struct TCandidateOrder;
   void BuildPathIndex();
+  bool TraceAxisLine(std::int32_t ShapeIndex, std::int32_t FromPath, bool Horizontal, bool Backward,
+                     const TNodeSimple& A, const TNodeSimple& B, TNodeSimple& P, TNodeSimple& Q,
+                     std::int32_t& BlockShape, std::int32_t& BlockPath);
   void CollectLinePaths(const TRectDbl& LineBox, std::vector<TWeedPathRef>& Paths);
   // A line traced and, when kept after shortening, added to the lines shape.
   void AddTracedLine(TVexaOneCurve& Lines, std::int32_t ShapeIndex, bool Horizontal, bool Backward,

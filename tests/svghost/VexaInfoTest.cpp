@@ -88,7 +88,7 @@ TEST(VexaInfo, SelectAndExitCodes) {
       {"frobnicate", 2, "", "unknown command \"frobnicate\""},
       {"", 2, "", "Usage: vexa COMMAND"},
       {"--help", 0, "Usage: vexa COMMAND", ""},
-      {"help", 0, "vexa info DOC.svg [--select ID,...]", ""},
+      {"help", 0, "vexa info DOC.svg [--select ID,...] [--job]", ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Args);
@@ -110,3 +110,18 @@ TEST(VexaInfo, CreatesTheWorkingFolders) {
 }
 
 }  // namespace
+
+TEST(VexaInfo, JobShowsWhatWillBeCut) {
+  const std::string sign = Quote(std::string(VEXA_EXAMPLES_DIR) + "/sign.svg");
+  TRun run = RunVexa("info " + sign + " --select frame,dot --job");
+  ASSERT_EQ(run.Code, 0) << run.Err;
+  for (const char* part : {"Collected job\n", "  shapes: 2, subpaths: 2, nodes: 14, not curves: 0\n",
+                           "Plot job (flattened at depth 4, tolerance 0)\n", "  records: 2, ",
+                           "  colour groups: 2\n"}) {
+    EXPECT_NE(run.Out.find(part), std::string::npos) << part << "\n" << run.Out;
+  }
+  // A job beyond the plotter's 32-bit range is refused, not wrapped.
+  run = RunVexa("info " + Quote(std::string(VEXA_TEST_DATA_DIR) + "/host/far.svg") + " --job");
+  EXPECT_EQ(run.Code, 1);
+  EXPECT_NE(run.Err.find("214748.3647 mm"), std::string::npos) << run.Err;
+}
