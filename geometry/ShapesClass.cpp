@@ -199,7 +199,7 @@ void TVexaOnePath::ApproximatePath(std::int32_t RecDivMaxLev, double Tolerance) 
   FBoundBox = box;
 }
 
-std::unique_ptr<TVexaOnePath> TVexaOnePath::GetCopy() const {
+std::unique_ptr<TVexaOnePath> TVexaOnePath::CopyFields() const {
   auto c = std::make_unique<TVexaOnePath>();
   c->FType = FType;
   c->FLength = FLength;
@@ -210,25 +210,20 @@ std::unique_ptr<TVexaOnePath> TVexaOnePath::GetCopy() const {
   c->FParentCount = FParentCount;
   c->FName = FName;
   c->FColor = FColor;
-  c->FApproximated = FApproximated;
   c->FSegments.reserve(FSegments.size());
+  return c;
+}
+
+std::unique_ptr<TVexaOnePath> TVexaOnePath::GetCopy() const {
+  auto c = CopyFields();
+  c->FApproximated = FApproximated;
   for (const auto& s : FSegments) c->FSegments.push_back(s->GetCopy());
   return c;
 }
 
 std::unique_ptr<TVexaOnePath> TVexaOnePath::GetCopyBeziers() const {
-  auto c = std::make_unique<TVexaOnePath>();
-  c->FType = FType;
-  c->FLength = FLength;
-  c->FLengthFromCDR = FLength;
-  c->FBoundBox = FBoundBox;
-  c->FTag = FTag;
-  c->FTagFloat = FTagFloat;
-  c->FParentCount = FParentCount;
-  c->FName = FName;
-  c->FColor = FColor;
+  auto c = CopyFields();
   c->FApproximated = false;
-  c->FSegments.reserve(FSegments.size());
   for (const auto& s : FSegments) c->FSegments.push_back(s->GetCopyBeziers());
   return c;
 }

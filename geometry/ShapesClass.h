@@ -96,6 +96,8 @@ class TVexaOneSegment {
 
  private:
   friend class TVexaOnePath;
+  // A new segment with the Bezier data, box and lengths of this one; the copies add the rest.
+  std::unique_ptr<TVexaOneSegment> CopyBezierData() const;
   // The curve parameter at a fraction of the arc length (the 512-sample walk).
   double ParameterAt(double RelativeOffset) const;
   // ApproxLength and BoundBox from the current nodes.
@@ -225,6 +227,8 @@ class TVexaOnePath {
 
  private:
   void EnsureApproximated();
+  // A new path with every field of this one but the segments and the approximated flag.
+  std::unique_ptr<TVexaOnePath> CopyFields() const;
 
   std::int8_t FType = 0;
   std::vector<std::unique_ptr<TVexaOneSegment>> FSegments;

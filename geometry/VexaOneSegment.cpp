@@ -253,7 +253,7 @@ void TVexaOneSegment::MeasureNodes() {
   FBoundBox = box;
 }
 
-std::unique_ptr<TVexaOneSegment> TVexaOneSegment::GetCopy() const {
+std::unique_ptr<TVexaOneSegment> TVexaOneSegment::CopyBezierData() const {
   auto c = std::make_unique<TVexaOneSegment>();
   c->FType = FType;
   c->FStartNode = FStartNode;
@@ -262,26 +262,21 @@ std::unique_ptr<TVexaOneSegment> TVexaOneSegment::GetCopy() const {
   c->FEndControlNode = FEndControlNode;
   c->FStartNodeType = FStartNodeType;
   c->FEndNodeType = FEndNodeType;
-  c->FApproximated = FApproximated;
-  c->FNodes = FNodes;
   c->FApproxLength = FApproxLength;
   c->FBoundBox = FBoundBox;
   c->FLengthFromCDR = FLengthFromCDR;
   return c;
 }
 
+std::unique_ptr<TVexaOneSegment> TVexaOneSegment::GetCopy() const {
+  auto c = CopyBezierData();
+  c->FApproximated = FApproximated;
+  c->FNodes = FNodes;
+  return c;
+}
+
 std::unique_ptr<TVexaOneSegment> TVexaOneSegment::GetCopyBeziers() const {
-  auto c = std::make_unique<TVexaOneSegment>();
-  c->FType = FType;
-  c->FStartNode = FStartNode;
-  c->FEndNode = FEndNode;
-  c->FStartControlNode = FStartControlNode;
-  c->FEndControlNode = FEndControlNode;
-  c->FStartNodeType = FStartNodeType;
-  c->FEndNodeType = FEndNodeType;
-  c->FBoundBox = FBoundBox;
-  c->FApproxLength = FApproxLength;
-  c->FLengthFromCDR = FLengthFromCDR;
+  auto c = CopyBezierData();
   c->FTag = FTag;
   c->FApproximated = false;
   return c;
