@@ -56,6 +56,15 @@ void PathCrossings(const TVexaOnePath& a, const TVexaOnePath& b, TNodeSimpleArr&
 
 double Square(double v) { return v * v; }
 
+// How far along a line of length L a crossing with an edge of length at most E can be
+// reported outside the edge's extent: the quotients of the segment test lose about
+// 1e-16 * (L + E) * E / 1e-5 of the line parameter when the edges are nearly parallel (the
+// cross product is at least 1e-5). Taken here with a safety factor of about a hundred.
+double CrossingSlack(double L, double E) {
+  const double R = L + E;
+  return 0.001 + 1e-8 * R * R * E;
+}
+
 }  // namespace
 
 void LineCrossings(const TNodeSimple& A, const TNodeSimple& B, const TVexaOnePath& Path, TNodeSimpleArr& Result) {
@@ -123,6 +132,7 @@ void TWeedingLines::PrepareRun(const TWeedingOptions& options) {
     c.CurveNeighbor.assign(n, TCrossPathNeighbors{});
     c.CurveBoundBox.assign(n, TCrossRect{});
   }
+  FCandidateOrder.reset();
   BuildPathIndex();
 }
 
@@ -263,8 +273,7 @@ bool TWeedingLines::TraceLine(std::int32_t ShapeIndex, std::int32_t FromPath, st
     return TraceAxisLine(ShapeIndex, FromPath, Horizontal, Backward, A, B, P, Q, BlockShape, BlockPath);
   CollectLinePaths(LineBox(A, B), FLinePaths);
   // Once an obstacle is known, a path lying wholly beyond Q can change nothing more: Q only
-  // moves back. The margin covers the rounding of crossings computed on long or nearly
-  // parallel edges many times over.
+  // moves back.
   const bool skipBeyond = !OnCollectLinePaths;
   const double lineLength = PointDistance(A.X, A.Y, B.X, B.Y);
   TNodeSimpleArr hits;
@@ -273,8 +282,7 @@ bool TWeedingLines::TraceLine(std::int32_t ShapeIndex, std::int32_t FromPath, st
     const bool own = ref.first == ShapeIndex;
     if (skipBeyond && !result && !(own && ref.second == FromPath)) {
       const TRectDbl b = path.BoundBox();
-      const double reach = lineLength + PointDistance(b.Left, b.Bottom, b.Right, b.Top);
-      const double m = 0.001 + 1e-8 * reach * reach * reach;
+      const double m = CrossingSlack(lineLength, PointDistance(b.Left, b.Bottom, b.Right, b.Top));
       const bool beyondQ = Horizontal ? (Backward ? b.Right + m < Q.X : b.Left - m > Q.X)
                                       : (Backward ? b.Top + m < Q.Y : b.Bottom - m > Q.Y);
       if (beyondQ) continue;
@@ -313,8 +321,7 @@ bool TWeedingLines::TraceAxisLine(std::int32_t ShapeIndex, std::int32_t FromPath
   auto beyond = [&](const TNodeSimple& v, const TNodeSimple& ref) {
     return Backward ? along(v) < along(ref) : along(v) > along(ref);
   };
-  const double reach = PointDistance(A.X, A.Y, B.X, B.Y) + x.MaxDiagonal;
-  const double m = 0.001 + 1e-8 * reach * reach * reach;
+  const double m = CrossingSlack(PointDistance(A.X, A.Y, B.X, B.Y), x.MaxDiagonal);
   bool result = true;
   if (++x.Stamp == 0) {
     std::fill(x.Seen.begin(), x.Seen.end(), 0u);
@@ -738,20 +745,60 @@ struct TBand {
 // The separator positions between bands: bands merged in path order, sorted by their low
 // side (stably, as a bubble sort would leave equal ones), then one position halfway across
 // every gap that no other band reaches into.
-std::vector<double> SeparatorPositions(const std::vector<TBand>& boxes) {
-  std::vector<TBand> bands;
-  for (const TBand& b : boxes) {
-    bool merged = false;
-    for (TBand& band : bands) {
-      if (band.High >= b.Low && b.High >= band.Low) {
-        band.High = std::max(band.High, b.High);
-        band.Low = std::min(band.Low, b.Low);
-        merged = true;
-        break;
-      }
-    }
-    if (!merged) bands.push_back(b);
+// The bands in the order they were opened, with a tree of the smallest Low and the largest
+// High over index ranges, so that the first band reaching a box is found without visiting
+// every band: a range whose extremes cannot reach the box holds no such band.
+class TBandList {
+ public:
+  explicit TBandList(std::size_t capacity) {
+    while (FSize < capacity) FSize *= 2;
+    FLow.assign(2 * FSize, INFINITY);
+    FHigh.assign(2 * FSize, -INFINITY);
   }
+  std::vector<TBand> Bands;
+
+  // Index of the first band with High >= b.Low and b.High >= Low, or -1.
+  std::int64_t FirstReaching(const TBand& b) const { return Find(1, 0, FSize, b); }
+
+  void Set(std::size_t i, const TBand& band) {
+    if (i == Bands.size()) Bands.push_back(band);
+    else Bands[i] = band;
+    std::size_t n = FSize + i;
+    FLow[n] = band.Low;
+    FHigh[n] = band.High;
+    for (n /= 2; n >= 1; n /= 2) {
+      FLow[n] = std::min(FLow[2 * n], FLow[2 * n + 1]);
+      FHigh[n] = std::max(FHigh[2 * n], FHigh[2 * n + 1]);
+    }
+  }
+
+ private:
+  std::int64_t Find(std::size_t node, std::size_t from, std::size_t to, const TBand& b) const {
+    if (from >= Bands.size() || !(FHigh[node] >= b.Low && b.High >= FLow[node])) return -1;
+    if (to - from == 1) return static_cast<std::int64_t>(from);
+    const std::size_t mid = (from + to) / 2;
+    const std::int64_t left = Find(2 * node, from, mid, b);
+    return left >= 0 ? left : Find(2 * node + 1, mid, to, b);
+  }
+
+  std::size_t FSize = 1;
+  std::vector<double> FLow, FHigh;
+};
+
+std::vector<double> SeparatorPositions(const std::vector<TBand>& boxes) {
+  TBandList list(boxes.size());
+  for (const TBand& b : boxes) {
+    const std::int64_t i = list.FirstReaching(b);
+    if (i < 0) {
+      list.Set(list.Bands.size(), b);
+      continue;
+    }
+    TBand band = list.Bands[static_cast<std::size_t>(i)];
+    band.High = std::max(band.High, b.High);
+    band.Low = std::min(band.Low, b.Low);
+    list.Set(static_cast<std::size_t>(i), band);
+  }
+  std::vector<TBand> bands = std::move(list.Bands);
   std::vector<double> result;
   if (bands.size() <= 1) return result;
   std::stable_sort(bands.begin(), bands.end(), [](const TBand& a, const TBand& b) { return a.Low < b.Low; });

@@ -496,6 +496,45 @@ TEST(WeedingIndexes, LinesMatchThePlainObstacleLoopOnRandomSheets) {
   }
 }
 
+TEST(WeedingIndexes, AnObstacleMetLaterStillWinsATieByItsOrder) {
+  // A frame line from a bar meets a square (shape 1) and, at exactly the same point on an
+  // identical edge, a larger path (shape 2) whose box begins far earlier along the line. The
+  // plain loop reports shape 1 as the obstacle, which decides the square's own left line.
+  auto build = [](TWeedingLines& w) {
+    auto bar = Rect(0, 4, 4, 2);
+    auto square = Square(60, 0, 10);
+    TVexaOnePath hook;
+    TVexaOneSegment s;
+    const double px[] = {60, 60, 60, 10, 10, 80, 80, 60};
+    const double py[] = {0, 10, 12, 12, 11, 11, 0, 0};
+    for (int i = 0; i + 1 < 8; ++i) {
+      s.MakeLine(px[i], py[i], px[i + 1], py[i + 1]);
+      hook.AddSegment(s);
+    }
+    AddShape(w.SelectionList(), {bar.get()});
+    AddShape(w.SelectionList(), {square.get()});
+    AddShape(w.SelectionList(), {&hook});
+    // Small marks far above make the index cells small.
+    for (int i = 0; i < 30; ++i)
+      for (int j = 0; j < 30; ++j) {
+        auto mark = Square(i * 10.0, 100 + j * 10.0, 1);
+        AddShape(w.SelectionList(), {mark.get()});
+      }
+  };
+  TWeedingLines fast, plain;
+  build(fast);
+  build(plain);
+  plain.OnCollectLinePaths = [&plain](const TRectDbl& box, std::vector<TWeedPathRef>& paths) {
+    PlainLinePaths(plain, box, paths);
+  };
+  TWeedingOptions o;
+  o.WLA_gap = 5;
+  fast.ApplyWeedingLines(o);
+  plain.ApplyWeedingLines(o);
+  EXPECT_TRUE(fast.CrossPathShapes[1].CurveNeighbor[0].Left.Exist);
+  ExpectSameLines(Lines(fast.LinesList(), 0), Lines(plain.LinesList(), 0));
+}
+
 TEST(WeedingIndexes, CrossingResolutionMatchesThePlainPairLoop) {
   std::size_t cut = 0;
   for (unsigned seed = 1; seed <= 12; ++seed) {
@@ -665,6 +704,72 @@ TEST(WeedingIndexes, CandidatesMatchThePlainLoopInLargeShapes) {
     }
   }
   EXPECT_GT(found, outer);
+}
+
+// Separator positions written out plainly: first overlapping band, bubble sort, all pairs.
+std::vector<double> PlainSeparators(const std::vector<std::pair<double, double>>& boxes) {
+  std::vector<std::pair<double, double>> bands;  // (low, high)
+  for (const auto& b : boxes) {
+    bool merged = false;
+    for (auto& band : bands)
+      if (band.second >= b.first && b.second >= band.first) {
+        band.second = std::max(band.second, b.second);
+        band.first = std::min(band.first, b.first);
+        merged = true;
+        break;
+      }
+    if (!merged) bands.push_back(b);
+  }
+  std::vector<double> out;
+  if (bands.size() <= 1) return out;
+  for (std::size_t i = 0; i + 1 < bands.size(); ++i)
+    for (std::size_t j = 0; j + 1 < bands.size() - i; ++j)
+      if (bands[j].first > bands[j + 1].first) std::swap(bands[j], bands[j + 1]);
+  for (std::size_t j = 0; j + 1 < bands.size(); ++j) {
+    bool inside = false, any = false;
+    double g = 0;
+    for (std::size_t o = 0; o < bands.size(); ++o) {
+      if (o == j) continue;
+      if (bands[o].first < bands[j].second && bands[j].second < bands[o].second) inside = true;
+      if (bands[o].first > bands[j].second) {
+        const double d = bands[o].first - bands[j].second;
+        if (!any || d < g) g = d, any = true;
+      }
+    }
+    if (!inside && any) out.push_back(bands[j].second + g / 2);
+  }
+  return out;
+}
+
+TEST(WeedingIndexes, SeparatorsMatchThePlainBandLoops) {
+  std::size_t total = 0;
+  for (unsigned seed = 1; seed <= 10; ++seed) {
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    TWeedingLines w;
+    RandomSheet(w.SelectionList(), seed, 30 + static_cast<int>(seed) * 10, 400, seed % 2 == 0);
+    TWeedingOptions o;
+    o.WLA_Separators = WeedSeparatorsBoth;
+    w.ApplyWeedingLines(o);
+    std::vector<std::pair<double, double>> ys, xs;
+    for (std::int32_t s = 0; s < w.SelectionList().ShapeCount(); ++s) {
+      TVexaOneCurve& c = *w.SelectionList().Shapes(s)->Curve();
+      for (std::int32_t p = 0; p < c.PathCount(); ++p) {
+        const TRectDbl b = c.Paths(p)->BoundBox();
+        ys.emplace_back(b.Bottom, b.Top);
+        xs.emplace_back(b.Left, b.Right);
+      }
+    }
+    std::vector<TSeg> expected;
+    const TRectDbl f = w.WeedingFrame;
+    for (double y : PlainSeparators(ys)) expected.push_back(TSeg{f.Left, y, f.Right, y});
+    for (double x : PlainSeparators(xs)) expected.push_back(TSeg{x, f.Bottom, x, f.Top});
+    const std::int32_t last = w.LinesList().ShapeCount() - 1;
+    ASSERT_FALSE(expected.empty());
+    ASSERT_EQ(w.LinesList().Shapes(last)->Color().Outline, 65280);
+    ExpectSameLines(Lines(w.LinesList(), last), expected);
+    total += expected.size();
+  }
+  EXPECT_GT(total, 30u);
 }
 
 TEST(WeedingIndexes, LineCrossingsAreThePathQueryCrossings) {
