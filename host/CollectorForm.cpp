@@ -124,21 +124,24 @@ SelectionState CheckSelection() {
 }
 
 std::int32_t ReadItemColor(const ai::PageItem& item) {
-  try {
-    if (item.Filled()) return ColorFromCMYK(item.FillColor());
-  } catch (const std::exception&) {
-  }
-  try {
-    if (item.Filled()) return ColorFromRGBColor(item.FillColor());
-  } catch (const std::exception&) {
-  }
-  try {
-    if (item.Stroked()) return ColorFromRGBColor(item.StrokeColor());
-  } catch (const std::exception&) {
-  }
-  try {
-    if (item.Stroked()) return ColorFromCMYK(item.StrokeColor());
-  } catch (const std::exception&) {
+  // Fill as CMYK, fill as RGB, stroke as RGB, stroke as CMYK: the first rule that reads wins.
+  // A colour of another kind fails its rule without the cost of a thrown error.
+  struct TRule {
+    bool Fill;
+    ai::TColorKind Kind;
+  };
+  constexpr TRule rules[] = {{true, ai::TColorKind::CMYK},
+                             {true, ai::TColorKind::RGB},
+                             {false, ai::TColorKind::RGB},
+                             {false, ai::TColorKind::CMYK}};
+  for (const TRule& rule : rules) {
+    try {
+      if (!(rule.Fill ? item.Filled() : item.Stroked())) continue;
+      const ai::Color color = rule.Fill ? item.FillColor() : item.StrokeColor();
+      if (color.Kind() != rule.Kind) continue;
+      return rule.Kind == ai::TColorKind::CMYK ? ColorFromCMYK(color) : ColorFromRGBColor(color);
+    } catch (const std::exception&) {
+    }
   }
   return 0;
 }

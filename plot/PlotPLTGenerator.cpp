@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 #include "geometry/NumberRules.h"
@@ -188,31 +189,56 @@ void ApplyScaleCompensation() {
 // ---------------------------------------------------------------------------------------------
 
 namespace {
-// Lines are collected and handed to the sink in blocks of about this size.
-constexpr std::size_t WriterBlock = 1 << 15;
+// Lines are collected and handed to the sink in blocks of about this size (as large as the file
+// sink's buffer, so that a block goes to the file without another copy).
+constexpr std::size_t WriterBlock = 1 << 16;
 }  // namespace
 
 TPltWriter::TPltWriter(TPltSink& sink, const TParameters& params) : FSink(sink), FParams(params) {
-  FOut.reserve(WriterBlock + 512);
+  const THPGL& h = params.HPGL;
+  // Every form of a point line fits: its commands and two numbers of at most 20 characters.
+  FPointRoom = h.PD.size() + h.PU.size() + 2 * h.DEV.size() + 2 * h.TERM.size() + 2 * 20;
+  FOut.resize(WriterBlock + FPointRoom);
+}
+
+char* TPltWriter::Room(std::size_t n) {
+  if (FOut.size() - FUsed < n) FOut.resize(FUsed + n);
+  return FOut.data() + FUsed;
 }
 
 void TPltWriter::EndLine() {
-  FOut.append("\r\n");
-  if (FOut.size() >= WriterBlock) Flush();
+  std::memcpy(Room(2), "\r\n", 2);
+  FUsed += 2;
+  if (FUsed >= WriterBlock) Flush();
 }
 
 void TPltWriter::Flush() {
-  if (FOut.empty()) return;
-  FSink.Write(FOut);
-  FOut.clear();
+  if (FUsed == 0) return;
+  FSink.Write(std::string_view(FOut.data(), FUsed));
+  FUsed = 0;
 }
 
 void TPltWriter::Line(std::string_view text) {
-  FOut.append(text);
+  Raw(text);
   EndLine();
 }
 
-void TPltWriter::Raw(std::string_view bytes) { FOut.append(bytes); }
+void TPltWriter::Raw(std::string_view bytes) {
+  if (bytes.empty()) return;
+  std::memcpy(Room(bytes.size()), bytes.data(), bytes.size());
+  FUsed += bytes.size();
+}
+
+namespace {
+
+char* Put(char* p, const std::string& s) {
+  std::memcpy(p, s.data(), s.size());
+  return p + s.size();
+}
+
+char* PutInt(char* p, std::int64_t v) { return std::to_chars(p, p + 20, v).ptr; }
+
+}  // namespace
 
 void TPltWriter::WritePoint(std::int64_t x, std::int64_t y, bool penDown) {
   if (FParams.WriteLOGS) {
@@ -229,28 +255,31 @@ void TPltWriter::WritePoint(std::int64_t x, std::int64_t y, bool penDown) {
   const std::int64_t X = x / 250;
   const std::int64_t Y = y / 250;
   const THPGL& h = FParams.HPGL;
+  char* const start = Room(FPointRoom);
+  char* p = start;
   if (!FParams.OneComandPerCurve) {
-    FOut.append(penDown ? h.PD : h.PU);
-    AppendInt(FOut, X);
-    FOut.append(h.DEV);
-    AppendInt(FOut, Y);
-    FOut.append(h.TERM);
+    p = Put(p, penDown ? h.PD : h.PU);
+    p = PutInt(p, X);
+    p = Put(p, h.DEV);
+    p = PutInt(p, Y);
+    p = Put(p, h.TERM);
     if (!penDown) StartPD = true;
   } else if (penDown) {
-    FOut.append(StartPD ? h.PD : h.DEV);
-    AppendInt(FOut, X);
-    FOut.append(h.DEV);
-    AppendInt(FOut, Y);
+    p = Put(p, StartPD ? h.PD : h.DEV);
+    p = PutInt(p, X);
+    p = Put(p, h.DEV);
+    p = PutInt(p, Y);
     StartPD = false;
   } else {
-    FOut.append(h.TERM);
-    FOut.append(h.PU);
-    AppendInt(FOut, X);
-    FOut.append(h.DEV);
-    AppendInt(FOut, Y);
-    FOut.append(h.TERM);
+    p = Put(p, h.TERM);
+    p = Put(p, h.PU);
+    p = PutInt(p, X);
+    p = Put(p, h.DEV);
+    p = PutInt(p, Y);
+    p = Put(p, h.TERM);
     StartPD = true;
   }
+  FUsed += static_cast<std::size_t>(p - start);
   EndLine();
 }
 

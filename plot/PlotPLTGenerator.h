@@ -313,6 +313,7 @@ class TPltFileSink : public TPltSink {
 
  private:
   void Flush();
+  void WriteAll(std::string_view bytes);
   [[noreturn]] void Fail(const std::string& what);
   std::string FFileName;
   std::string FTempName;
@@ -351,9 +352,13 @@ class TPltWriter {
 
  private:
   void EndLine();
+  // Room for n more bytes at the end of the output.
+  char* Room(std::size_t n);
   TPltSink& FSink;
   const TParameters& FParams;
-  std::string FOut;
+  std::size_t FPointRoom = 0;  // the longest point line the commands can make
+  std::string FOut;            // bytes [0, FUsed) are output not yet handed to the sink
+  std::size_t FUsed = 0;
 };
 
 // The crop-mark header (through the language switch) for a placed job rectangle.

@@ -54,17 +54,20 @@ void TPltFileSink::Write(std::string_view bytes) {
   }
   if (FBuffer.size() + bytes.size() > BufferSize) Flush();
   if (bytes.size() >= BufferSize) {
-    FBuffer.assign(bytes);
-    Flush();
-    FBuffer.clear();
+    WriteAll(bytes);
     return;
   }
   FBuffer.append(bytes);
 }
 
 void TPltFileSink::Flush() {
-  const char* data = FBuffer.data();
-  std::size_t left = FBuffer.size();
+  WriteAll(FBuffer);
+  FBuffer.clear();
+}
+
+void TPltFileSink::WriteAll(std::string_view bytes) {
+  const char* data = bytes.data();
+  std::size_t left = bytes.size();
   while (left > 0) {
     const ssize_t written = ::write(FFd, data, left);
     if (written < 0) {
@@ -74,7 +77,6 @@ void TPltFileSink::Flush() {
     data += written;
     left -= static_cast<std::size_t>(written);
   }
-  FBuffer.clear();
 }
 
 void TPltFileSink::Commit() {

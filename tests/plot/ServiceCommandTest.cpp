@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "tests/support/CupsServer.h"
+#include "tests/support/ProgramRun.h"
 
 namespace {
 
@@ -21,19 +22,8 @@ namespace fs = std::filesystem;
 using vexa::test::ReadWholeFile;
 using vexa::test::TCupsServer;
 
-// The vexa program: $VEXA_EXE, else where the build puts it beside this test program.
-fs::path VexaExe() {
-  if (const char* e = std::getenv("VEXA_EXE")) return e;
-  std::error_code ec;
-  const fs::path self = fs::read_symlink("/proc/self/exe", ec);
-  return self.parent_path().parent_path().parent_path() / "bin" / "vexa";
-}
-
-struct TRun {
-  int Code = -1;
-  std::string Out;
-  std::string Err;
-};
+using TRun = vexa::test::TProgramRun;
+using vexa::test::VexaExe;
 
 class ServiceCommand : public testing::Test {
  protected:
@@ -56,31 +46,8 @@ class ServiceCommand : public testing::Test {
   }
   fs::path Plt() const { return Root / "temp" / "temp.plt"; }
 
-  TRun Run(std::vector<std::string> args) const {
-    const fs::path out = Root / "stdout.txt";
-    const fs::path err = Root / "stderr.txt";
-    args.insert(args.begin(), VexaExe().string());
-    std::vector<char*> argv;
-    for (std::string& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    const pid_t pid = fork();
-    if (pid == 0) {
-      setenv("VEXA_ROOT", Root.c_str(), 1);
-      setenv("CUPS_SERVER", CupsServer.c_str(), 1);
-      const int o = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-      const int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-      dup2(o, 1);
-      dup2(e, 2);
-      execv(argv[0], argv.data());
-      _exit(127);
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    TRun r;
-    r.Code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    r.Out = ReadWholeFile(out);
-    r.Err = ReadWholeFile(err);
-    return r;
+  TRun Run(const std::vector<std::string>& args) const {
+    return vexa::test::RunProgram(VexaExe(), args, {{"VEXA_ROOT", Root.string()}, {"CUPS_SERVER", CupsServer}});
   }
 
   fs::path Root;

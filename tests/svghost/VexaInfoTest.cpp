@@ -1,56 +1,32 @@
 // The vexa program end to end: vexa info on real files, usage and exit codes.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
+#include <unistd.h>
 
-#include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
+#include <vector>
 
 #include "SvgTestSupport.h"
+#include "tests/support/ProgramRun.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-struct TRun {
-  int Code = -1;
-  std::string Out;
-  std::string Err;
-};
+using TRun = vexa::test::TProgramRun;
 
-std::string Quote(const std::string& s) {
-  std::string q = "'";
-  for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return q + "'";
-}
+const fs::path Root = fs::temp_directory_path() / ("vexa-info-root-" + std::to_string(::getpid()));
 
-TRun RunVexa(const std::string& arguments) {
-  const fs::path root = fs::temp_directory_path() / ("vexa-info-root-" + std::to_string(::getpid()));
-  const fs::path err = root.string() + ".err";
-  const std::string command = "VEXA_ROOT=" + Quote(root.string()) + " " + Quote(VEXA_EXE) + " " + arguments +
-                              " 2>" + Quote(err.string());
-  TRun run;
-  FILE* pipe = ::popen(command.c_str(), "r");
-  if (pipe == nullptr) return run;
-  char buffer[4096];
-  std::size_t n;
-  while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) run.Out.append(buffer, n);
-  const int status = ::pclose(pipe);
-  run.Code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  std::ifstream in(err);
-  std::ostringstream e;
-  e << in.rdbuf();
-  run.Err = e.str();
-  fs::remove(err);
-  return run;
+const std::string Sign = std::string(VEXA_EXAMPLES_DIR) + "/sign.svg";
+
+TRun RunVexa(const std::vector<std::string>& args) {
+  return vexa::test::RunProgram(VEXA_EXE, args, {{"VEXA_ROOT", Root.string()}});
 }
 
 TEST(VexaInfo, PrintsTheExampleSelection) {
-  const std::string sign = std::string(VEXA_EXAMPLES_DIR) + "/sign.svg";
-  const TRun run = RunVexa("info " + Quote(sign));
+  const std::string& sign = Sign;
+  const TRun run = RunVexa({"info", sign});
   ASSERT_EQ(run.Code, 0) << run.Err;
   const std::string expected =
       "document " + fs::absolute(sign).lexically_normal().string() + "\n"
@@ -70,28 +46,28 @@ TEST(VexaInfo, PrintsTheExampleSelection) {
 }
 
 TEST(VexaInfo, SelectAndExitCodes) {
-  const std::string sign = Quote(std::string(VEXA_EXAMPLES_DIR) + "/sign.svg");
+  const std::string& sign = Sign;
   const struct {
-    std::string Args;
+    std::vector<std::string> Args;
     int Code;
     const char* InOut;
     const char* InErr;
   } cases[] = {
-      {"info " + sign + " --select dot,letter-E", 0, "2 selected items\npath \"dot\"", ""},
-      {"info " + sign + " --select=frame", 0, "1 selected item\npath \"frame\"", ""},
-      {"info " + sign + " --select dot,nope", 1, "", "unknown id \"nope\""},
-      {"info " + Quote(svgtest::DataPath("bad/broken_path.svg")), 1, "", "broken_path.svg:3: broken path data"},
-      {"info " + Quote(svgtest::DataPath("bad/missing.svg")), 1, "", "missing.svg: cannot be read"},
-      {"info", 2, "", "info needs exactly one document"},
-      {"info " + sign + " --bogus", 2, "", "unknown option --bogus"},
-      {"info " + sign + " --select", 2, "", "option --select needs a value"},
-      {"frobnicate", 2, "", "unknown command \"frobnicate\""},
-      {"", 2, "", "Usage: vexa COMMAND"},
-      {"--help", 0, "Usage: vexa COMMAND", ""},
-      {"help", 0, "vexa info DOC.svg [--select ID,...] [--job]", ""},
+      {{"info", sign, "--select", "dot,letter-E"}, 0, "2 selected items\npath \"dot\"", ""},
+      {{"info", sign, "--select=frame"}, 0, "1 selected item\npath \"frame\"", ""},
+      {{"info", sign, "--select", "dot,nope"}, 1, "", "unknown id \"nope\""},
+      {{"info", svgtest::DataPath("bad/broken_path.svg")}, 1, "", "broken_path.svg:3: broken path data"},
+      {{"info", svgtest::DataPath("bad/missing.svg")}, 1, "", "missing.svg: cannot be read"},
+      {{"info"}, 2, "", "info needs exactly one document"},
+      {{"info", sign, "--bogus"}, 2, "", "unknown option --bogus"},
+      {{"info", sign, "--select"}, 2, "", "option --select needs a value"},
+      {{"frobnicate"}, 2, "", "unknown command \"frobnicate\""},
+      {{}, 2, "", "Usage: vexa COMMAND"},
+      {{"--help"}, 0, "Usage: vexa COMMAND", ""},
+      {{"help"}, 0, "vexa info DOC.svg [--select ID,...] [--job]", ""},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.Args);
+    SCOPED_TRACE(c.Args.empty() ? std::string() : c.Args[0] + (c.Args.size() > 2 ? " " + c.Args[2] : std::string()));
     const TRun run = RunVexa(c.Args);
     EXPECT_EQ(run.Code, c.Code) << run.Err;
     EXPECT_NE(run.Out.find(c.InOut), std::string::npos) << run.Out;
@@ -100,20 +76,17 @@ TEST(VexaInfo, SelectAndExitCodes) {
 }
 
 TEST(VexaInfo, CreatesTheWorkingFolders) {
-  const fs::path root = fs::temp_directory_path() / ("vexa-info-root-" + std::to_string(::getpid()));
+  const fs::path& root = Root;
   fs::remove_all(root);
-  const TRun run = RunVexa("info " + Quote(std::string(VEXA_EXAMPLES_DIR) + "/sign.svg"));
+  const TRun run = RunVexa({"info", Sign});
   EXPECT_EQ(run.Code, 0) << run.Err;
   EXPECT_TRUE(fs::is_directory(root / "ini" / "AI"));
   EXPECT_TRUE(fs::is_directory(root / "temp"));
   fs::remove_all(root);
 }
 
-}  // namespace
-
 TEST(VexaInfo, JobShowsWhatWillBeCut) {
-  const std::string sign = Quote(std::string(VEXA_EXAMPLES_DIR) + "/sign.svg");
-  TRun run = RunVexa("info " + sign + " --select frame,dot --job");
+  TRun run = RunVexa({"info", Sign, "--select", "frame,dot", "--job"});
   ASSERT_EQ(run.Code, 0) << run.Err;
   for (const char* part : {"Collected job\n", "  shapes: 2, subpaths: 2, nodes: 14, not curves: 0\n",
                            "Plot job (flattened at depth 4, tolerance 0)\n", "  records: 2, ",
@@ -121,7 +94,9 @@ TEST(VexaInfo, JobShowsWhatWillBeCut) {
     EXPECT_NE(run.Out.find(part), std::string::npos) << part << "\n" << run.Out;
   }
   // A job beyond the plotter's 32-bit range is refused, not wrapped.
-  run = RunVexa("info " + Quote(std::string(VEXA_TEST_DATA_DIR) + "/host/far.svg") + " --job");
+  run = RunVexa({"info", std::string(VEXA_TEST_DATA_DIR) + "/host/far.svg", "--job"});
   EXPECT_EQ(run.Code, 1);
   EXPECT_NE(run.Err.find("214748.3647 mm"), std::string::npos) << run.Err;
 }
+
+}  // namespace

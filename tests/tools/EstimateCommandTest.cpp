@@ -3,10 +3,6 @@
 
 #ifdef VEXA_PROGRAM
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -15,24 +11,13 @@
 #include <string>
 #include <vector>
 
-extern char** environ;
+#include "tests/support/ProgramRun.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-struct TRun {
-  int Exit = -1;
-  std::string Out;
-  std::string Err;
-};
-
-std::string ReadAll(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using TRun = vexa::test::TProgramRun;
 
 class EstimateCommand : public ::testing::Test {
  protected:
@@ -46,29 +31,8 @@ class EstimateCommand : public ::testing::Test {
     fs::remove_all(Dir, ec);
   }
   // Runs vexa with the arguments, the root folder in the test's own directory.
-  TRun Vexa(std::vector<std::string> args) {
-    args.insert(args.begin(), VEXA_PROGRAM);
-    std::vector<char*> argv;
-    for (std::string& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    const fs::path out = Dir / "out.txt";
-    const fs::path err = Dir / "err.txt";
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    setenv("VEXA_ROOT", (Dir / "root").c_str(), 1);
-    pid_t pid = 0;
-    TRun run;
-    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0) {
-      int status = 0;
-      waitpid(pid, &status, 0);
-      run.Exit = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
-    posix_spawn_file_actions_destroy(&actions);
-    run.Out = ReadAll(out);
-    run.Err = ReadAll(err);
-    return run;
+  TRun Vexa(const std::vector<std::string>& args) {
+    return vexa::test::RunProgram(VEXA_PROGRAM, args, {{"VEXA_ROOT", (Dir / "root").string()}});
   }
   static std::string Data(const std::string& name) { return std::string(VEXA_TEST_DATA_DIR) + "/tools/" + name; }
   // The value after "Caption: " on its own line of the output.
@@ -86,7 +50,7 @@ double LineTerm(double L) { return L / (std::atan(L / 25 + std::atan(L) / 9) * 8
 
 TEST_F(EstimateCommand, PlotterEstimateOfTheTenMillimetreSquare) {
   const TRun run = Vexa({"estimate", Data("est_square.svg"), "--select", "square"});
-  ASSERT_EQ(run.Exit, 0) << run.Err;
+  ASSERT_EQ(run.Code, 0) << run.Err;
   const double expected = LineTerm(10) * 4 + 0.12 * (0.3 / 0.35) + 0.15;
   EXPECT_NEAR(std::stod(Row(run.Out, "Seconds")), expected, 1e-9);
   EXPECT_EQ(Row(run.Out, "Method"), "Plotter");
@@ -115,7 +79,7 @@ TEST_F(EstimateCommand, PlotterEstimateOfTheTenMillimetreSquare) {
 TEST_F(EstimateCommand, LaserMovesFromTheStartOfThePreviousLine) {
   const TRun run = Vexa({"estimate", Data("est_square.svg"), "--select", "line1,line2", "--method", "laser",
                          "--speed", "10", "--up-speed", "40", "--laser-updown", "0.5", "--cost", "0"});
-  ASSERT_EQ(run.Exit, 0) << run.Err;
+  ASSERT_EQ(run.Code, 0) << run.Err;
   const double up = std::sqrt(20.0 * 20.0 + 5.0 * 5.0);
   EXPECT_NEAR(std::stod(Row(run.Out, "Length up (mm)")), up, 1e-9);
   EXPECT_NEAR(std::stod(Row(run.Out, "Seconds")), up / 400 + 20.0 / 100 + 2 * 0.5, 1e-9);
@@ -142,7 +106,7 @@ TEST_F(EstimateCommand, BadInputGivesAClearMessage) {
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
     const TRun run = Vexa(c.Args);
-    EXPECT_EQ(run.Exit, c.Exit) << run.Out << run.Err;
+    EXPECT_EQ(run.Code, c.Exit) << run.Out << run.Err;
     EXPECT_NE(run.Err.find(c.Message), std::string::npos) << run.Err;
     EXPECT_EQ(run.Out.find("Estimated processing time"), std::string::npos);
   }
@@ -151,7 +115,7 @@ TEST_F(EstimateCommand, BadInputGivesAClearMessage) {
 TEST_F(EstimateCommand, ShapesWithoutSizeAreEstimatedWithANote) {
   // An empty group stands in as a point: no area, and the price per square metre uses 1e-10 m2.
   const TRun run = Vexa({"estimate", Data("est_square.svg"), "--select", "nothing"});
-  ASSERT_EQ(run.Exit, 0) << run.Err;
+  ASSERT_EQ(run.Code, 0) << run.Err;
   EXPECT_NE(run.Err.find("no area"), std::string::npos) << run.Err;
   EXPECT_EQ(Row(run.Out, "Bound box area (mm2)"), "0");
   EXPECT_EQ(Row(run.Out, "Paths"), "1");
