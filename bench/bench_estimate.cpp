@@ -2,8 +2,6 @@
 // both machine models and prints wall times and the peak memory.
 //   bench_estimate [N ...]       default: 25000 50000 100000, shapes built in memory
 //   bench_estimate --svg FILE    collects FILE's selection through the SVG host first
-#include <sys/resource.h>
-
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -11,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/BenchSupport.h"
 #include "geometry/ShapesClass.h"
 #include "tools/TimeEstimate.h"
 
@@ -22,15 +21,9 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-double Seconds(Clock::time_point from) { return std::chrono::duration<double>(Clock::now() - from).count(); }
-
-long PeakKiB() {
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  return usage.ru_maxrss;
-}
+using vexa::bench::Clock;
+using vexa::bench::PeakKiB;
+using vexa::bench::Seconds;
 
 // A letter of about 6 x 8 mm at (x, y): 8 lines and 4 curves, closed.
 void MakeGlyph(vexa::TVexaOnePath& path, double x, double y) {

@@ -1,7 +1,5 @@
 // Benchmarks of the geometry model. Usage: bench_geometry [approximate|parents|intersections|all]
 // Prints wall time per workload and the peak resident memory after it.
-#include <sys/resource.h>
-
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -11,21 +9,16 @@
 #include <string>
 #include <vector>
 
+#include "bench/BenchSupport.h"
 #include "geometry/ShapesClass.h"
 
 using namespace vexa;
 
 namespace {
 
-double Seconds(std::chrono::steady_clock::time_point since) {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
-}
-
-long PeakKiB() {
-  rusage u{};
-  getrusage(RUSAGE_SELF, &u);
-  return u.ru_maxrss;
-}
+using vexa::bench::Clock;
+using vexa::bench::PeakKiB;
+using vexa::bench::Seconds;
 
 void Report(const char* what, double seconds, const std::string& detail) {
   std::printf("%-28s %9.3f s   peak %8ld KiB   %s\n", what, seconds, PeakKiB(), detail.c_str());
@@ -61,7 +54,7 @@ void Approximate() {
   std::uniform_real_distribution<double> pos(0, 2000), size(2, 30);
   for (int i = 0; i < 100000; ++i) AddGlyphShape(list, pos(gen), pos(gen), size(gen));
   Report("  input built", 0, "100000 shapes, 1600000 curve segments");
-  const auto t0 = std::chrono::steady_clock::now();
+  const auto t0 = Clock::now();
   list.ApproximateShapes(4, 0.001, true);
   const double s = Seconds(t0);
   long nodes = 0;
@@ -86,7 +79,7 @@ void Parents() {
     }
     list.AddShape(shape, false);
   }
-  const auto t0 = std::chrono::steady_clock::now();
+  const auto t0 = Clock::now();
   list.CalculateParentCount();
   const double s = Seconds(t0);
   long total = 0;
@@ -98,7 +91,7 @@ void Parents() {
   std::vector<TVexaOnePath*> all;
   for (std::int32_t i = 0; i < list.ShapeCount(); ++i)
     for (std::int32_t j = 0; j < list.Shapes(i)->Curve()->PathCount(); ++j) all.push_back(list.Shapes(i)->Curve()->Paths(j));
-  const auto t1 = std::chrono::steady_clock::now();
+  const auto t1 = Clock::now();
   long plain = 0;
   for (TVexaOnePath* p : all) {
     const TNodeSimple st = p->Segments(0)->StartNode();
@@ -133,11 +126,11 @@ void Intersections() {
   auto b = Hatch(true);
   auto c = Hatch(false);
   c->Move(0.05, 0.7);
-  const auto t0 = std::chrono::steady_clock::now();
+  const auto t0 = Clock::now();
   const TNodeSimpleArr cross = a->GetIntersections(*b, 0);
   const double s1 = Seconds(t0);
   Report("GetIntersections crossing", s1, std::to_string(cross.size()) + " crossings");
-  const auto tp = std::chrono::steady_clock::now();
+  const auto tp = Clock::now();
   std::size_t plain = 0;
   for (std::int32_t i = 0; i < a->SegmentCount(); ++i)
     for (std::int32_t k = 0; k < b->SegmentCount(); ++k) {
@@ -153,7 +146,7 @@ void Intersections() {
         }
     }
   Report("  plain nested loops", Seconds(tp), std::to_string(plain) + " crossings");
-  const auto t1 = std::chrono::steady_clock::now();
+  const auto t1 = Clock::now();
   const TNodeSimpleArr along = a->GetIntersections(*c, 0);
   const double s2 = Seconds(t1);
   Report("GetIntersections alongside", s2, std::to_string(along.size()) + " crossings");

@@ -1,29 +1,20 @@
 // Loads and flattens N glyph-like closed paths (straight stems and curved bowls), as a large
 // lettering job does, and prints wall times and the peak memory.
 //   bench_job [N ...]    default: 25000 50000 100000
-#include <sys/resource.h>
-
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
 
+#include "bench/BenchSupport.h"
 #include "host/CollectorForm.h"
 #include "host/PlotCMXLoader.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-double Seconds(Clock::time_point from) {
-  return std::chrono::duration<double>(Clock::now() - from).count();
-}
-
-long PeakKiB() {
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  return usage.ru_maxrss;
-}
+using vexa::bench::Clock;
+using vexa::bench::PeakKiB;
+using vexa::bench::Seconds;
 
 vexa::TBezierNodeData Node(double x, double y, double lx, double ly, double rx, double ry) {
   vexa::TBezierNodeData n;

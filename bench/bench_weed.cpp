@@ -4,8 +4,6 @@
 //   bench_weed --svg FILE     collects FILE's selection through the SVG host first
 //                             (vexa_gen_lettering N FILE writes a sheet of lettering)
 //   bench_weed --compound N   all glyphs in one shape (one compound path)
-#include <sys/resource.h>
-
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -13,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/BenchSupport.h"
 #include "geometry/ShapesClass.h"
 #include "tools/WeedingLines.h"
 
@@ -24,15 +23,9 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-double Seconds(Clock::time_point from) { return std::chrono::duration<double>(Clock::now() - from).count(); }
-
-long PeakKiB() {
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  return usage.ru_maxrss;
-}
+using vexa::bench::Clock;
+using vexa::bench::PeakKiB;
+using vexa::bench::Seconds;
 
 // A letter of about 6 x 8 mm at (x, y) with a counter: an outer contour of lines and curves
 // and a small closed bowl inside it.
