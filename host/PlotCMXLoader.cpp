@@ -235,7 +235,8 @@ bool FlattenRecords(std::int32_t MaxDepth, double Tolerance2, bool WithLength,
     first = last = Index;
   }
   try {
-    TFlatBuffer buffer;
+    // Kept between calls: the run flattens record by record when only some are ordered.
+    static TFlatBuffer buffer;
     buffer.MaxDepth = MaxDepth;
     buffer.Tolerance2 = Tolerance2;
     for (std::int32_t i = first; i <= last; ++i) {

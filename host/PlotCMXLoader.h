@@ -101,8 +101,8 @@ struct TNd {
 extern TCMXRecords PlotJob;
 extern TCMXColorOrder ColorOrder;
 
-// The point buffer of one flattening call: grows in steps of 1000 entries and is reused for all
-// records of the call; Count points are valid. Min/max are the bounds of the current record.
+// The point buffer of flattening: grows in steps of 1000 entries and is reused for every record
+// (and every call); Count points are valid. Min/max are the bounds of the current record.
 struct TFlatBuffer {
   std::vector<TPoint> Points;
   std::int32_t Count = 0;
