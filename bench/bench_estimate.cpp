@@ -14,9 +14,8 @@
 #include "tools/TimeEstimate.h"
 
 #ifdef VEXA_HAVE_SVGHOST
-#include "host/CollectorForm.h"
+#include "bench/BenchDocument.h"
 #include "host/SelectionCollector.h"
-#include "svghost/SvgDocument.h"
 #endif
 
 namespace {
@@ -94,15 +93,7 @@ void Run(vexa::TVexaShapes& shapes, const char* label, double collectSeconds) {
 int main(int argc, char** argv) {
   if (argc == 3 && std::strcmp(argv[1], "--svg") == 0) {
 #ifdef VEXA_HAVE_SVGHOST
-    vexa::svg::TSvgLoadResult result;
-    auto doc = vexa::svg::TSvgDocument::Open(argv[2], result);
-    if (!doc) {
-      std::fprintf(stderr, "%s\n", result.Description().c_str());
-      return 1;
-    }
-    auto app = std::make_shared<vexa::svg::TSvgApplication>();
-    app->SetActiveDocument(doc);
-    vexa::SetHostApplication(app);
+    if (!vexa::bench::OpenHostDocument(argv[2])) return 1;
     vexa::TVexaShapes shapes;
     const auto t = Clock::now();
     vexa::CollectShapesWithoutWindow(shapes);
