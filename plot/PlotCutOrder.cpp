@@ -281,19 +281,22 @@ void SortOptimized() {
     i = j;
   }
 
-  // The new order must be a permutation of the old one.
+  // The new order must hold every record of the old one exactly once (a record listed twice
+  // fails too).
   bool same = static_cast<std::int32_t>(newOrder.size()) == count;
   if (same) {
-    std::vector<std::int32_t> seen(static_cast<std::size_t>(PlotJob.SbpCount) + 1, 0);
+    // 0 not in the old order, 1 in it, 2 already placed.
+    std::vector<std::uint8_t> state(static_cast<std::size_t>(PlotJob.SbpCount) + 1, 0);
     for (std::int32_t k = 1; k <= count; ++k) {
       const std::int32_t r = CutOrder.Item[static_cast<std::size_t>(k)];
-      if (r >= 0 && r <= PlotJob.SbpCount) ++seen[static_cast<std::size_t>(r)];
+      if (r >= 0 && r <= PlotJob.SbpCount) state[static_cast<std::size_t>(r)] = 1;
     }
     for (const std::int32_t r : newOrder) {
-      if (r < 0 || r > PlotJob.SbpCount || seen[static_cast<std::size_t>(r)]-- <= 0) {
+      if (r < 0 || r > PlotJob.SbpCount || state[static_cast<std::size_t>(r)] != 1) {
         same = false;
         break;
       }
+      state[static_cast<std::size_t>(r)] = 2;
     }
   }
   if (!same) {

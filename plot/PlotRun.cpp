@@ -99,8 +99,9 @@ bool StartPlotJob(const TPlotProgressEvent& OnProgress) {
   Progress(OnProgress, 50);
   Progress(OnProgress, 75);
   LoadPlotJob();
-  // The preview's flattening (depth 4, tolerance 0) feeds only the window; the run flattens
-  // every ordered record itself.
+  // The colour groups' rectangles (list sizes, alignment) come from the flattened records.
+  FlattenRecords(4, 0, false, -1);
+  UpdatePointRects();
   BuildColorOrder();
   Progress(OnProgress, 100);
   if (lost > 0) ShowInfo(ErrorTexts[29] + ": " + std::to_string(lost));

@@ -69,9 +69,9 @@ enum class TPrintCutResult {
 std::int32_t CollectJobBounds();
 
 // The command's start without windows: collection ("Select objects!" when nothing was
-// collected), CollectJobBounds, LoadPlotJob and the colour groups, then "Lost object not in
-// curves: N" when items were not curves. The preview flattening is left out: nothing it
-// computes reaches the output. Returns false when there is nothing to plot.
+// collected), CollectJobBounds, LoadPlotJob, the preview flattening with the record boxes and
+// the colour groups, then "Lost object not in curves: N" when items were not curves. Returns
+// false when there is nothing to plot.
 bool StartPlotJob(const TPlotProgressEvent& OnProgress = nullptr);
 
 // The pipeline behind "Print/Cut" on the loaded PlotParams; writes <root>/temp/temp.plt and

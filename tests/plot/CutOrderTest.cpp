@@ -191,6 +191,22 @@ TEST(CutOrderSort, RecordOutsideTheBandsLeavesTheOrder) {
   SortCutOrder();
   EXPECT_TRUE(SortFailed);
   EXPECT_EQ(Order(), (std::vector<std::int32_t>{1, 2, 3}));
+  // A record listed twice is not placed exactly once: the order stays although the chain
+  // would start at record 3, the nearest to the origin.
+  ResetJob();
+  AddRecord(Square(20, 10));
+  AddRecord(Square(10, 10));
+  AddRecord(Square(0, 10));
+  AddGroup({1, 2, 1, 3});
+  InitCutOrder();
+  UpdatePointRects();
+  JobRect = EmptyJobRect();
+  ComputeJobRect();
+  PlotParams.SortCombo = 2;
+  PlotLayout.BlockHeight = 100 * 10000;
+  SortCutOrder();
+  EXPECT_TRUE(SortFailed);
+  EXPECT_EQ(Order(), (std::vector<std::int32_t>{1, 2, 1, 3}));
   // A band height below one unit has no bands: nothing changes.
   ResetJob();
   AddRecord(Square(0, 150));
@@ -325,6 +341,20 @@ TEST(CutOrderStartPoints, ByAngleShiftDependsOnTheFirstSegment) {
       EXPECT_EQ(pts[4], (std::pair<std::int64_t, std::int64_t>{0, 0}));
     }
   }
+}
+
+TEST(CutOrderStartPoints, ByAngleOneMillimetreDiagonalAwayFromTheOriginIsNotShifted) {
+  // A 0.6 x 0.8 mm first segment: its length is taken from the coordinate differences, exactly
+  // 1 mm wherever it lies (the difference of the two positions in mm would come out longer).
+  ResetJob();
+  const std::int64_t x = 123457, y = 98765;
+  const TPts path = {{x, y}, {x + 6000, y + 8000}, {x - 20000, y + 8000}, {x, y}};
+  const std::int32_t r = AddRecord(path);
+  PrepareAll();
+  PlotParams.ChangeFirstPointCombo = 1;
+  PlotParams.RotateAxis = false;  // reference pi/2: the first segment is the nearest direction
+  ChooseStartPoints();
+  EXPECT_EQ(Points(r), path);
 }
 
 TEST(CutOrderStartPoints, ByAngleReferenceFollowsTheMode) {

@@ -12,6 +12,7 @@
 
 #include "host/CollectorForm.h"
 #include "plot/PlotRun.h"
+#include "svghost/SvgDocument.h"
 #include "ui/VexaDialogs.h"
 
 namespace vexa {
@@ -128,6 +129,37 @@ TEST_F(PlotRun, SelectionBoxIsRoundedAndCountsItemsThatAreNotCurves) {
   EXPECT_THROW(CollectJobBounds(), EJobRangeError);
   CollectedJob.BoundBox = TBoundRect{1.7976931348623157e308, -1.7976931348623157e308, 0, 1};
   EXPECT_THROW(CollectJobBounds(), EJobRangeError);
+}
+
+TEST_F(PlotRun, StartGivesTheColourGroupsTheBoxesOfTheFlattenedRecords) {
+  svg::TSvgLoadResult result;
+  auto doc = svg::TSvgDocument::Open(std::string(VEXA_TEST_DATA_DIR) + "/plot/cut_sign.svg", result);
+  ASSERT_TRUE(doc) << result.Description();
+  auto app = std::make_shared<svg::TSvgApplication>();
+  app->SetActiveDocument(doc);
+  SetHostApplication(app);
+  const bool started = StartPlotJob();
+  SetHostApplication(nullptr);
+  ASSERT_TRUE(started) << (FDialogs->Calls.empty() ? std::string() : FDialogs->Calls[0].Text);
+  ASSERT_EQ(ColorOrder.Count, 3);
+  const TCMXColorOrder groups = ColorOrder;
+  // What the window lists and aligns by: the groups of the preview geometry.
+  FlattenRecords(4, 0, false, -1);
+  UpdatePointRects();
+  BuildColorOrder();
+  for (std::int32_t g = 1; g <= ColorOrder.Count; ++g) {
+    SCOPED_TRACE(g);
+    const TCMXRect& got = groups.Item[static_cast<std::size_t>(g)].Rect;
+    const TCMXRect& want = ColorOrder.Item[static_cast<std::size_t>(g)].Rect;
+    EXPECT_EQ(got.Left, want.Left);
+    EXPECT_EQ(got.Right, want.Right);
+    EXPECT_EQ(got.Bottom, want.Bottom);
+    EXPECT_EQ(got.Top, want.Top);
+    EXPECT_LT(got.Left, got.Right);
+  }
+  // The blue group: the T from 85 mm and the dot up to 135 mm across.
+  EXPECT_EQ(groups.Item[3].Rect.Left, 850000);
+  EXPECT_EQ(groups.Item[3].Rect.Right, 1350000);
 }
 
 TEST_F(PlotRun, RefusesAJobBeyondTheSelectionBoxByMoreThanFiveMM) {
