@@ -39,16 +39,6 @@ std::string ExecutableFolder() {
   return ec ? std::string() : exe.parent_path().string();
 }
 
-// "WinAPI error 1722", or for an unknown printer "WinAPI error " CR "Wrong Plotter name".
-std::string PlotSpoolMessage(const TSpoolResult& r) {
-  std::string text = ErrorTexts[25] + " ";
-  if (r.ErrorCode == SpoolErrorInvalidPrinterName)
-    text += "\r" + ErrorTexts[24];
-  else
-    text += std::to_string(r.ErrorCode);
-  return text;
-}
-
 std::string ServiceSpoolMessage(const TSpoolResult& r) {
   return ErrorTexts[26] + " " + std::to_string(r.ErrorCode);
 }
@@ -153,6 +143,15 @@ void SaveJobToFile() {
 }
 
 }  // namespace
+
+std::string PlotSpoolMessage(const TSpoolResult& r) {
+  std::string text = ErrorTexts[25] + " ";
+  if (r.ErrorCode == SpoolErrorInvalidPrinterName)
+    text += "\r" + ErrorTexts[24];
+  else
+    text += std::to_string(r.ErrorCode);
+  return text;
+}
 
 std::string LintelPath() {
   if (const char* env = std::getenv("VEXA_LINTEL"); env && *env)

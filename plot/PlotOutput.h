@@ -6,6 +6,7 @@
 #include <ctime>
 #include <string>
 
+#include "platform/PrintSpooler.h"
 #include "plot/PlotPLTGenerator.h"
 
 namespace vexa {
@@ -23,6 +24,9 @@ bool StartLintel(const std::string& pltFile);
 
 // Delivers <root>/temp/temp.plt of a plot job as PlotParams say.
 void SendPlt(const std::string& printerName);
+// The message of a failed plot job: "WinAPI error 1722", or for an unknown printer
+// "WinAPI error " CR "Wrong Plotter name".
+std::string PlotSpoolMessage(const TSpoolResult& r);
 // Roll-down by whole millimetres (0: go to origin); the command also replaces temp.plt.
 void SendRollDown(const std::string& printerName, std::int32_t distanceMm, bool toFile);
 // The pen-up tour around the job frame; width and height in internal units (0.0001 mm).

@@ -56,9 +56,7 @@ void SendBatchJob(TDelivery& delivery, const std::string& printerName) {
   }
   const TSpoolResult r = SendRawFile(printerName, PlotJobName, PltFilePath());
   if (!r.Ok()) {
-    std::string text = ErrorTexts[25] + " ";
-    text += r.ErrorCode == SpoolErrorInvalidPrinterName ? "\r" + ErrorTexts[24] : std::to_string(r.ErrorCode);
-    ShowInfo(text);
+    ShowInfo(PlotSpoolMessage(r));
     delivery.Failed = true;
     return;
   }

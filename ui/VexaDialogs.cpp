@@ -126,7 +126,19 @@ std::shared_ptr<TDialogBackend>& Backend() {
   return backend;
 }
 
-void PrintLine(const std::string& text) { std::cerr << "Vexa: " << text << std::endl; }
+// A dialog's line breaks are CR, which would overwrite the line on a terminal.
+void PrintLine(const std::string& text) {
+  std::string line;
+  line.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != '\r') {
+      line += text[i];
+    } else if (i + 1 == text.size() || text[i + 1] != '\n') {
+      line += '\n';
+    }
+  }
+  std::cerr << "Vexa: " << line << std::endl;
+}
 
 }  // namespace
 

@@ -143,9 +143,12 @@ TEST(DialogBackends, Console) {
   EXPECT_EQ(yes.ShowMessageDlg("Delete?", "Vexa", 3), mrYes);
   EXPECT_EQ(yes.ShowMessageDlg("Note", "Vexa", 1), mrOk);
   EXPECT_EQ(no.InputValue("Vexa", "Enter profile name", "P1"), "");
+  // A dialog's CR line break must not overwrite the line on a terminal.
+  EXPECT_TRUE(no.ShowInfo("WinAPI error \rWrong Plotter name"));
+  EXPECT_TRUE(no.ShowInfo("two\r\nlines"));
   EXPECT_EQ(testing::internal::GetCapturedStderr(),
             "Vexa: Select objects!\nVexa: Delete?\nVexa: Delete?\nVexa: Delete?\nVexa: Note\n"
-            "Vexa: Enter profile name\n");
+            "Vexa: Enter profile name\nVexa: WinAPI error \nWrong Plotter name\nVexa: two\nlines\n");
 }
 
 TEST(DialogBackends, RecorderAndInstalledBackend) {
