@@ -122,6 +122,9 @@ bool LoadPlotJob() {
   PlotJob = TCMXRecords{};
   PlotJob.Sbp.resize(1);
   try {
+    std::size_t records = 1;
+    for (const TOneShapeData& shape : CollectedJob.Shape) records += shape.Sbp.size();
+    PlotJob.Sbp.reserve(records);
     for (const TOneShapeData& shape : CollectedJob.Shape) {
       for (const TSbpData& sbp : shape.Sbp) {
         if (!sbp.IsCurve) continue;
@@ -165,8 +168,20 @@ void AddFlatPoint(TFlatBuffer& Buffer, std::int32_t X, std::int32_t Y) {
   if (Y > Buffer.MaxY) Buffer.MaxY = Y;
 }
 
-void SubdivideBezier(TFlatBuffer& Buffer, const TPoint& P0, const TPoint& P1, const TPoint& P2,
-                     const TPoint& P3, std::int32_t Depth) {
+namespace {
+
+// A point in mm, as the flatness test reads it.
+struct TPointMM {
+  double X;
+  double Y;
+};
+
+inline TPointMM InMM(const TPoint& p) { return {p.X / 10000.0, p.Y / 10000.0}; }
+
+// The halving with the end points already in mm: a piece shares its ends with its parent and
+// its sibling, so each end is converted once.
+void Subdivide(TFlatBuffer& Buffer, const TPoint& P0, const TPoint& P1, const TPoint& P2, const TPoint& P3,
+               TPointMM S0, TPointMM S3, std::int32_t Depth) {
   const TPoint p01 = Mid(P0, P1);
   const TPoint p12 = Mid(P1, P2);
   const TPoint p23 = Mid(P2, P3);
@@ -180,14 +195,14 @@ void SubdivideBezier(TFlatBuffer& Buffer, const TPoint& P0, const TPoint& P1, co
   }
 
   if (Depth > 0) {
-    const double x0 = P0.X / 10000.0;
-    const double y0 = P0.Y / 10000.0;
+    const double x0 = S0.X;
+    const double y0 = S0.Y;
     const double x1 = P1.X / 10000.0;
     const double y1 = P1.Y / 10000.0;
     const double x2 = P2.X / 10000.0;
     const double y2 = P2.Y / 10000.0;
-    const double x3 = P3.X / 10000.0;
-    const double y3 = P3.Y / 10000.0;
+    const double x3 = S3.X;
+    const double y3 = S3.Y;
     const double dx = x3 - x0;
     const double dy = y3 - y0;
     const double l2 = dx * dx + dy * dy;
@@ -221,8 +236,17 @@ void SubdivideBezier(TFlatBuffer& Buffer, const TPoint& P0, const TPoint& P1, co
     }
   }
 
-  SubdivideBezier(Buffer, P0, p01, p012, m, Depth + 1);
-  SubdivideBezier(Buffer, m, p123, p23, P3, Depth + 1);
+  // The pieces below the deepest level only add their midpoints and never read their ends.
+  const TPointMM Sm = Depth + 1 > Buffer.MaxDepth ? TPointMM{0, 0} : InMM(m);
+  Subdivide(Buffer, P0, p01, p012, m, S0, Sm, Depth + 1);
+  Subdivide(Buffer, m, p123, p23, P3, Sm, S3, Depth + 1);
+}
+
+}  // namespace
+
+void SubdivideBezier(TFlatBuffer& Buffer, const TPoint& P0, const TPoint& P1, const TPoint& P2,
+                     const TPoint& P3, std::int32_t Depth) {
+  Subdivide(Buffer, P0, P1, P2, P3, InMM(P0), InMM(P3), Depth);
 }
 
 bool FlattenRecords(std::int32_t MaxDepth, double Tolerance2, bool WithLength,

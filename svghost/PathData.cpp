@@ -3,6 +3,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 
 namespace vexa::svg {
 
@@ -36,45 +37,69 @@ bool ReadSvgNumber(std::string_view text, std::size_t& pos, double& value, std::
   }
   const std::size_t digitsStart = p;
   bool mantissa = false;
-  while (p < text.size() && IsDigit(text[p])) { ++p; mantissa = true; }
+  std::uint64_t significand = 0;  // exact while digits <= 15
+  int digits = 0;
+  int fraction = 0;
+  while (p < text.size() && IsDigit(text[p])) {
+    significand = significand * 10 + static_cast<std::uint64_t>(text[p] - '0');
+    ++digits;
+    ++p;
+    mantissa = true;
+  }
   if (p < text.size() && text[p] == '.') {
     ++p;
-    while (p < text.size() && IsDigit(text[p])) { ++p; mantissa = true; }
+    while (p < text.size() && IsDigit(text[p])) {
+      significand = significand * 10 + static_cast<std::uint64_t>(text[p] - '0');
+      ++digits;
+      ++fraction;
+      ++p;
+      mantissa = true;
+    }
   }
   if (!mantissa) {
     if (p != start && reason) *reason = "a sign or point without digits";
     return false;
   }
   // An exponent only counts when digits follow it ("1e" ends the number before the "e").
+  bool exponent = false;
   if (p < text.size() && (text[p] == 'e' || text[p] == 'E')) {
     std::size_t q = p + 1;
     if (q < text.size() && (text[q] == '+' || text[q] == '-')) ++q;
     if (q < text.size() && IsDigit(text[q])) {
       while (q < text.size() && IsDigit(text[q])) ++q;
       p = q;
+      exponent = true;
     }
   }
   double magnitude = 0.0;
-  auto [end, ec] = std::from_chars(text.data() + digitsStart, text.data() + p, magnitude,
-                                   std::chars_format::general);
-  if (ec == std::errc::result_out_of_range) {
-    // Underflow to zero is harmless; overflow is not.
-    bool overflow = true;
-    for (std::size_t i = digitsStart; i < p; ++i) {
-      if (text[i] == 'e' || text[i] == 'E') {
-        overflow = !(i + 1 < p && text[i + 1] == '-');
-        break;
+  if (!exponent && digits <= 15) {
+    // Both operands are exact doubles, so the one rounded division gives the correctly
+    // rounded value, as the full conversion does.
+    static constexpr double kPowersOfTen[16] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                                1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    magnitude = static_cast<double>(significand) / kPowersOfTen[fraction];
+  } else {
+    auto [end, ec] = std::from_chars(text.data() + digitsStart, text.data() + p, magnitude,
+                                     std::chars_format::general);
+    if (ec == std::errc::result_out_of_range) {
+      // Underflow to zero is harmless; overflow is not.
+      bool overflow = true;
+      for (std::size_t i = digitsStart; i < p; ++i) {
+        if (text[i] == 'e' || text[i] == 'E') {
+          overflow = !(i + 1 < p && text[i + 1] == '-');
+          break;
+        }
+      }
+      if (!overflow) {
+        magnitude = 0.0;
+        ec = std::errc();
+        end = text.data() + p;
       }
     }
-    if (!overflow) {
-      magnitude = 0.0;
-      ec = std::errc();
-      end = text.data() + p;
+    if (ec != std::errc() || end != text.data() + p || !std::isfinite(magnitude)) {
+      if (reason) *reason = "number out of range";
+      return false;
     }
-  }
-  if (ec != std::errc() || end != text.data() + p || !std::isfinite(magnitude)) {
-    if (reason) *reason = "number out of range";
-    return false;
   }
   if (magnitude > kMaxSvgNumber) {
     if (reason) *reason = "number too large";
@@ -308,8 +333,8 @@ TPathDataResult ParsePathData(std::string_view data, TPathSink& sink) {
           y = relative ? cy + a[1] : a[1];
         }
         // The cubic with controls two thirds of the way to the quadratic control is the same curve.
-        sink.curveTo(cx + 2.0 * (qx1 - cx) / 3.0, cy + 2.0 * (qy1 - cy) / 3.0,
-                     x + 2.0 * (qx1 - x) / 3.0, y + 2.0 * (qy1 - y) / 3.0, x, y);
+        sink.curveTo(cx + 2.0 / 3.0 * (qx1 - cx), cy + 2.0 / 3.0 * (qy1 - cy),
+                     x + 2.0 / 3.0 * (qx1 - x), y + 2.0 / 3.0 * (qy1 - y), x, y);
         qx = qx1;
         qy = qy1;
         cx = x;

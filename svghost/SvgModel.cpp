@@ -46,42 +46,49 @@ struct TLoadFailure {
   std::string Reason;
 };
 
-// Turns path drawing into path points with the closing rule.
+// Turns path drawing into path points with the closing rule. The open subpath grows in a
+// scratch list that outlives the builder, so each subpath is stored once at its exact size.
 class TGeometryBuilder final : public TPathSink {
  public:
-  explicit TGeometryBuilder(TGeometry& out) : FOut(out) {}
+  TGeometryBuilder(TGeometry& out, std::vector<TNode>& scratch) : FOut(out), FPoints(scratch) {}
   void moveTo(double x, double y) override {
-    DropLoneMove();
-    TSubpath s;
-    s.Points.push_back(TNode{{x, y}, {x, y}, {x, y}});
-    FOut.push_back(std::move(s));
+    EndSubpath();
+    FOut.emplace_back();
+    FPoints.clear();
+    FPoints.push_back(TNode{{x, y}, {x, y}, {x, y}});
+    FOpen = true;
     FSegments = 0;
   }
   void lineTo(double x, double y) override {
-    FOut.back().Points.push_back(TNode{{x, y}, {x, y}, {x, y}});
+    FPoints.push_back(TNode{{x, y}, {x, y}, {x, y}});
     ++FSegments;
   }
   void curveTo(double x1, double y1, double x2, double y2, double x, double y) override {
-    FOut.back().Points.back().Right = {x1, y1};
-    FOut.back().Points.push_back(TNode{{x, y}, {x2, y2}, {x, y}});
+    FPoints.back().Right = {x1, y1};
+    FPoints.push_back(TNode{{x, y}, {x2, y2}, {x, y}});
     ++FSegments;
   }
   void closePath() override {
-    TSubpath& s = FOut.back();
-    s.Closed = true;
+    FOut.back().Closed = true;
     // A last point lying exactly on the first is the same point: it hands over its handle.
-    if (s.Points.size() > 1 && s.Points.back().Anchor == s.Points.front().Anchor) {
-      s.Points.front().Left = s.Points.back().Left;
-      s.Points.pop_back();
+    if (FPoints.size() > 1 && FPoints.back().Anchor == FPoints.front().Anchor) {
+      FPoints.front().Left = FPoints.back().Left;
+      FPoints.pop_back();
     }
   }
-  void Finish() { DropLoneMove(); }
+  void Finish() { EndSubpath(); }
 
  private:
-  void DropLoneMove() {
-    if (!FOut.empty() && FSegments == 0) FOut.pop_back();
+  // Stores the open subpath; a lone move draws nothing and is dropped.
+  void EndSubpath() {
+    if (!FOpen) return;
+    FOpen = false;
+    if (FSegments == 0) FOut.pop_back();
+    else FOut.back().Points.assign(FPoints.begin(), FPoints.end());
   }
   TGeometry& FOut;
+  std::vector<TNode>& FPoints;
+  bool FOpen = false;
   int FSegments = 0;
 };
 
@@ -95,6 +102,14 @@ std::string_view LocalName(pugi::xml_node node) {
 std::string_view Attr(pugi::xml_node node, const char* name) {
   pugi::xml_attribute a = node.attribute(name);
   return a ? std::string_view(a.value()) : std::string_view();
+}
+
+// Attribute text with character and entity references resolved; the tree keeps them raw
+// so that a save writes them back unchanged.
+std::string_view Resolved(std::string_view raw, std::string& storage) {
+  if (raw.find('&') == std::string_view::npos) return raw;
+  storage = UnescapeXml(raw);
+  return storage;
 }
 
 bool HasAttr(pugi::xml_node node, const char* name) { return static_cast<bool>(node.attribute(name)); }
@@ -119,7 +134,116 @@ std::string PropertyValue(const std::vector<std::pair<std::string, std::string>>
   }
   pugi::xml_attribute a = node.attribute(name);
   given = static_cast<bool>(a);
-  return given ? std::string(Trim(a.value())) : std::string();
+  if (!given) return std::string();
+  std::string storage;
+  return std::string(Trim(Resolved(a.value(), storage)));
+}
+
+// One selector of a style sheet rule: an optional element name, classes and an id.
+struct TCssRule {
+  std::string Tag;  // empty: any element
+  std::vector<std::string> Classes;
+  std::string Id;
+  int Specificity = 0;
+  std::size_t Order = 0;
+  std::vector<std::pair<std::string, std::string>> Declarations;
+};
+
+bool IsCssNameChar(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
+         c == '_' || static_cast<unsigned char>(c) >= 0x80;
+}
+
+// Reads "tag.class#id" and the like; false for anything else (combinators, pseudo-classes,
+// attribute tests), which the host does not apply.
+bool ParseCssSelector(std::string_view text, TCssRule& rule) {
+  text = Trim(text);
+  if (text.empty()) return false;
+  std::size_t pos = 0;
+  if (text[0] == '*') {
+    pos = 1;
+  } else {
+    while (pos < text.size() && IsCssNameChar(text[pos])) ++pos;
+    rule.Tag = std::string(text.substr(0, pos));
+    if (!rule.Tag.empty()) rule.Specificity += 1;
+  }
+  while (pos < text.size()) {
+    const char kind = text[pos];
+    if (kind != '.' && kind != '#') return false;
+    const std::size_t start = ++pos;
+    while (pos < text.size() && IsCssNameChar(text[pos])) ++pos;
+    if (pos == start) return false;
+    const std::string name(text.substr(start, pos - start));
+    if (kind == '.') {
+      rule.Classes.push_back(name);
+      rule.Specificity += 10;
+    } else {
+      if (!rule.Id.empty() && rule.Id != name) return false;
+      rule.Id = name;
+      rule.Specificity += 100;
+    }
+  }
+  return true;
+}
+
+bool IsCssSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f'; }
+
+// Adds the rules of one style sheet; at-rules and selectors the host cannot match are skipped.
+void ParseStyleSheet(std::string_view sheet, std::vector<TCssRule>& rules) {
+  std::string text;
+  text.reserve(sheet.size());
+  for (std::size_t i = 0; i < sheet.size(); ++i) {
+    if (sheet[i] == '/' && i + 1 < sheet.size() && sheet[i + 1] == '*') {
+      const std::size_t end = sheet.find("*/", i + 2);
+      if (end == std::string_view::npos) break;
+      i = end + 1;
+      text += ' ';
+      continue;
+    }
+    text += sheet[i];
+  }
+  // The end of the block opening at open, nested blocks included.
+  auto blockEnd = [&](std::size_t open) {
+    int depth = 0;
+    for (std::size_t i = open; i < text.size(); ++i) {
+      if (text[i] == '{') ++depth;
+      else if (text[i] == '}' && --depth == 0) return i;
+    }
+    return text.size();
+  };
+  std::size_t pos = 0;
+  while (pos < text.size()) {
+    while (pos < text.size() && IsCssSpace(text[pos])) ++pos;
+    if (pos >= text.size()) break;
+    const std::size_t open = text.find('{', pos);
+    if (text[pos] == '@') {
+      const std::size_t semi = text.find(';', pos);
+      if (semi != std::string::npos && (open == std::string::npos || semi < open)) {
+        pos = semi + 1;
+      } else {
+        pos = open == std::string::npos ? text.size() : blockEnd(open) + 1;
+      }
+      continue;
+    }
+    if (open == std::string::npos) break;
+    const std::size_t close = blockEnd(open);
+    const std::string_view selectors = std::string_view(text).substr(pos, open - pos);
+    const std::string_view body = std::string_view(text).substr(open + 1, close - open - 1);
+    const auto declarations = ParseStyleAttribute(body);
+    std::size_t start = 0;
+    while (start <= selectors.size()) {
+      std::size_t comma = selectors.find(',', start);
+      if (comma == std::string_view::npos) comma = selectors.size();
+      TCssRule rule;
+      if (ParseCssSelector(selectors.substr(start, comma - start), rule)) {
+        rule.Order = rules.size();
+        rule.Declarations = declarations;
+        rules.push_back(std::move(rule));
+      }
+      start = comma + 1;
+    }
+    pos = close + 1;
+  }
 }
 
 class TLoader {
@@ -165,6 +289,7 @@ class TLoader {
       stack.pop_back();
       ++FElements;
       if (LocalName(node) == "use") ++FUses;
+      if (LocalName(node) == "style") ReadStyleElement(node);
       if (depth > kMaxSvgNesting) {
         Fail(node, "elements nested deeper than " + std::to_string(kMaxSvgNesting) + " levels",
              TSvgStatus::LimitExceeded);
@@ -176,6 +301,74 @@ class TLoader {
         if (child.type() == pugi::node_element) stack.emplace_back(child, depth + 1);
       }
     }
+  }
+
+  void ReadStyleElement(pugi::xml_node node) {
+    const std::string_view type = Trim(Attr(node, "type"));
+    if (!type.empty() && type != "text/css") return;
+    std::string sheet;
+    for (pugi::xml_node part = node.first_child(); part; part = part.next_sibling()) {
+      if (part.type() == pugi::node_pcdata) sheet += UnescapeXml(part.value());
+      else if (part.type() == pugi::node_cdata) sheet += part.value();
+    }
+    const std::size_t first = FRules.size();
+    ParseStyleSheet(sheet, FRules);
+    for (std::size_t i = first; i < FRules.size(); ++i) {
+      const TCssRule& r = FRules[i];
+      const std::string key = !r.Id.empty() ? "#" + r.Id : !r.Classes.empty() ? "." + r.Classes.front() : r.Tag;
+      FRuleIndex[key].push_back(i);
+    }
+  }
+
+  // The declarations that apply to an element, weakest first: matching style sheet rules by
+  // specificity and order, then its style attribute.
+  std::vector<std::pair<std::string, std::string>> Declarations(pugi::xml_node node) {
+    std::string styleText;
+    auto own = ParseStyleAttribute(Resolved(Attr(node, "style"), styleText));
+    if (FRules.empty()) return own;
+    std::vector<std::size_t> candidates;
+    auto gather = [&](const std::string& key) {
+      auto found = FRuleIndex.find(key);
+      if (found != FRuleIndex.end()) candidates.insert(candidates.end(), found->second.begin(), found->second.end());
+    };
+    const std::string_view tag = LocalName(node);
+    const std::string id(Trim(Attr(node, "id")));
+    std::vector<std::string> classes;
+    const std::string_view classText = Attr(node, "class");
+    for (std::size_t pos = 0; pos < classText.size();) {
+      while (pos < classText.size() && IsCssSpace(classText[pos])) ++pos;
+      const std::size_t start = pos;
+      while (pos < classText.size() && !IsCssSpace(classText[pos])) ++pos;
+      if (pos > start) classes.emplace_back(classText.substr(start, pos - start));
+    }
+    gather(std::string());
+    if (!tag.empty()) gather(std::string(tag));
+    if (!id.empty()) gather("#" + id);
+    for (const std::string& c : classes) gather("." + c);
+    std::sort(candidates.begin(), candidates.end());
+    candidates.erase(std::unique(candidates.begin(), candidates.end()), candidates.end());
+    std::vector<const TCssRule*> matched;
+    for (std::size_t i : candidates) {
+      const TCssRule& r = FRules[i];
+      if (!r.Tag.empty() && r.Tag != tag) continue;
+      if (!r.Id.empty() && r.Id != id) continue;
+      bool all = true;
+      for (const std::string& c : r.Classes) {
+        if (std::find(classes.begin(), classes.end(), c) == classes.end()) {
+          all = false;
+          break;
+        }
+      }
+      if (all) matched.push_back(&r);
+    }
+    if (matched.empty()) return own;
+    std::stable_sort(matched.begin(), matched.end(), [](const TCssRule* a, const TCssRule* b) {
+      return a->Specificity != b->Specificity ? a->Specificity < b->Specificity : a->Order < b->Order;
+    });
+    std::vector<std::pair<std::string, std::string>> all;
+    for (const TCssRule* r : matched) all.insert(all.end(), r->Declarations.begin(), r->Declarations.end());
+    all.insert(all.end(), own.begin(), own.end());
+    return all;
   }
 
   // Elements an element shows, <use> references expanded, saturated above the item limit.
@@ -217,7 +410,8 @@ class TLoader {
     double v = 0;
     TLengthUnit unit;
     std::string reason;
-    if (!ParseLength(a.value(), v, unit, reason)) Fail(node, std::string("attribute ") + name + ": " + reason);
+    std::string text;
+    if (!ParseLength(Resolved(a.value(), text), v, unit, reason)) Fail(node, std::string("attribute ") + name + ": " + reason);
     if (unit == TLengthUnit::Percent) {
       const double base = axis == 'x' ? FViewportW
                           : axis == 'y' ? FViewportH
@@ -231,7 +425,8 @@ class TLoader {
   // Reads the viewBox of an element; false when it has none.
   bool ViewBox(pugi::xml_node node, double vb[4]) {
     if (!HasAttr(node, "viewBox")) return false;
-    const std::string_view text = Attr(node, "viewBox");
+    std::string storage;
+    const std::string_view text = Resolved(Attr(node, "viewBox"), storage);
     std::size_t pos = 0;
     for (int i = 0; i < 4; ++i) {
       SkipSeparators(text, pos);
@@ -249,6 +444,7 @@ class TLoader {
     const double sx = width / vb[2];
     const double sy = height / vb[3];
     std::string par(Trim(Attr(node, "preserveAspectRatio")));
+    if (par.rfind("defer", 0) == 0) par = std::string(Trim(std::string_view(par).substr(5)));
     if (par.empty()) par = "xMidYMid meet";
     if (par.rfind("none", 0) == 0) return {sx, 0, 0, sy, -vb[0] * sx, -vb[1] * sy};
     const bool slice = par.find("slice") != std::string::npos;
@@ -274,7 +470,8 @@ class TLoader {
       double v = 0;
       TLengthUnit unit;
       std::string reason;
-      if (!ParseLength(a.value(), v, unit, reason)) Fail(root, std::string(name) + ": " + reason);
+      std::string text;
+      if (!ParseLength(Resolved(a.value(), text), v, unit, reason)) Fail(root, std::string(name) + ": " + reason);
       double points = 0;
       if (unit == TLengthUnit::Percent) {
         if (!hasViewBox) Fail(root, std::string(name) + ": a percentage needs a viewBox");
@@ -287,6 +484,13 @@ class TLoader {
     };
     M.PageWidth = size("width", vb[2]);
     M.PageHeight = size("height", vb[3]);
+    // One side given: the other follows from the viewBox's aspect ratio.
+    auto given = [&](const char* name) {
+      pugi::xml_attribute a = root.attribute(name);
+      return a && !Trim(a.value()).empty();
+    };
+    if (hasViewBox && given("width") && !given("height")) M.PageHeight = M.PageWidth * vb[3] / vb[2];
+    if (hasViewBox && given("height") && !given("width")) M.PageWidth = M.PageHeight * vb[2] / vb[3];
     FViewportW = hasViewBox ? vb[2] : M.PageWidth / 0.75;
     FViewportH = hasViewBox ? vb[3] : M.PageHeight / 0.75;
     const TMatrix view = hasViewBox ? ViewBoxMap(root, M.PageWidth, M.PageHeight, vb) : TMatrix{0.75, 0, 0, 0.75, 0, 0};
@@ -299,13 +503,14 @@ class TLoader {
     pugi::xml_attribute a = node.attribute("transform");
     if (!a) return m;
     std::string reason;
-    if (!ParseTransform(a.value(), m, reason)) Fail(node, "transform: " + reason);
+    std::string text;
+    if (!ParseTransform(Resolved(a.value(), text), m, reason)) Fail(node, "transform: " + reason);
     return m;
   }
 
   // Applies the element's presentation properties; false when the element is hidden.
   bool Style(pugi::xml_node node, TItem& item, TInherited& s) {
-    const auto style = ParseStyleAttribute(Attr(node, "style"));
+    const auto style = Declarations(node);
     bool given = false;
     std::string v = PropertyValue(style, node, "display", given);
     if (given && v == "none") return false;
@@ -337,15 +542,16 @@ class TLoader {
     }
   }
 
-  std::shared_ptr<const TGeometry> LocalGeometry(pugi::xml_node node, std::string_view kind) {
+  std::shared_ptr<TGeometry> LocalGeometry(pugi::xml_node node, std::string_view kind) {
     if (FUses > 0) {
       auto found = M.LocalCache.find(node.internal_object());
       if (found != M.LocalCache.end()) return found->second;
     }
     auto geometry = std::make_shared<TGeometry>();
-    TGeometryBuilder builder(*geometry);
+    TGeometryBuilder builder(*geometry, FScratch);
     if (kind == "path") {
-      const TPathDataResult r = ParsePathData(Attr(node, "d"), builder);
+      std::string text;
+      const TPathDataResult r = ParsePathData(Resolved(Attr(node, "d"), text), builder);
       if (!r) Fail(node, "broken path data at character " + std::to_string(r.Offset + 1) + ": " + r.Reason);
     } else if (kind == "rect") {
       const double x = Length(node, "x", 0, 'x'), y = Length(node, "y", 0, 'y');
@@ -382,8 +588,8 @@ class TLoader {
       if (kind == "circle") {
         rx = ry = Length(node, "r", 0, 'o');
       } else {
-        rx = Length(node, "rx", -1, 'x');
-        ry = Length(node, "ry", -1, 'y');
+        rx = Trim(Attr(node, "rx")) == "auto" ? -1 : Length(node, "rx", -1, 'x');
+        ry = Trim(Attr(node, "ry")) == "auto" ? -1 : Length(node, "ry", -1, 'y');
         if (rx < 0) rx = ry;
         if (ry < 0) ry = rx;
       }
@@ -399,7 +605,8 @@ class TLoader {
       builder.moveTo(Length(node, "x1", 0, 'x'), Length(node, "y1", 0, 'y'));
       builder.lineTo(Length(node, "x2", 0, 'x'), Length(node, "y2", 0, 'y'));
     } else {  // polyline, polygon
-      const std::string_view text = Attr(node, "points");
+      std::string storage;
+      const std::string_view text = Resolved(Attr(node, "points"), storage);
       std::size_t pos = 0;
       bool first = true;
       while (true) {
@@ -453,28 +660,43 @@ class TLoader {
     const std::string_view name = LocalName(node);
     TElementKind kind;
     int type;
-    if (name == "g" || name == "svg") { kind = TElementKind::Group; type = ai::aiGroup; }
+    // A link and a switch draw their children as a group does.
+    if (name == "g" || name == "svg" || name == "a" || name == "switch") { kind = TElementKind::Group; type = ai::aiGroup; }
     else if (name == "use") { kind = TElementKind::Use; type = ai::aiGroup; }
     else if (name == "path") { kind = TElementKind::Path; type = ai::aiPath; }
     else if (name == "rect" || name == "circle" || name == "ellipse" || name == "line" ||
              name == "polyline" || name == "polygon") { kind = TElementKind::Shape; type = ai::aiPath; }
     else if (name == "text") { kind = TElementKind::Text; type = ai::aiTextFrame; }
     else if (name == "image") { kind = TElementKind::Image; type = ai::aiRaster; }
-    else if (name == "a" || name == "switch" || name == "foreignObject") { kind = TElementKind::Other; type = ai::aiOtherItem; }
+    else if (name == "foreignObject") { kind = TElementKind::Other; type = ai::aiOtherItem; }
     else return;  // not drawn: defs, clipPath, mask, symbol, marker, pattern, metadata, ...
 
     TInherited s = inherited;
     TItem scratch;
-    if (!Style(node, scratch, s)) return;
+    // Visibility is inherited and a child may turn it back on, so a hidden container still
+    // holds its visible children; it is dropped below when it has none.
+    bool hiddenContainer = false;
+    std::array<double, 2> nestedViewport{FViewportW, FViewportH};
+    if (!Style(node, scratch, s)) {
+      if (kind != TElementKind::Group && kind != TElementKind::Use) return;
+      if (DisplayNone(node)) return;
+      hiddenContainer = true;
+    }
     TMatrix local = Transform(node);
     if (kind == TElementKind::Use) {
       local = local * TMatrix{1, 0, 0, 1, Length(node, "x", 0, 'x'), Length(node, "y", 0, 'y')};
     } else if (name == "svg") {
       // A nested viewport: placed at x/y, its viewBox fitted into width x height.
       local = local * TMatrix{1, 0, 0, 1, Length(node, "x", 0, 'x'), Length(node, "y", 0, 'y')};
+      // Width and height default to the whole enclosing viewport; percentages inside count
+      // against this one.
       double vb[4];
-      const double w = Length(node, "width", 0, 'x'), h = Length(node, "height", 0, 'y');
-      if (ViewBox(node, vb) && w > 0 && h > 0) local = local * ViewBoxMap(node, w, h, vb);
+      const double w = Length(node, "width", FViewportW, 'x'), h = Length(node, "height", FViewportH, 'y');
+      nestedViewport = {w, h};
+      if (ViewBox(node, vb) && w > 0 && h > 0) {
+        local = local * ViewBoxMap(node, w, h, vb);
+        nestedViewport = {vb[2], vb[3]};
+      }
     }
     const TMatrix ctm = parent.Ctm * local;
     CheckCtm(node, ctm);
@@ -504,14 +726,33 @@ class TLoader {
     item->Clipped = scratch.Clipped && (kind == TElementKind::Group || kind == TElementKind::Use);
     if (kind == TElementKind::Group) {
       item->IsLayer = name == "g" && Attr(node, "inkscape:groupmode") == "layer" && !item->ReadOnly;
-      BuildChildren(*item, s, depth + 1);
+      if (name == "switch") {
+        if (pugi::xml_node chosen = SwitchChoice(node)) BuildElement(chosen, *item, s, depth + 1);
+      } else {
+        const std::array<double, 2> outer{FViewportW, FViewportH};
+        FViewportW = nestedViewport[0];
+        FViewportH = nestedViewport[1];
+        BuildChildren(*item, s, depth + 1);
+        FViewportW = outer[0];
+        FViewportH = outer[1];
+      }
     } else if (kind == TElementKind::Use) {
       FUseStack.push_back(node.internal_object());
       if (LocalName(target) == "symbol") {
         // A symbol shows its content; it is not drawn where it is defined.
+        // Its viewBox fits into the viewport the <use> gives (width/height, default 100%).
+        double vb[4];
+        if (ViewBox(target, vb)) {
+          const double w = Length(node, "width", Length(target, "width", FViewportW, 'x'), 'x');
+          const double h = Length(node, "height", Length(target, "height", FViewportH, 'y'), 'y');
+          if (w > 0 && h > 0) {
+            item->Ctm = item->Ctm * ViewBoxMap(target, w, h, vb);
+            CheckCtm(node, item->Ctm);
+          }
+        }
         TInherited ts = s;
         TItem symbolScratch;
-        if (Style(target, symbolScratch, ts)) {
+        if (Style(target, symbolScratch, ts) || !DisplayNone(target)) {
           for (pugi::xml_node child = target.first_child(); child; child = child.next_sibling()) {
             if (child.type() == pugi::node_element) BuildElement(child, *item, ts, depth + 2);
           }
@@ -523,7 +764,64 @@ class TLoader {
     } else if (kind == TElementKind::Path || kind == TElementKind::Shape) {
       item->Local = LocalGeometry(node, name);
       if (kind == TElementKind::Path && item->Local->size() >= 2) item->Type = ai::aiCompoundPath;
+    } else if (kind == TElementKind::Image || name == "foreignObject") {
+      // The frame, with units and percentages, gives the bounds.
+      auto size = [&](const char* attribute, char axis) {
+        return Trim(Attr(node, attribute)) == "auto" ? 0.0 : Length(node, attribute, 0, axis);
+      };
+      const double x = Length(node, "x", 0, 'x'), y = Length(node, "y", 0, 'y');
+      const double w = size("width", 'x'), h = size("height", 'y');
+      auto frame = std::make_shared<TGeometry>(1);
+      frame->front().Closed = true;
+      for (const auto& [px, py] : {std::pair{x, y}, {x + w, y}, {x + w, y + h}, {x, y + h}}) {
+        frame->front().Points.push_back(TNode{{px, py}, {px, py}, {px, py}});
+      }
+      item->Local = std::move(frame);
     }
+    if (hiddenContainer && item->Children.empty()) DropLastItem(parent);
+  }
+
+  bool DisplayNone(pugi::xml_node node) {
+    bool given = false;
+    return PropertyValue(Declarations(node), node, "display", given) == "none" && given;
+  }
+
+  // Takes back the item just added to parent (a hidden container that shows nothing).
+  void DropLastItem(TItem& parent) {
+    TItem* last = parent.Children.back().get();
+    auto found = M.ItemOfNode.find(last->Node.internal_object());
+    if (found != M.ItemOfNode.end() && found->second == last) M.ItemOfNode.erase(found);
+    parent.Children.pop_back();
+    --M.ItemCount;
+  }
+
+  // The child a <switch> draws: the first whose test attributes hold. No extension is
+  // supported, every feature string passes and the user's language is English.
+  static pugi::xml_node SwitchChoice(pugi::xml_node node) {
+    for (pugi::xml_node child = node.first_child(); child; child = child.next_sibling()) {
+      if (child.type() != pugi::node_element) continue;
+      const std::string_view name = LocalName(child);
+      if (name.empty() || name == "title" || name == "desc" || name == "metadata") continue;
+      if (HasAttr(child, "requiredExtensions")) continue;
+      if (HasAttr(child, "systemLanguage") && !SpeaksEnglish(Attr(child, "systemLanguage"))) continue;
+      return child;
+    }
+    return {};
+  }
+
+  static bool SpeaksEnglish(std::string_view list) {
+    std::size_t pos = 0;
+    while (pos <= list.size()) {
+      std::size_t comma = list.find(',', pos);
+      if (comma == std::string_view::npos) comma = list.size();
+      const std::string_view tag = Trim(list.substr(pos, comma - pos));
+      if (tag.size() >= 2 && (tag[0] == 'e' || tag[0] == 'E') && (tag[1] == 'n' || tag[1] == 'N') &&
+          (tag.size() == 2 || tag[2] == '-')) {
+        return true;
+      }
+      pos = comma + 1;
+    }
+    return false;
   }
 
   // Layers in document order; the selection is what lies directly inside them.
@@ -556,6 +854,9 @@ class TLoader {
   std::size_t FElements = 0;
   std::size_t FUses = 0;
   std::vector<const void*> FUseStack;
+  std::vector<TCssRule> FRules;  // from the document's <style> elements
+  std::unordered_map<std::string, std::vector<std::size_t>> FRuleIndex;
+  std::vector<TNode> FScratch;  // points of the subpath being built
 };
 
 void AddCubicBounds(TBox& box, const ai::TPointArray& p0, const ai::TPointArray& p1,
@@ -701,19 +1002,15 @@ TGeometry& TSvgModel::HostGeometry(TItem& item) {
   if (!item.Host) {
     auto host = std::make_unique<TGeometry>();
     if (item.Local) {
-      host->reserve(item.Local->size());
-      for (const TSubpath& s : *item.Local) {
-        TSubpath out;
-        out.Closed = s.Closed;
-        out.Points.reserve(s.Points.size());
-        for (const TNode& n : s.Points) {
-          TNode m;
-          item.Ctm.Apply(n.Anchor[0], n.Anchor[1], m.Anchor[0], m.Anchor[1]);
-          item.Ctm.Apply(n.Left[0], n.Left[1], m.Left[0], m.Left[1]);
-          item.Ctm.Apply(n.Right[0], n.Right[1], m.Right[0], m.Right[1]);
-          out.Points.push_back(m);
+      // Geometry no other copy shares is mapped where it lies.
+      if (item.Local.use_count() == 1) *host = std::move(*item.Local);
+      else *host = *item.Local;
+      for (TSubpath& s : *host) {
+        for (TNode& n : s.Points) {
+          item.Ctm.Apply(n.Anchor[0], n.Anchor[1], n.Anchor[0], n.Anchor[1]);
+          item.Ctm.Apply(n.Left[0], n.Left[1], n.Left[0], n.Left[1]);
+          item.Ctm.Apply(n.Right[0], n.Right[1], n.Right[0], n.Right[1]);
         }
-        host->push_back(std::move(out));
       }
     }
     item.Host = std::move(host);
@@ -750,21 +1047,9 @@ TBox TSvgModel::Bounds(TItem& item, int sub) {
       box.Add(ox, oy);
       break;
     }
-    case TElementKind::Image: {
-      double v[4] = {0, 0, 0, 0};
-      const char* names[4] = {"x", "y", "width", "height"};
-      for (int i = 0; i < 4; ++i) {
-        std::size_t pos = 0;
-        ReadSvgNumber(item.Node.attribute(names[i]).value(), pos, v[i], nullptr);
-      }
-      for (int i = 0; i < 4; ++i) {
-        double ox, oy;
-        item.Ctm.Apply(v[0] + (i & 1 ? v[2] : 0.0), v[1] + (i & 2 ? v[3] : 0.0), ox, oy);
-        box.Add(ox, oy);
-      }
-      break;
-    }
+    case TElementKind::Image:
     case TElementKind::Other:
+      for (const TSubpath& s : HostGeometry(item)) AddSubpathBounds(box, s);
       break;
   }
   item.Bounds = box;

@@ -58,7 +58,7 @@ struct TItem {
   TMatrix Ctm;  // element coordinates -> host points, y up
   std::vector<std::unique_ptr<TItem>> Children;
   // Geometry in element coordinates, shared between the copies a <use> makes.
-  std::shared_ptr<const TGeometry> Local;
+  std::shared_ptr<TGeometry> Local;
   // Geometry in points, computed on first use.
   std::unique_ptr<TGeometry> Host;
   // Cached bounds and the model generation they belong to.
@@ -88,7 +88,7 @@ class TSvgModel {
   std::vector<TItem*> Selection;
   std::unordered_map<std::string, pugi::xml_node> Ids;
   std::unordered_map<const void*, TItem*> ItemOfNode;  // first item of an element
-  std::unordered_map<const void*, std::shared_ptr<const TGeometry>> LocalCache;
+  std::unordered_map<const void*, std::shared_ptr<TGeometry>> LocalCache;
   std::vector<TItem*> Pending;  // items whose changes are not yet in the XML
   std::uint64_t Generation = 1;
   bool Modified = false;

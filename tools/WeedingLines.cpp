@@ -89,6 +89,7 @@ struct TWeedingLines::TPathIndex {
   std::vector<TRectDbl> ShapeBoxes;
   std::vector<std::int32_t> ShapeFirst;  // flat index of each shape's first path
   double MaxDiagonal = 0;                // of the path boxes
+  TRectDbl Extent = EmptyBox();          // union of the path boxes
   std::unique_ptr<TWeedingGrid> Grid;
   std::vector<std::int32_t> Hits;
   std::vector<std::uint32_t> Seen;  // per path: the trace that last listed it
@@ -155,6 +156,7 @@ void TWeedingLines::BuildPathIndex() {
     // A path without nodes has the empty box and crosses nothing.
     if (b.Left > b.Right || b.Bottom > b.Top) continue;
     x.Grid->Insert(static_cast<std::int32_t>(g), b);
+    WidenBox(x.Extent, b);
     const double d = PointDistance(b.Left, b.Bottom, b.Right, b.Top);
     if (d > x.MaxDiagonal) x.MaxDiagonal = d;
   }
@@ -360,12 +362,15 @@ bool TWeedingLines::TraceAxisLine(std::int32_t ShapeIndex, std::int32_t FromPath
     x.Seen[static_cast<std::size_t>(g)] = x.Stamp;
     if (listed(g)) process(g);
   }
-  const double lo = Horizontal ? box.Left : box.Bottom;
-  const double hi = Horizontal ? box.Right : box.Top;
+  // No path lies beyond the union of the path boxes, so the walk along a long line to a far
+  // frame side stops there.
+  const double lo = std::max(Horizontal ? box.Left : box.Bottom, (Horizontal ? x.Extent.Left : x.Extent.Bottom) - m);
+  const double hi = std::min(Horizontal ? box.Right : box.Top, (Horizontal ? x.Extent.Right : x.Extent.Top) + m);
   double step = 4 * (Horizontal ? x.Grid->CellWidth() : x.Grid->CellHeight());
   std::int64_t chunks = 1;
   if (step > 0 && hi - lo > step) chunks = std::min<std::int64_t>(static_cast<std::int64_t>(std::ceil((hi - lo) / step)), 100000);
   if (chunks == 1) step = hi - lo;
+  if (!(lo <= hi)) chunks = 0;
   for (std::int64_t k = 0; k < chunks; ++k) {
     const double kd = static_cast<double>(k);
     double c0, c1;

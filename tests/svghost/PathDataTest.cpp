@@ -1,9 +1,14 @@
 // The path data parser on its own, through a recording sink.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <string>
+#include <vector>
 
 #include "svghost/PathData.h"
 
@@ -114,6 +119,46 @@ TEST(PathData, BrokenDataIsRefusedWithOffset) {
     EXPECT_FALSE(result.Ok);
     EXPECT_EQ(result.Offset, c.Offset);
     EXPECT_EQ(result.Reason, c.Reason);
+  }
+}
+
+
+// Every number must come out bit for bit as the correctly rounded conversion gives it, whatever
+// route the reader takes: short decimals, 15 and 16 digits, leading zeros, exponents, signs.
+TEST(PathData, NumbersReadExactlyAsConverted) {
+  std::vector<std::string> texts = {"0",      "-0",        "+7",       ".5",         "5.",
+                                    "0.1",    "0.3",       "9.37289",  "0.627109",   "-1234.5678",
+                                    "007.25", "0.000001",  "1e-7",     "2.5E+3",     "1e",
+                                    "12345678.9012345",    "1234567.890123456",      "0.123456789012345",
+                                    "9999999999.99999",    "0.0000000000000000000000001"};
+  std::uint64_t state = 12345;
+  auto next = [&state] {
+    state = state * 6364136223846793005ULL + 1442695040888963407ULL;
+    return state >> 33;
+  };
+  for (int i = 0; i < 20000; ++i) {
+    std::string t = next() % 4 == 0 ? "-" : "";
+    const int whole = static_cast<int>(next() % 9);
+    const int fraction = static_cast<int>(next() % 10);
+    for (int k = 0; k < whole; ++k) t += static_cast<char>('0' + next() % 10);
+    if (fraction > 0 || whole == 0) t += '.';
+    for (int k = 0; k < std::max(fraction, whole == 0 ? 1 : 0); ++k) t += static_cast<char>('0' + next() % 10);
+    texts.push_back(t);
+  }
+  for (const std::string& t : texts) {
+    SCOPED_TRACE(t);
+    std::size_t pos = 0;
+    double got = 0;
+    std::string reason;
+    ASSERT_TRUE(vexa::svg::ReadSvgNumber(t, pos, got, &reason)) << reason;
+    const std::size_t used = t == "1e" ? 1 : t.size();
+    EXPECT_EQ(pos, used);
+    const std::size_t skip = t[0] == '-' || t[0] == '+' ? 1 : 0;
+    double want = 0;
+    std::from_chars(t.data() + skip, t.data() + used, want);
+    if (t[0] == '-') want = -want;
+    EXPECT_EQ(std::signbit(got), std::signbit(want));
+    EXPECT_EQ(std::memcmp(&got, &want, sizeof got), 0) << got << " " << want;
   }
 }
 

@@ -179,6 +179,10 @@ TEST_F(WeedCommand, RefusedWithoutDamage) {
   ::chmod(readOnly.c_str(), 0444);
   const std::string original = ReadAll(readOnly);
   const std::string squares = Quote(Fixture("weed_squares.svg"));
+  // New paths cannot be placed on the flat layer: the lines are computed but never saved.
+  const fs::path flat = FDir / "flat.svg";
+  fs::copy_file(Fixture("weed_flat_layer.svg"), flat);
+  const std::string flatOriginal = ReadAll(flat);
   const struct {
     std::string Args;
     int Code;
@@ -197,6 +201,8 @@ TEST_F(WeedCommand, RefusedWithoutDamage) {
       {"weed " + squares + " --lines --separators some", 2, "no|horizontal|vertical|both"},
       {"weed " + squares + " --boxes --box-width -1", 2, "--box-width"},
       {"weed " + squares + " --lines -o", 2, "-o needs a file name"},
+      {"weed " + Quote(flat.string()) + " --lines", 1, "into the document: "},
+      {"weed " + Quote(flat.string()) + " --boxes -o " + Quote((FDir / "f.svg").string()), 1, "nothing was saved"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Args);
@@ -205,12 +211,14 @@ TEST_F(WeedCommand, RefusedWithoutDamage) {
     EXPECT_NE(run.Err.find(c.InErr), std::string::npos) << run.Err;
   }
   EXPECT_EQ(ReadAll(readOnly), original);
+  EXPECT_EQ(ReadAll(flat), flatOriginal);
   EXPECT_FALSE(fs::exists(FDir / "e.svg"));
+  EXPECT_FALSE(fs::exists(FDir / "f.svg"));
   EXPECT_FALSE(fs::exists(FDir / "missing"));
-  // Nothing but the read-only document and the root folder were left behind.
+  // Nothing but the two documents and the root folder were left behind.
   std::size_t entries = 0;
   for (const auto& e : fs::directory_iterator(FDir)) entries += e.path().filename() != "root" && e.path().filename() != "stderr.txt";
-  EXPECT_EQ(entries, 1u);
+  EXPECT_EQ(entries, 2u);
 }
 
 }  // namespace

@@ -186,6 +186,27 @@ TEST(WeedingLines, LetterWithCounterAndIsland) {
                                         {16.98, 15, 10, 15}});
 }
 
+TEST(WeedingLines, BlockedNeighbourLineStillMarksItsTarget) {
+  // A and B in one shape, a tall bar of another shape between them. A's line to B is blocked
+  // and becomes a frame line that stops at the bar; B still counts as touched on its left,
+  // so it gets no line from pass 2 (that line would run from B's left back to the bar).
+  TWeedingLines w;
+  auto a = Square(0, 0, 10), b = Square(30, 0, 10), bar = Rect(15, 2, 2, 6);
+  AddShape(w.SelectionList(), {a.get(), b.get()});
+  AddShape(w.SelectionList(), {bar.get()});
+  TWeedingOptions o;
+  o.WLA_gap = 5;
+  w.ApplyWeedingLines(o);
+  ASSERT_TRUE(w.CrossPathShapes[0].HorizontalDirection);
+  ASSERT_FALSE(w.CrossPathShapes[1].HorizontalDirection);
+  EXPECT_TRUE(w.CrossPathShapes[0].CurveNeighbor[1].Left.Exist);
+  ExpectLines(Lines(w.LinesList(), 0), {{10.01, 5, 15, 5},
+                                        {40.01, 5, 44.99, 5},
+                                        {16, 8.01, 16, 14.99},
+                                        {-0.02, 5, -4.98, 5},
+                                        {16, 1.98, 16, -4.98}});
+}
+
 TEST(WeedingLines, MakeLinesShorterTrimsDropsAndLengthens) {
   // Squares 4 mm apart: the line between them is 3.98 mm long.
   const struct {
@@ -786,9 +807,7 @@ TEST(WeedingIndexes, LineCrossingsAreThePathQueryCrossings) {
     TNodeSimpleArr mine;
     LineCrossings(a, b, target, mine);
     TNodeSimpleArr query = line.GetIntersections(target, 0.00001);
-    auto less = [](const TNodeSimple& l, const TNodeSimple& r) { return l.X != r.X ? l.X < r.X : l.Y < r.Y; };
-    std::sort(mine.begin(), mine.end(), less);
-    std::sort(query.begin(), query.end(), less);
+    // Same points in the same order: ties between equally near crossings go by this order.
     EXPECT_EQ(mine, query);
     total += mine.size();
   }
