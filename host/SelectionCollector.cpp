@@ -270,8 +270,8 @@ void CollectDataFromSelection(TVexaShapes& Shapes, bool /*LeaveConvertedToCurves
   if (!doc) throw ai::AutomationError("no active document");
 
   CurrentStep = "CollectDataFromSelectionAssignSelection";
+  doc->Activate();
   try {
-    doc->Activate();
     Shapes.SetFileName(doc->FullName());
   } catch (const std::exception&) {
     // The file name is only informative.
@@ -292,9 +292,11 @@ void CollectDataFromSelection(TVexaShapes& Shapes, bool /*LeaveConvertedToCurves
   try {
     CurrentStep = "CollectDataFromSelectionProcessSelection";
     for (std::size_t i = 0; i < selection.size(); ++i) {
-      ai::PageItem& item = *selection[i];
       TVexaOneShape& shape = *Shapes.Shapes(static_cast<std::int32_t>(i));
       CurrentStep = "CollectDataFromSelectionCheckPosition";
+      // An empty entry is as unreadable as an item whose position fails.
+      if (!selection[i]) throw ai::AutomationError("empty selection entry");
+      ai::PageItem& item = *selection[i];
       (void)item.Position();
       CurrentFill = GetObjcetColor(item, TObjectColorKind::Fill);
       CurrentOutline = GetObjcetColor(item, TObjectColorKind::Stroke);
@@ -314,9 +316,9 @@ void CollectDataFromSelection(TVexaShapes& Shapes, bool /*LeaveConvertedToCurves
     CurrentStep = "CollectDataFromSelectionCalculateBoundBox";
     Shapes.UpdateBoundBox();
   } catch (const std::exception&) {
-    ShowCollectorError(TranslateText("Bad shapes or parameters! Can not process.") + "\n" +
+    ShowCollectorError(TranslateText("Bad shapes or parameters! Can not process.") + "\r" +
                        TranslateText("Try to create new document and paste your shapes in it.") +
-                       "\n" + "Debug: " + CurrentStep);
+                       "\r" + "Debug: " + CurrentStep);
     Shapes.Clear();
     return;
   }

@@ -39,7 +39,7 @@ QLabel* AddMessageLabel(TDialogFm* dlg, const QString& text) {
 int RunMessage(const std::string& text, const std::string& caption, int kind) {
   TDialogFm dlg;
   dlg.setWindowTitle(ToQ(caption));
-  const QLabel* label = AddMessageLabel(&dlg, ToQ(text));
+  const QLabel* label = AddMessageLabel(&dlg, ToQ(WithNewLines(text)));
   const int top = label->height() + 30;
   if (kind > 1) {
     dlg.AddButton(ToQ(ButtonCaptions[0]), 72, top, mrYes, QStringLiteral("btnOK"));

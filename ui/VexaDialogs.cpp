@@ -126,21 +126,22 @@ std::shared_ptr<TDialogBackend>& Backend() {
   return backend;
 }
 
-// A dialog's line breaks are CR, which would overwrite the line on a terminal.
-void PrintLine(const std::string& text) {
-  std::string line;
-  line.reserve(text.size());
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] != '\r') {
-      line += text[i];
-    } else if (i + 1 == text.size() || text[i + 1] != '\n') {
-      line += '\n';
-    }
-  }
-  std::cerr << "Vexa: " << line << std::endl;
-}
+void PrintLine(const std::string& text) { std::cerr << "Vexa: " << WithNewLines(text) << std::endl; }
 
 }  // namespace
+
+std::string WithNewLines(const std::string& text) {
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != '\r') {
+      out += text[i];
+    } else if (i + 1 == text.size() || text[i + 1] != '\n') {
+      out += '\n';
+    }
+  }
+  return out;
+}
 
 std::array<std::string, 101> ErrorTexts = BuiltInErrors<101>();
 std::array<std::string, 11> ButtonCaptions = BuiltInButtons();

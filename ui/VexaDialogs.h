@@ -30,6 +30,9 @@ std::string NameKey(const std::string& utf8Name);
 // The translation of one English text (trimmed; itself when not translated).
 std::string TranslateText(const std::string& text);
 
+// A dialog text with its CR and CR LF line breaks as LF, as terminals and labels show them.
+std::string WithNewLines(const std::string& text);
+
 // Modal results.
 constexpr int mrNone = 0;
 constexpr int mrOk = 1;

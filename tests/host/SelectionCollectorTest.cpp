@@ -213,18 +213,56 @@ TEST_F(SelectionCollectorFake, AMemberThatFailsFallsBackToThePointAtTheCentre) {
 }
 
 TEST_F(SelectionCollectorFake, AnUnreadableItemEmptiesTheListWithTheStepInTheMessage) {
+  auto unreadable = std::make_shared<fake::Other>();
+  unreadable->Fails = {fake::TFail::Position};
+  struct TCase {
+    const char* Name;
+    std::shared_ptr<ai::PageItem> Item;
+  };
+  const TCase cases[] = {{"position cannot be read", unreadable}, {"empty selection entry", nullptr}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Dialogs->Calls.clear();
+    App->Doc->Items.clear();
+    Add<fake::Path>()->Corner(0, 0).Corner(10, 0);
+    App->Doc->Items.push_back(c.Item);
+    TVexaShapes shapes;
+    CollectDataFromSelection(shapes, true, false);
+    EXPECT_EQ(shapes.ShapeCount(), 0);
+    ASSERT_EQ(Dialogs->Calls.size(), 1u);
+    EXPECT_EQ(Dialogs->Calls[0].Caption, "Vexa");
+    // The lines of the message are separated by carriage returns.
+    EXPECT_EQ(Dialogs->Calls[0].Text,
+              "Bad shapes or parameters! Can not process.\r"
+              "Try to create new document and paste your shapes in it.\r"
+              "Debug: CollectDataFromSelectionCheckPosition");
+    EXPECT_EQ(App->Coords, 7);
+  }
+}
+
+TEST_F(SelectionCollectorFake, ActivatingTheDocumentMustSucceedReadingItsNameNeedNot) {
+  struct TDocument : fake::Document {
+    bool FailActivate = false;
+    void Activate() override {
+      if (FailActivate) throw ai::AutomationError("cannot activate");
+    }
+    std::string FullName() const override { throw ai::AutomationError("no name"); }
+  };
+  auto doc = std::make_shared<TDocument>();
+  App->Doc = doc;
   Add<fake::Path>()->Corner(0, 0).Corner(10, 0);
-  Add<fake::Other>()->Fails = {fake::TFail::Position};
   TVexaShapes shapes;
+  shapes.SetFileName("before");
   CollectDataFromSelection(shapes, true, false);
-  EXPECT_EQ(shapes.ShapeCount(), 0);
-  ASSERT_EQ(Dialogs->Calls.size(), 1u);
-  EXPECT_EQ(Dialogs->Calls[0].Caption, "Vexa");
-  EXPECT_EQ(Dialogs->Calls[0].Text,
-            "Bad shapes or parameters! Can not process.\n"
-            "Try to create new document and paste your shapes in it.\n"
-            "Debug: CollectDataFromSelectionCheckPosition");
+  ASSERT_EQ(shapes.ShapeCount(), 1) << "an unreadable file name is ignored";
+  EXPECT_EQ(shapes.FileName(), "before");
+
+  Add<fake::Path>()->Corner(0, 5).Corner(10, 5);
+  doc->FailActivate = true;
+  EXPECT_THROW(CollectDataFromSelection(shapes, true, false), ai::AutomationError);
+  EXPECT_EQ(shapes.ShapeCount(), 1) << "the list keeps its previous content";
   EXPECT_EQ(App->Coords, 7);
+  EXPECT_TRUE(Dialogs->Calls.empty());
 }
 
 TEST_F(SelectionCollectorFake, APathWithoutPointsEmptiesTheListSilently) {

@@ -196,6 +196,25 @@ TEST(QtDialogs, MarkupIsShownAsText) {
   EXPECT_EQ(qt.ShowMessageDlg("Cannot open <b>/tmp/a&b.plt</b>", "Vexa", 1), mrOk);
 }
 
+TEST(QtDialogs, CarriageReturnBreaksTheLine) {
+  TQtDialogs qt;
+  int oneLine = 0;
+  int twoLines = 0;
+  TModalDriver first([&](TDialogFm& dlg) {
+    oneLine = Child<QLabel>(dlg, "lblText")->height();
+    Click(dlg, "btnOK");
+  });
+  EXPECT_TRUE(qt.ShowInfo("WinAPI error"));
+  TModalDriver second([&](TDialogFm& dlg) {
+    QLabel* label = Child<QLabel>(dlg, "lblText");
+    EXPECT_EQ(label->text(), QStringLiteral("WinAPI error \nWrong Plotter name"));
+    twoLines = label->height();
+    Click(dlg, "btnOK");
+  });
+  EXPECT_TRUE(qt.ShowInfo("WinAPI error \rWrong Plotter name"));
+  EXPECT_GT(twoLines, oneLine);
+}
+
 TEST(QtDialogs, InputValue) {
   TQtDialogs qt;
   struct Case {
