@@ -481,45 +481,34 @@ TWeedingLines::TWeedCandidates TWeedingLines::FindCandidates(std::int32_t ShapeI
   };
   // The nearest target wins, the first path among equally near ones. Candidates are visited
   // by growing distance along one axis; the square of that distance alone already bounds the
-  // squared distance from below, so the walk stops once it exceeds the best one.
-  const auto firstRight = static_cast<std::size_t>(
-      std::upper_bound(o.RightX.begin(), o.RightX.end(), a.Right.X) - o.RightX.begin());
-  for (std::size_t i = firstRight; i < o.ByRight.size(); ++i) {
-    const double dx = o.RightX[i] - a.Right.X;
-    if (dx * dx > result.H) break;
-    const std::int32_t c = o.ByRight[i];
-    if (!usable(c)) continue;
-    const TNodeSimple rt = rightTarget(c);
-    const double dy = rt.Y - a.Right.Y;
-    const TRectDbl cb = curve.Paths(c)->BoundBox();
-    const bool overlapY = !(cb.Bottom > rb.Top) && !(rb.Bottom > cb.Top);
-    if (!(overlapY || std::fabs(dy) <= 2 * std::fabs(dx))) continue;
-    const double d = dx * dx + dy * dy;
-    if (d < result.H || (d == result.H && result.Right >= 0 && c < result.Right)) {
-      result.Right = c;
-      result.H = d;
-      result.RightTarget = rt;
+  // squared distance from below, so the walk stops once it exceeds the best one. A candidate
+  // counts when the boxes overlap across the axis or the target lies within twice the distance.
+  auto nearest = [&](const std::vector<double>& keys, const std::vector<std::int32_t>& paths, double from,
+                     double acrossFrom, bool horizontal, auto target, double& best, std::int32_t& bestPath,
+                     TNodeSimple& bestTarget) {
+    const auto first =
+        static_cast<std::size_t>(std::upper_bound(keys.begin(), keys.end(), from) - keys.begin());
+    for (std::size_t i = first; i < paths.size(); ++i) {
+      const double along = keys[i] - from;
+      if (along * along > best) break;
+      const std::int32_t c = paths[i];
+      if (!usable(c)) continue;
+      const TNodeSimple t = target(c);
+      const double across = (horizontal ? t.Y : t.X) - acrossFrom;
+      const TRectDbl cb = curve.Paths(c)->BoundBox();
+      const bool overlap = horizontal ? !(cb.Bottom > rb.Top) && !(rb.Bottom > cb.Top)
+                                      : !(cb.Left > rb.Right) && !(rb.Left > cb.Right);
+      if (!(overlap || std::fabs(across) <= 2 * std::fabs(along))) continue;
+      const double d = along * along + across * across;
+      if (d < best || (d == best && bestPath >= 0 && c < bestPath)) {
+        bestPath = c;
+        best = d;
+        bestTarget = t;
+      }
     }
-  }
-  const auto firstUp =
-      static_cast<std::size_t>(std::upper_bound(o.UpY.begin(), o.UpY.end(), a.Top.Y) - o.UpY.begin());
-  for (std::size_t i = firstUp; i < o.ByUp.size(); ++i) {
-    const double dy = o.UpY[i] - a.Top.Y;
-    if (dy * dy > result.L) break;
-    const std::int32_t c = o.ByUp[i];
-    if (!usable(c)) continue;
-    const TNodeSimple ut = upTarget(c);
-    const double dx = ut.X - a.Top.X;
-    const TRectDbl cb = curve.Paths(c)->BoundBox();
-    const bool overlapX = !(cb.Left > rb.Right) && !(rb.Left > cb.Right);
-    if (!(overlapX || std::fabs(dx) <= 2 * std::fabs(dy))) continue;
-    const double d = dx * dx + dy * dy;
-    if (d < result.L || (d == result.L && result.Up >= 0 && c < result.Up)) {
-      result.Up = c;
-      result.L = d;
-      result.UpTarget = ut;
-    }
-  }
+  };
+  nearest(o.RightX, o.ByRight, a.Right.X, a.Right.Y, true, rightTarget, result.H, result.Right, result.RightTarget);
+  nearest(o.UpY, o.ByUp, a.Top.Y, a.Top.X, false, upTarget, result.L, result.Up, result.UpTarget);
   return result;
 }
 
