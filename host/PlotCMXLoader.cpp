@@ -63,6 +63,20 @@ double LineDistance2At(std::int32_t px, std::int32_t py, std::int32_t ax, std::i
   return t * t / l2;
 }
 
+// AddFlatPoint, inlined where the flattening adds its points.
+inline void AddPoint(TFlatBuffer& Buffer, std::int32_t X, std::int32_t Y) {
+  ++Buffer.Count;
+  const std::size_t count = static_cast<std::size_t>(Buffer.Count);
+  if (Buffer.Points.size() < count + 2) Buffer.Points.resize(count + 1000);
+  TPoint& p = Buffer.Points[count - 1];
+  p.X = X;
+  p.Y = Y;
+  if (X < Buffer.MinX) Buffer.MinX = X;
+  if (X > Buffer.MaxX) Buffer.MaxX = X;
+  if (Y < Buffer.MinY) Buffer.MinY = Y;
+  if (Y > Buffer.MaxY) Buffer.MaxY = Y;
+}
+
 void SeedRect(TCMXRect& r) {
   r.Left = kSeedMin;
   r.Bottom = kSeedMin;
@@ -79,7 +93,7 @@ void FlattenOne(TFlatBuffer& buffer, TCMXOneRecord& rec, bool WithLength) {
     throw EVexaError("plot record with an incomplete segment");
   }
   buffer.StartRecord();
-  AddFlatPoint(buffer, rec.Node[0].X, rec.Node[0].Y);
+  AddPoint(buffer, rec.Node[0].X, rec.Node[0].Y);
   for (std::int32_t s = 0; s < segments; ++s) {
     const TPoint& p0 = rec.Node[static_cast<std::size_t>(3 * s)];
     const TPoint& p1 = rec.Node[static_cast<std::size_t>(3 * s + 1)];
@@ -88,7 +102,7 @@ void FlattenOne(TFlatBuffer& buffer, TCMXOneRecord& rec, bool WithLength) {
     if (p0.X != p1.X || p0.Y != p1.Y || p2.X != p3.X || p2.Y != p3.Y) {
       SubdivideBezier(buffer, p0, p1, p2, p3, 0);
     }
-    AddFlatPoint(buffer, p3.X, p3.Y);
+    AddPoint(buffer, p3.X, p3.Y);
   }
   rec.PointCount = buffer.Count;
   rec.Point.assign(buffer.Points.begin(), buffer.Points.begin() + buffer.Count);
@@ -155,18 +169,7 @@ bool LoadPlotJob() {
   return true;
 }
 
-void AddFlatPoint(TFlatBuffer& Buffer, std::int32_t X, std::int32_t Y) {
-  ++Buffer.Count;
-  const std::size_t count = static_cast<std::size_t>(Buffer.Count);
-  if (Buffer.Points.size() < count + 2) Buffer.Points.resize(count + 1000);
-  TPoint& p = Buffer.Points[count - 1];
-  p.X = X;
-  p.Y = Y;
-  if (X < Buffer.MinX) Buffer.MinX = X;
-  if (X > Buffer.MaxX) Buffer.MaxX = X;
-  if (Y < Buffer.MinY) Buffer.MinY = Y;
-  if (Y > Buffer.MaxY) Buffer.MaxY = Y;
-}
+void AddFlatPoint(TFlatBuffer& Buffer, std::int32_t X, std::int32_t Y) { AddPoint(Buffer, X, Y); }
 
 namespace {
 
@@ -177,6 +180,12 @@ struct TPointMM {
 };
 
 inline TPointMM InMM(const TPoint& p) { return {p.X / 10000.0, p.Y / 10000.0}; }
+
+// The point a halving of the cubic P0..P3 adds.
+inline TPoint CubicMid(const TPoint& P0, const TPoint& P1, const TPoint& P2, const TPoint& P3) {
+  const TPoint p12 = Mid(P1, P2);
+  return Mid(Mid(Mid(P0, P1), p12), Mid(p12, Mid(P2, P3)));
+}
 
 // The halving with the end points already in mm: a piece shares its ends with its parent and
 // its sibling, so each end is converted once.
@@ -190,11 +199,16 @@ void Subdivide(TFlatBuffer& Buffer, const TPoint& P0, const TPoint& P1, const TP
   const TPoint m = Mid(p012, p123);
 
   if (Depth > Buffer.MaxDepth) {
-    AddFlatPoint(Buffer, m.X, m.Y);
+    AddPoint(Buffer, m.X, m.Y);
     return;
   }
 
-  if (Depth > 0) {
+  // Without a tolerance the test below can only end the halving of a straight piece whose
+  // midpoint is exactly the middle of its chord, or of a straight piece below depth five.
+  const bool testable = Buffer.Tolerance2 != 0 || Depth > 5 ||
+                        (2 * static_cast<std::int64_t>(m.X) == static_cast<std::int64_t>(P0.X) + P3.X &&
+                         2 * static_cast<std::int64_t>(m.Y) == static_cast<std::int64_t>(P0.Y) + P3.Y);
+  if (Depth > 0 && testable) {
     const double x0 = S0.X;
     const double y0 = S0.Y;
     const double x1 = P1.X / 10000.0;
@@ -212,16 +226,16 @@ void Subdivide(TFlatBuffer& Buffer, const TPoint& P0, const TPoint& P1, const TP
     const double tol = Buffer.Tolerance2;
     if (d2 > eps && d3 > eps) {
       if ((d2 + d3) * (d2 + d3) <= tol * l2) {
-        AddFlatPoint(Buffer, m.X, m.Y);
+        AddPoint(Buffer, m.X, m.Y);
         return;
       }
     } else {
       if (d2 > eps && d2 * d2 <= tol * l2) {
-        AddFlatPoint(Buffer, m.X, m.Y);
+        AddPoint(Buffer, m.X, m.Y);
         return;
       }
       if (d3 > eps && d3 * d3 <= tol * l2) {
-        AddFlatPoint(Buffer, m.X, m.Y);
+        AddPoint(Buffer, m.X, m.Y);
         return;
       }
       if (d2 < eps && d3 < eps) {
@@ -229,15 +243,22 @@ void Subdivide(TFlatBuffer& Buffer, const TPoint& P0, const TPoint& P1, const TP
         const double ex = m.X - (static_cast<double>(P0.X) + P3.X) / 2;
         const double ey = m.Y - (static_cast<double>(P0.Y) + P3.Y) / 2;
         if (ex * ex + ey * ey <= tol) {
-          AddFlatPoint(Buffer, m.X, m.Y);
+          AddPoint(Buffer, m.X, m.Y);
           return;
         }
       }
     }
   }
 
-  // The pieces below the deepest level only add their midpoints and never read their ends.
-  const TPointMM Sm = Depth + 1 > Buffer.MaxDepth ? TPointMM{0, 0} : InMM(m);
+  if (Depth + 1 > Buffer.MaxDepth) {
+    // Both halves are final pieces: only their midpoints count.
+    const TPoint left = CubicMid(P0, p01, p012, m);
+    AddPoint(Buffer, left.X, left.Y);
+    const TPoint right = CubicMid(m, p123, p23, P3);
+    AddPoint(Buffer, right.X, right.Y);
+    return;
+  }
+  const TPointMM Sm = InMM(m);
   Subdivide(Buffer, P0, p01, p012, m, S0, Sm, Depth + 1);
   Subdivide(Buffer, m, p123, p23, P3, Sm, S3, Depth + 1);
 }

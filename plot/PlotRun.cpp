@@ -85,7 +85,7 @@ std::int32_t CollectJobBounds() {
   return notCurves;
 }
 
-bool StartPlotJob(const TPlotProgressEvent& OnProgress) {
+bool StartPlotJob(const TPlotProgressEvent& OnProgress, bool previewBoxes) {
   PlotRunFailed = false;
   PlotRunBusy = false;
   RunJobCollection();
@@ -100,8 +100,10 @@ bool StartPlotJob(const TPlotProgressEvent& OnProgress) {
   Progress(OnProgress, 75);
   LoadPlotJob();
   // The colour groups' rectangles (list sizes, alignment) come from the flattened records.
-  FlattenRecords(4, 0, false, -1);
-  UpdatePointRects();
+  if (previewBoxes) {
+    FlattenRecords(4, 0, false, -1);
+    UpdatePointRects();
+  }
   BuildColorOrder();
   Progress(OnProgress, 100);
   if (lost > 0) ShowInfo(ErrorTexts[29] + ": " + std::to_string(lost));
@@ -121,17 +123,9 @@ bool RunPlotJob(const TPlotRunLayout& layout, const TPlotProgressEvent& OnProgre
   InitCutOrder();
   const std::int32_t count = CutOrder.Count;
   const double tolerance2 = PlotParams.CurveQualityVal * PlotParams.CurveQualityVal;
-  if (count == PlotJob.SbpCount && count > 0) {
-    // Every record is ordered: one call flattens them all with one buffer (each record's
-    // points do not depend on the others, so the result is the same).
-    Progress(OnProgress, Round(30.0 / count));
-    FlattenRecords(15, tolerance2, false, -1);
-    Progress(OnProgress, 30);
-  } else {
-    for (std::int32_t k = 1; k <= count; ++k) {
-      FlattenRecords(15, tolerance2, false, CutOrder.Item[static_cast<std::size_t>(k)]);
-      if (k % 10 == 1) Progress(OnProgress, Round(static_cast<double>(k) * 30 / count));
-    }
+  for (std::int32_t k = 1; k <= count; ++k) {
+    FlattenRecords(15, tolerance2, false, CutOrder.Item[static_cast<std::size_t>(k)]);
+    if (k % 10 == 1) Progress(OnProgress, Round(static_cast<double>(k) * 30 / count));
   }
 
   UpdatePointRects();

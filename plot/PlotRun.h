@@ -69,10 +69,11 @@ enum class TPrintCutResult {
 std::int32_t CollectJobBounds();
 
 // The command's start without windows: collection ("Select objects!" when nothing was
-// collected), CollectJobBounds, LoadPlotJob, the preview flattening with the record boxes and
-// the colour groups, then "Lost object not in curves: N" when items were not curves. Returns
-// false when there is nothing to plot.
-bool StartPlotJob(const TPlotProgressEvent& OnProgress = nullptr);
+// collected), CollectJobBounds, LoadPlotJob, the preview flattening with the record boxes
+// (only with previewBoxes: the window's colour list and alignment read them, the cut itself
+// flattens every record again) and the colour groups, then "Lost object not in curves: N"
+// when items were not curves. Returns false when there is nothing to plot.
+bool StartPlotJob(const TPlotProgressEvent& OnProgress = nullptr, bool previewBoxes = true);
 
 // The pipeline behind "Print/Cut" on the loaded PlotParams; writes <root>/temp/temp.plt and
 // delivers it. Returns false (and sets PlotRunFailed) when the job was refused with "Objects

@@ -108,7 +108,8 @@ int RunCut(TCommandContext& context, std::vector<std::string> args) {
   if (!knownProfile) throw ECommandError("no profile \"" + profileName + "\" in " + ProfileIniPath());
 
   context.OpenDocument(a.Positional()[0], a.Value("select"));
-  if (!StartPlotJob()) {
+  // Nothing of the preview reaches the job: its flattening is left out.
+  if (!StartPlotJob(nullptr, false)) {
     if (CollectedJob.count > 0) ShowInfo(TranslateText("Nothing to cut: the selection holds no paths."));
     return kExitRefused;
   }

@@ -236,6 +236,17 @@ TEST(FlattenRecords, HalvingTruncatesTowardZero) {
   ExpectPoints({{0, 0}, {-3, 0}, {-6, 0}, {-1, -5}});
 }
 
+TEST(FlattenRecords, WithoutToleranceOnlyAnExactMidpointEndsAStraightPiece) {
+  // Evenly spaced controls: each half's midpoint is exactly the middle of its chord.
+  SetNodes({P(0, 0), P(30000, 0), P(60000, 0), P(90000, 0)});
+  ASSERT_TRUE(FlattenRecords(4, 0, false, -1));
+  ExpectPoints({{0, 0}, {22500, 0}, {67500, 0}, {90000, 0}});
+  // Uneven controls on the same line: no midpoint is exact, so every piece halves to the limit.
+  SetNodes({P(0, 0), P(10000, 0), P(20000, 0), P(90000, 0)});
+  ASSERT_TRUE(FlattenRecords(4, 0, false, -1));
+  EXPECT_EQ(Rec(1).PointCount, 1 + 32 + 1);
+}
+
 TEST(FlattenRecords, PiecesBelowTheUnitStopDividingAfterDepthFive) {
   // A segment one unit long: its left halves collapse onto the start and are taken at once,
   // the right halves keep dividing until depth 6, where a collapsed piece adds nothing.

@@ -213,12 +213,12 @@ TEST_F(PlotRun, ProgressStepsAndCutLength) {
   ASSERT_TRUE(RunPlotJob(TPlotRunLayout{}, [&steps](int p) { steps.push_back(p); }, true));
   EXPECT_EQ(steps, (std::vector<int>{0, 1, 13, 25, 31, 43, 55, 60, 65, 70, 75, 80, 85, 90, 95, 100, 0}));
   EXPECT_NEAR(CutLength, 25 * 8.0, 1e-9);
-  // Every record ordered: flattened in one call.
+  // Every record ordered: the same steps at records 1, 11 and 21 of 26.
   Load(squares);
   ColorOrder.Item[1].Enable = true;
   steps.clear();
   ASSERT_TRUE(RunPlotJob(TPlotRunLayout{}, [&steps](int p) { steps.push_back(p); }, true));
-  EXPECT_EQ(steps, (std::vector<int>{0, 1, 30, 31, 43, 54, 60, 65, 70, 75, 80, 85, 90, 95, 100, 0}));
+  EXPECT_EQ(steps, (std::vector<int>{0, 1, 13, 24, 31, 43, 54, 60, 65, 70, 75, 80, 85, 90, 95, 100, 0}));
   squares.pop_back();
   EXPECT_FALSE(PlotParams.WriteLOGS);
   EXPECT_EQ(FLogs, 0);

@@ -228,6 +228,45 @@ TEST_F(PlotWriter, WritePointForms) {
   }
 }
 
+TEST_F(PlotWriter, LongCommandsOverManyBlocksAreWrittenWhole) {
+  // Commands far longer than a number and enough lines to fill several output blocks.
+  PlotParams.HPGL.PD = std::string(300, 'D');
+  PlotParams.HPGL.PU = std::string(500, 'U');
+  PlotParams.HPGL.DEV = std::string(200, ',');
+  PlotParams.HPGL.TERM = std::string(400, ';');
+  const THPGL& h = PlotParams.HPGL;
+  for (bool ocpc : {false, true}) {
+    SCOPED_TRACE(ocpc);
+    PlotParams.OneComandPerCurve = ocpc;
+    StartPD = true;
+    TPltStringSink sink;
+    TPltWriter w(sink, PlotParams);
+    std::string want;
+    bool start = true;
+    for (std::int64_t i = 0; i < 400; ++i) {
+      const bool down = i % 7 != 0;
+      const std::int64_t x = -9223372036854775807 + i * 250;  // the longest numbers a point gives
+      const std::int64_t y = i * 2500;
+      const std::string numbers = std::to_string(x / 250) + h.DEV + std::to_string(y / 250);
+      if (!ocpc) {
+        want += (down ? h.PD : h.PU) + numbers + h.TERM;
+      } else if (down) {
+        want += (start ? h.PD : h.DEV) + numbers;
+        start = false;
+      } else {
+        want += h.TERM + h.PU + numbers + h.TERM;
+        start = true;
+      }
+      want += "\r\n";
+      w.WritePoint(x, y, down);
+    }
+    w.Line(std::string(100000, 'L'));
+    want += std::string(100000, 'L') + "\r\n";
+    w.Flush();
+    EXPECT_EQ(sink.Text(), want);
+  }
+}
+
 TEST_F(PlotWriter, ConfiguredStringsAreWrittenAsTheyStand) {
   PlotParams.HPGL = THPGL{"IN", "U", "D", "@", " ", ""};
   Add({{0, 0}, {100000, 0}});
