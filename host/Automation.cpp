@@ -77,6 +77,21 @@ CompoundPathItem& PageItem::AsCompoundPath() {
 }
 PathItem& PageItem::AsPath() { throw AutomationError("the page item is not a path"); }
 
+void PathItem::ReadPathPoints(std::vector<TPathPointValues>& points) {
+  points.clear();
+  const auto collection = PathPoints();
+  const int count = collection->Count();
+  for (int k = 1; k <= count; ++k) {
+    const auto point = collection->Item(k);
+    TPathPointValues& v = points.emplace_back();
+    v.Anchor = point->Anchor();
+    v.LeftDirection = point->LeftDirection();
+    v.RightDirection = point->RightDirection();
+    v.PointType = point->PointType();
+    v.Selected = point->Selected();
+  }
+}
+
 std::shared_ptr<Application> CreateApplication() {
   // The host program exports the server function; a plain library or test without one has none.
   void* symbol = dlsym(RTLD_DEFAULT, "VexaAutomationServer");

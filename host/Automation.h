@@ -77,6 +77,15 @@ class PathPoint {
   virtual int Selected() const = 0;
 };
 
+// What one path point reports, read in one go.
+struct TPathPointValues {
+  TPointArray Anchor{};
+  TPointArray LeftDirection{};
+  TPointArray RightDirection{};
+  int PointType = 0;
+  int Selected = 0;
+};
+
 // An ordered collection; Item counts from 1.
 template <typename T>
 class Collection {
@@ -141,6 +150,9 @@ class PathItem : public virtual PageItem {
   // Arc length in points.
   virtual double Length() const = 0;
   virtual std::shared_ptr<TPathPointCollection> PathPoints() = 0;
+  // Every point in order, as PathPoints would report them one by one; replaces the contents of
+  // points. Hosts may serve it without a handle per point.
+  virtual void ReadPathPoints(std::vector<TPathPointValues>& points);
   virtual void SetFilled(bool filled) = 0;
   virtual void SetStroked(bool stroked) = 0;
   virtual void SetStrokeColor(const Color& color) = 0;

@@ -56,26 +56,25 @@ void AppendPathSubpath(TOneShapeData& Shape, const std::shared_ptr<ai::PathItem>
   sbp.Evenodd = path->Evenodd();
   sbp.IsCurve = true;
   sbp.OriginalPath = path;
-  const auto points = path->PathPoints();
-  const std::int32_t m = points->Count();
+  // One buffer for every path: the collection reads many small paths.
+  static std::vector<ai::TPathPointValues> points;
+  path->ReadPathPoints(points);
+  const std::int32_t m = static_cast<std::int32_t>(points.size());
   // A path without points has no node to repeat, closed or not: it stays empty and is
   // not cut, instead of producing a stray node at the origin.
   sbp.BezierCount = m <= 0 ? 0 : (sbp.Closed ? m + 1 : m);
   sbp.Bezier.resize(static_cast<std::size_t>(sbp.BezierCount));
-  for (std::int32_t k = 1; k <= m; ++k) {
-    const auto point = points->Item(k);
-    TBezierNodeData& node = sbp.Bezier[static_cast<std::size_t>(k - 1)];
-    const ai::TPointArray anchor = point->Anchor();
-    const ai::TPointArray left = point->LeftDirection();
-    const ai::TPointArray right = point->RightDirection();
-    node.X = anchor[0] * MMPerPoint;
-    node.Y = anchor[1] * MMPerPoint;
-    node.plx = left[0] * MMPerPoint;
-    node.ply = left[1] * MMPerPoint;
-    node.prx = right[0] * MMPerPoint;
-    node.pry = right[1] * MMPerPoint;
-    node.Type_ = point->PointType();
-    node.Selected = point->Selected();
+  for (std::int32_t k = 0; k < m; ++k) {
+    const ai::TPathPointValues& point = points[static_cast<std::size_t>(k)];
+    TBezierNodeData& node = sbp.Bezier[static_cast<std::size_t>(k)];
+    node.X = point.Anchor[0] * MMPerPoint;
+    node.Y = point.Anchor[1] * MMPerPoint;
+    node.plx = point.LeftDirection[0] * MMPerPoint;
+    node.ply = point.LeftDirection[1] * MMPerPoint;
+    node.prx = point.RightDirection[0] * MMPerPoint;
+    node.pry = point.RightDirection[1] * MMPerPoint;
+    node.Type_ = point.PointType;
+    node.Selected = point.Selected;
   }
   if (sbp.Closed && m > 0) sbp.Bezier.back() = sbp.Bezier.front();
   Shape.Sbp.push_back(std::move(sbp));

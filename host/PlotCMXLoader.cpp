@@ -49,18 +49,18 @@ inline TPoint Mid(const TPoint& a, const TPoint& b) {
   return p;
 }
 
-double LineDistance2At(std::int32_t px, std::int32_t py, std::int32_t ax, std::int32_t ay,
-                       std::int32_t bx, std::int32_t by) {
-  const double pX = px / 10000.0;
-  const double pY = py / 10000.0;
-  const double aX = ax / 10000.0;
-  const double aY = ay / 10000.0;
-  const double bX = bx / 10000.0;
-  const double bY = by / 10000.0;
+// Square of the distance of P from the line through A and B, all in mm.
+double LineDistance2MM(double pX, double pY, double aX, double aY, double bX, double bY) {
   const double l2 = (bX - aX) * (bX - aX) + (bY - aY) * (bY - aY);
   if (l2 == 0) return 0;
   const double t = (pX - bX) * (bY - aY) - (pY - bY) * (bX - aX);
   return t * t / l2;
+}
+
+double LineDistance2At(std::int32_t px, std::int32_t py, std::int32_t ax, std::int32_t ay,
+                       std::int32_t bx, std::int32_t by) {
+  return LineDistance2MM(px / 10000.0, py / 10000.0, ax / 10000.0, ay / 10000.0, bx / 10000.0,
+                         by / 10000.0);
 }
 
 // AddFlatPoint, inlined where the flattening adds its points.
@@ -303,17 +303,26 @@ void SimplifyRecord(std::int32_t Index, double V) {
   const std::int32_t n = std::min<std::int32_t>(rec.PointCount,
                                                 static_cast<std::int32_t>(rec.Point.size()));
   if (n < 3) return;
-  std::vector<TTempPoint> pts(static_cast<std::size_t>(n));
+  // Kept between records: a job simplifies one record after the other. Each point's position
+  // in mm is converted once, not in every distance it takes part in.
+  static std::vector<TTempPoint> buffer;
+  static std::vector<TPointMM> buffermm;
+  std::vector<TTempPoint>& pts = buffer;
+  std::vector<TPointMM>& mm = buffermm;
+  pts.resize(static_cast<std::size_t>(n));
+  mm.resize(static_cast<std::size_t>(n));
   for (std::int32_t i = 0; i < n; ++i) {
-    pts[static_cast<std::size_t>(i)] = {rec.Point[static_cast<std::size_t>(i)].X,
-                                        rec.Point[static_cast<std::size_t>(i)].Y, true};
+    const TPoint& p = rec.Point[static_cast<std::size_t>(i)];
+    pts[static_cast<std::size_t>(i)] = {p.X, p.Y, true};
+    mm[static_cast<std::size_t>(i)] = InMM(p);
   }
   const double limit = V * V / 4;
-  auto at = [&pts](std::int32_t i) -> const TTempPoint& {
-    return pts[static_cast<std::size_t>(i)];
-  };
-  auto dist = [](const TTempPoint& p, const TTempPoint& a, const TTempPoint& b) {
-    return LineDistance2At(p.X, p.Y, a.X, a.Y, b.X, b.Y);
+  // Distance of point p from the chord through points a and b, by index.
+  auto dist = [&mm](std::int32_t p, std::int32_t a, std::int32_t b) {
+    const TPointMM& P = mm[static_cast<std::size_t>(p)];
+    const TPointMM& A = mm[static_cast<std::size_t>(a)];
+    const TPointMM& B = mm[static_cast<std::size_t>(b)];
+    return LineDistance2MM(P.X, P.Y, A.X, A.Y, B.X, B.Y);
   };
   auto removeBetween = [&pts](std::int32_t from, std::int32_t to) {
     for (std::int32_t i = from; i <= to; ++i) pts[static_cast<std::size_t>(i)].B = false;
@@ -321,11 +330,11 @@ void SimplifyRecord(std::int32_t Index, double V) {
 
   std::int32_t j = 0;
   while (j < n - 2) {
-    const TTempPoint a = at(j);
-    const TTempPoint b = at(j + 1);
+    const std::int32_t a = j;
+    const std::int32_t b = j + 1;
     std::int32_t pos = j + 1;
     while (pos < n - 1) {
-      const TTempPoint& c = at(pos + 1);
+      const std::int32_t c = pos + 1;
       if (dist(c, a, b) > limit) {
         removeBetween(j + 1, pos - 1);
         j = pos - 1;
@@ -337,7 +346,7 @@ void SimplifyRecord(std::int32_t Index, double V) {
         leave = true;
       } else {
         for (std::int32_t i = j + 1; i <= pos; ++i) {
-          if (dist(at(i), a, c) > limit) {
+          if (dist(i, a, c) > limit) {
             leave = true;
             break;
           }
@@ -355,16 +364,17 @@ void SimplifyRecord(std::int32_t Index, double V) {
 
   pts.front().B = true;
   pts.back().B = true;
-  std::vector<TPoint> kept;
-  kept.reserve(static_cast<std::size_t>(n));
+  // The kept points move forward in place: the list keeps its room for the points the start
+  // point and the closing overlap append later.
+  std::size_t kept = 0;
   for (const TTempPoint& p : pts) {
     if (!p.B) continue;
-    TPoint q;
+    TPoint& q = rec.Point[kept++];
+    q = TPoint{};
     q.X = p.X;
     q.Y = p.Y;
-    kept.push_back(q);
   }
-  rec.Point = std::move(kept);
+  rec.Point.resize(kept);
   rec.PointCount = static_cast<std::int32_t>(rec.Point.size());
 }
 

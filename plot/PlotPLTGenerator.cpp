@@ -26,9 +26,14 @@ constexpr double Pi = 3.141592653589793;
 constexpr double TwoPi = 2 * Pi;
 constexpr double SixthPi = Pi / 6.0;
 
+[[noreturn]] void OutOfRange() {
+  throw EPlotRangeError("The job does not fit the plotter's coordinate range (about 214 m).");
+}
+
 // A coordinate that left the 32-bit range would silently wrap into a wrong position.
-std::int32_t Store32(std::int64_t v) {
-  if (!FitsInt32(v)) throw EPlotRangeError("The job does not fit the plotter's coordinate range (about 214 m).");
+// The throw lives apart so that the check inlines into the loops over every point.
+inline std::int32_t Store32(std::int64_t v) {
+  if (!FitsInt32(v)) [[unlikely]] OutOfRange();
   return static_cast<std::int32_t>(v);
 }
 
@@ -196,14 +201,9 @@ constexpr std::size_t WriterBlock = 1 << 16;
 
 TPltWriter::TPltWriter(TPltSink& sink, const TParameters& params) : FSink(sink), FParams(params) {
   const THPGL& h = params.HPGL;
-  // Every form of a point line fits: its commands and two numbers of at most 20 characters.
-  FPointRoom = h.PD.size() + h.PU.size() + 2 * h.DEV.size() + 2 * h.TERM.size() + 2 * 20;
+  // Every form of a point line fits: its commands, two numbers of at most 20 characters, CR LF.
+  FPointRoom = h.PD.size() + h.PU.size() + 2 * h.DEV.size() + 2 * h.TERM.size() + 2 * 20 + 2;
   FOut.resize(WriterBlock + FPointRoom);
-}
-
-char* TPltWriter::Room(std::size_t n) {
-  if (FOut.size() - FUsed < n) FOut.resize(FUsed + n);
-  return FOut.data() + FUsed;
 }
 
 void TPltWriter::EndLine() {
@@ -231,12 +231,17 @@ void TPltWriter::Raw(std::string_view bytes) {
 
 namespace {
 
+// Commands are a few bytes: a plain loop beats a call to memcpy.
 char* Put(char* p, const std::string& s) {
-  std::memcpy(p, s.data(), s.size());
-  return p + s.size();
+  for (const char c : s) *p++ = c;
+  return p;
 }
 
-char* PutInt(char* p, std::int64_t v) { return std::to_chars(p, p + 20, v).ptr; }
+char* PutInt(char* p, std::int64_t v) {
+  // Plotter units fit 32 bits, and the 32-bit conversion is the cheaper one.
+  if (FitsInt32(v)) return std::to_chars(p, p + 20, static_cast<std::int32_t>(v)).ptr;
+  return std::to_chars(p, p + 20, v).ptr;
+}
 
 }  // namespace
 
@@ -279,8 +284,10 @@ void TPltWriter::WritePoint(std::int64_t x, std::int64_t y, bool penDown) {
     p = Put(p, h.TERM);
     StartPD = true;
   }
+  *p++ = '\r';
+  *p++ = '\n';
   FUsed += static_cast<std::size_t>(p - start);
-  EndLine();
+  if (FUsed >= WriterBlock) Flush();
 }
 
 void TPltWriter::MoveWithKnife(std::int64_t x, std::int64_t y) {

@@ -353,7 +353,10 @@ class TPltWriter {
  private:
   void EndLine();
   // Room for n more bytes at the end of the output.
-  char* Room(std::size_t n);
+  char* Room(std::size_t n) {
+    if (FOut.size() - FUsed < n) FOut.resize(FUsed + n);
+    return FOut.data() + FUsed;
+  }
   TPltSink& FSink;
   const TParameters& FParams;
   std::size_t FPointRoom = 0;  // the longest point line the commands can make

@@ -23,6 +23,18 @@ TSubpath& SubpathOf(TSvgModel& model, TItem& item, int sub, bool create) {
   return g[static_cast<std::size_t>(sub)];
 }
 
+// 1 smooth, 2 corner.
+int PointTypeOf(const TNode& n) {
+  if (n.Left == n.Anchor || n.Right == n.Anchor) return 2;
+  // Smooth when the two handles lie on one line through the anchor, on opposite sides.
+  const double ax = n.Left[0] - n.Anchor[0], ay = n.Left[1] - n.Anchor[1];
+  const double bx = n.Right[0] - n.Anchor[0], by = n.Right[1] - n.Anchor[1];
+  const double cross = ax * by - ay * bx;
+  const double dot = ax * bx + ay * by;
+  const double scale = std::sqrt(ax * ax + ay * ay) * std::sqrt(bx * bx + by * by);
+  return dot < 0.0 && std::fabs(cross) <= 1e-9 * scale ? 1 : 2;
+}
+
 class TPointHandle final : public ai::PathPoint {
  public:
   TPointHandle(ModelPtr model, TItem* item, int sub, std::size_t index)
@@ -33,17 +45,7 @@ class TPointHandle final : public ai::PathPoint {
   void SetLeftDirection(const ai::TPointArray& p) override { Change().Left = Checked(p); }
   ai::TPointArray RightDirection() const override { return Node().Right; }
   void SetRightDirection(const ai::TPointArray& p) override { Change().Right = Checked(p); }
-  int PointType() const override {
-    const TNode& n = Node();
-    if (n.Left == n.Anchor || n.Right == n.Anchor) return 2;
-    // Smooth when the two handles lie on one line through the anchor, on opposite sides.
-    const double ax = n.Left[0] - n.Anchor[0], ay = n.Left[1] - n.Anchor[1];
-    const double bx = n.Right[0] - n.Anchor[0], by = n.Right[1] - n.Anchor[1];
-    const double cross = ax * by - ay * bx;
-    const double dot = ax * bx + ay * by;
-    const double scale = std::sqrt(ax * ax + ay * ay) * std::sqrt(bx * bx + by * by);
-    return dot < 0.0 && std::fabs(cross) <= 1e-9 * scale ? 1 : 2;
-  }
+  int PointType() const override { return PointTypeOf(Node()); }
   void SetPointType(int) override { FModel->Touch(*FItem, true); }
   int Selected() const override { return 0; }
 
@@ -160,6 +162,14 @@ class TPathHandle final : public ai::PathItem, public TItemHandle {
   double Length() const override;
   std::shared_ptr<ai::TPathPointCollection> PathPoints() override {
     return std::make_shared<TPointCollection>(FModel, FItem, FSub);
+  }
+  void ReadPathPoints(std::vector<ai::TPathPointValues>& points) override {
+    points.clear();
+    TGeometry& g = FModel->HostGeometry(*FItem);
+    if (static_cast<std::size_t>(FSub) >= g.size()) return;
+    for (const TNode& n : g[static_cast<std::size_t>(FSub)].Points) {
+      points.push_back({n.Anchor, n.Left, n.Right, PointTypeOf(n), 0});
+    }
   }
   void SetFilled(bool filled) override {
     FModel->Touch(*FItem, false);

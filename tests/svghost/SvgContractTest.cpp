@@ -255,3 +255,75 @@ TEST(SvgContract, StyleSheetRulesApplyByClassIdAndElement) {
 }
 
 }  // namespace
+
+namespace {
+
+// The points of a path read one by one through their handles.
+std::vector<ai::TPathPointValues> PointsOneByOne(ai::PathItem& path) {
+  std::vector<ai::TPathPointValues> points;
+  const auto collection = path.PathPoints();
+  for (int k = 1; k <= collection->Count(); ++k) {
+    const auto point = collection->Item(k);
+    points.push_back({point->Anchor(), point->LeftDirection(), point->RightDirection(), point->PointType(),
+                      point->Selected()});
+  }
+  return points;
+}
+
+void ExpectSamePoints(ai::PathItem& path) {
+  std::vector<ai::TPathPointValues> bulk(3);  // stale contents are replaced
+  path.ReadPathPoints(bulk);
+  const std::vector<ai::TPathPointValues> single = PointsOneByOne(path);
+  ASSERT_EQ(bulk.size(), single.size());
+  for (std::size_t k = 0; k < bulk.size(); ++k) {
+    SCOPED_TRACE(k);
+    EXPECT_EQ(bulk[k].Anchor, single[k].Anchor);
+    EXPECT_EQ(bulk[k].LeftDirection, single[k].LeftDirection);
+    EXPECT_EQ(bulk[k].RightDirection, single[k].RightDirection);
+    EXPECT_EQ(bulk[k].PointType, single[k].PointType);
+    EXPECT_EQ(bulk[k].Selected, single[k].Selected);
+  }
+}
+
+}  // namespace
+
+TEST(SvgContract, PathPointsReadInOneGoMatchThePointHandles) {
+  vexa::svg::TSvgLoadResult result;
+  auto document = vexa::svg::TSvgDocument::OpenText(
+      "points.svg",
+      R"svg(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="100" height="100">
+  <path id="smooth" transform="rotate(30) scale(2 1)" d="M10 10 C20 0 30 0 40 10 S60 20 70 10 L70 40"/>
+  <path id="compound" d="M0 0 H20 V20 Z M5 5 Q10 15 15 5"/>
+  <use id="copy" xlink:href="#smooth" x="5" y="5"/>
+  <path id="empty" d=""/>
+</svg>)svg",
+      result);
+  ASSERT_TRUE(result) << result.Description();
+  for (const char* id : {"smooth", "copy", "empty"}) {
+    SCOPED_TRACE(id);
+    auto item = ById(*document, id);
+    ASSERT_TRUE(item);
+    if (item->PageItemType() == ai::aiGroup) item = item->AsGroup().PageItems()->Item(1);
+    ASSERT_EQ(item->PageItemType(), ai::aiPath);
+    ExpectSamePoints(item->AsPath());
+  }
+  auto compound = ById(*document, "compound");
+  ASSERT_TRUE(compound);
+  ASSERT_EQ(compound->PageItemType(), ai::aiCompoundPath);
+  const auto members = compound->AsCompoundPath().PathItems();
+  ASSERT_EQ(members->Count(), 2);
+  for (int i = 1; i <= members->Count(); ++i) {
+    SCOPED_TRACE(i);
+    ExpectSamePoints(*members->Item(i));
+  }
+
+  // A point changed through its handle is what the next bulk read reports.
+  auto smooth = ById(*document, "smooth");
+  ASSERT_TRUE(smooth);
+  smooth->AsPath().PathPoints()->Item(2)->SetAnchor({1.5, -2.5});
+  std::vector<ai::TPathPointValues> points;
+  smooth->AsPath().ReadPathPoints(points);
+  ASSERT_GE(points.size(), 2u);
+  EXPECT_EQ(points[1].Anchor, (ai::TPointArray{1.5, -2.5}));
+  ExpectSamePoints(smooth->AsPath());
+}
