@@ -6,7 +6,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
 #include <charconv>
 #include <climits>
@@ -16,6 +15,7 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "platform/AtomicFile.h"
 #include "platform/VexaRoot.h"
 
 namespace vexa {
@@ -311,25 +311,8 @@ bool SaveText(const std::string& fileName, const std::string& text) {
     }
   }
   if (!ForceDirectories(ParentFolder(target))) return false;
-  static std::atomic<unsigned> counter{0};
-  const std::string temp = target + ".tmp" + std::to_string(::getpid()) + "_" + std::to_string(counter++);
-  const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
-  if (fd < 0) return false;
-  struct stat st {};
-  if (::stat(target.c_str(), &st) == 0) ::fchmod(fd, st.st_mode & 07777);
-  bool ok = true;
-  std::size_t done = 0;
-  while (ok && done < text.size()) {
-    const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-    if (n > 0)
-      done += static_cast<std::size_t>(n);
-    else if (n < 0 && errno != EINTR)
-      ok = false;
-  }
-  if (::close(fd) != 0) ok = false;
-  if (ok && ::rename(temp.c_str(), target.c_str()) != 0) ok = false;
-  if (!ok) ::unlink(temp.c_str());
-  return ok;
+  TAtomicFile file(target);
+  return file.Write(text) && file.Commit(false);
 }
 
 bool ParseInt(std::string_view s, int& out) {

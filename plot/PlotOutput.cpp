@@ -1,7 +1,6 @@
 #include "plot/PlotOutput.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -17,6 +16,7 @@
 
 #include "geometry/NumberRules.h"
 #include "host/CollectorForm.h"
+#include "platform/AtomicFile.h"
 #include "platform/PrintSpooler.h"
 #include "platform/ProcessStart.h"
 #include "platform/VexaRoot.h"
@@ -104,18 +104,6 @@ std::string FormatTime(const char* format, const std::tm& tm) {
   char buf[128];
   const std::size_t n = std::strftime(buf, sizeof buf, format, &tm);
   return std::string(buf, n);
-}
-
-bool WriteAll(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    bytes.remove_prefix(static_cast<std::size_t>(n));
-  }
-  return true;
 }
 
 void SaveJobToFile() {
@@ -236,15 +224,10 @@ void TraceJobFrame(const std::string& printerName, std::int64_t width, std::int6
 bool CopyJobFile(const std::string& source, const std::string& target) {
   const int in = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
   if (in < 0) return false;
-  std::string temp = target + ".XXXXXX";
-  const int out = ::mkstemp(temp.data());
-  if (out < 0) {
-    ::close(in);
-    return false;
-  }
-  bool ok = true;
+  TAtomicFile out(target);
+  bool ok = out.IsOpen();
   std::vector<char> buffer(64 * 1024);
-  for (;;) {
+  while (ok) {
     const ssize_t n = ::read(in, buffer.data(), buffer.size());
     if (n == 0) break;
     if (n < 0) {
@@ -252,28 +235,10 @@ bool CopyJobFile(const std::string& source, const std::string& target) {
       ok = false;
       break;
     }
-    if (!WriteAll(out, std::string_view(buffer.data(), static_cast<std::size_t>(n)))) {
-      ok = false;
-      break;
-    }
+    ok = out.Write(std::string_view(buffer.data(), static_cast<std::size_t>(n)));
   }
   ::close(in);
-  // The copy gets the mode an ordinary new file gets (an existing target keeps its own).
-  struct stat st {};
-  mode_t mode;
-  if (::stat(target.c_str(), &st) == 0) {
-    mode = st.st_mode & 07777;
-  } else {
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    mode = 0666 & ~mask;
-  }
-  if (ok) ok = ::fchmod(out, mode) == 0;
-  if (ok) ok = ::fsync(out) == 0;
-  if (::close(out) != 0) ok = false;
-  if (ok) ok = ::rename(temp.c_str(), target.c_str()) == 0;
-  if (!ok) ::unlink(temp.c_str());
-  return ok;
+  return ok && out.Commit(true);
 }
 
 std::string JobLogFileName(const std::string& logFolder, int year, int month,

@@ -11,6 +11,7 @@
 
 #include "geometry/VexaError.h"
 #include "host/PlotCMXLoader.h"
+#include "platform/AtomicFile.h"
 
 namespace vexa {
 
@@ -309,16 +310,14 @@ class TPltFileSink : public TPltSink {
   TPltFileSink& operator=(const TPltFileSink&) = delete;
   void Write(std::string_view bytes) override;
   void Commit();
-  const std::string& FileName() const { return FFileName; }
+  const std::string& FileName() const { return FFile.Target(); }
 
  private:
   void Flush();
-  void WriteAll(std::string_view bytes);
   [[noreturn]] void Fail(const std::string& what);
-  std::string FFileName;
-  std::string FTempName;
+  TAtomicFile FFile;
   std::string FBuffer;
-  int FFd = -1;
+  bool FCommitted = false;
 };
 
 // ---------------------------------------------------------------------------------------------

@@ -1,10 +1,6 @@
 // Loading, geometry and saving of an SVG document.
 #include "svghost/SvgModel.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
@@ -14,6 +10,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/AtomicFile.h"
 #include "svghost/PathData.h"
 
 namespace vexa::svg {
@@ -1207,44 +1204,19 @@ bool TSvgModel::Save(const std::string& fileName, std::string& reason) {
     Xml.save(writer, "", flags | (HadBom ? pugi::format_write_bom : 0u), pugi::encoding_utf8);
   }
 
-  std::string temp = target + ".XXXXXX";
-  const int fd = mkstemp(temp.data());
-  if (fd < 0) {
-    reason = "cannot create a temporary file beside " + target + ": " + std::strerror(errno);
-    return false;
-  }
-  struct stat st{};
-  if (stat(target.c_str(), &st) == 0) {
-    fchmod(fd, st.st_mode & 07777);
-  } else {
-    const mode_t mask = umask(0);
-    umask(mask);
-    fchmod(fd, 0666 & ~mask);
-  }
-  const char* p = writer.Text.data();
-  std::size_t left = writer.Text.size();
-  bool ok = true;
-  while (left > 0) {
-    const ssize_t n = write(fd, p, left);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      ok = false;
-      break;
+  TAtomicFile file(target);
+  if (!file.Write(writer.Text) || !file.Commit(true)) {
+    switch (file.FailedStep()) {
+      case TAtomicFile::stCreate:
+        reason = "cannot create a temporary file beside " + target + ": " + std::strerror(file.Errno());
+        break;
+      case TAtomicFile::stRename:
+        reason = "cannot replace " + target + ": " + std::strerror(file.Errno());
+        break;
+      default:
+        reason = "cannot write " + target + ": " + std::strerror(file.Errno());
+        break;
     }
-    p += n;
-    left -= static_cast<std::size_t>(n);
-  }
-  if (ok && fsync(fd) != 0) ok = false;
-  const int savedErrno = errno;
-  if (close(fd) != 0) ok = false;
-  if (!ok) {
-    unlink(temp.c_str());
-    reason = "cannot write " + target + ": " + std::strerror(savedErrno);
-    return false;
-  }
-  if (std::rename(temp.c_str(), target.c_str()) != 0) {
-    reason = "cannot replace " + target + ": " + std::strerror(errno);
-    unlink(temp.c_str());
     return false;
   }
   if (target == FileName) Modified = false;
