@@ -157,17 +157,15 @@ bool StartLintel(const std::string& pltFile) {
   return StartProcess(program, {pltFile});
 }
 
-void SendPlt(const std::string& printerName) {
-  if (PlotParams.UseLINTEL) {
-    StartLintel(PltFilePath());
-    return;
-  }
+TPltDelivery SendPlt(const std::string& printerName, bool askForFile) {
+  if (PlotParams.UseLINTEL) return {TPltRoute::SerialSender, StartLintel(PltFilePath())};
   if (PlotParams.SaveToFile) {
-    SaveJobToFile();
-    return;
+    if (askForFile) SaveJobToFile();
+    return {TPltRoute::File, true};
   }
   const TSpoolResult r = SendRawFile(printerName, PlotJobName, PltFilePath());
   if (!r.Ok()) ShowInfo(PlotSpoolMessage(r));
+  return {TPltRoute::Printer, r.Ok()};
 }
 
 std::string RollDownText(const TParameters& params, std::int32_t distanceMm) {

@@ -22,8 +22,17 @@ std::string LintelPath();
 // could not be started.
 bool StartLintel(const std::string& pltFile);
 
-// Delivers <root>/temp/temp.plt of a plot job as PlotParams say.
-void SendPlt(const std::string& printerName);
+// Where a plot job went, and whether it got there.
+enum class TPltRoute { SerialSender, File, Printer };
+struct TPltDelivery {
+  TPltRoute Route = TPltRoute::Printer;
+  bool Delivered = false;
+};
+
+// Delivers <root>/temp/temp.plt of a plot job as PlotParams say. Print to file asks for the
+// copy's path when askForFile (the batch front end names the copy itself). A refused printer
+// job shows its message; a serial sender that cannot be started is only reported back.
+TPltDelivery SendPlt(const std::string& printerName, bool askForFile = true);
 // The message of a failed plot job: "WinAPI error 1722", or for an unknown printer
 // "WinAPI error " CR "Wrong Plotter name".
 std::string PlotSpoolMessage(const TSpoolResult& r);

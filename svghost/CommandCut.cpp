@@ -6,7 +6,6 @@
 #include <string>
 
 #include "host/CollectorForm.h"
-#include "platform/PrintSpooler.h"
 #include "plot/PlotOutput.h"
 #include "plot/PlotRun.h"
 #include "svghost/Commands.h"
@@ -38,29 +37,23 @@ struct TDelivery {
   bool Failed = false;
 };
 
-// The output channel of a batch run: like the plot window's, but a file job is never asked
-// for a path (the command line names the copy) and a failed delivery is reported back.
+// The output channel of a batch run: the plot window's, but a file job is never asked for a
+// path (the command line names the copy) and a failed delivery is reported back.
 void SendBatchJob(TDelivery& delivery, const std::string& printerName) {
-  if (PlotParams.UseLINTEL) {
-    if (StartLintel(PltFilePath())) {
-      delivery.Route = "handed to the serial sender";
-    } else {
-      ShowInfo(TranslateText("The serial sender program was not found or could not be started."));
-      delivery.Failed = true;
-    }
-    return;
+  const TPltDelivery sent = SendPlt(printerName, false);
+  delivery.Failed = !sent.Delivered;
+  switch (sent.Route) {
+    case TPltRoute::SerialSender:
+      if (sent.Delivered)
+        delivery.Route = "handed to the serial sender";
+      else
+        ShowInfo(TranslateText("The serial sender program was not found or could not be started."));
+      break;
+    case TPltRoute::File: delivery.Route = "kept as a file (print to file)"; break;
+    case TPltRoute::Printer:
+      if (sent.Delivered) delivery.Route = "sent to the printer \"" + printerName + "\"";
+      break;
   }
-  if (PlotParams.SaveToFile) {
-    delivery.Route = "kept as a file (print to file)";
-    return;
-  }
-  const TSpoolResult r = SendRawFile(printerName, PlotJobName, PltFilePath());
-  if (!r.Ok()) {
-    ShowInfo(PlotSpoolMessage(r));
-    delivery.Failed = true;
-    return;
-  }
-  delivery.Route = "sent to the printer \"" + printerName + "\"";
 }
 
 // Puts the default output channels back however the command ends.
