@@ -3,7 +3,6 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <clocale>
@@ -17,6 +16,7 @@
 #include "geometry/NumberRules.h"
 #include "host/CollectorForm.h"
 #include "platform/AtomicFile.h"
+#include "platform/NumberText.h"
 #include "platform/PrintSpooler.h"
 #include "platform/ProcessStart.h"
 #include "platform/VexaRoot.h"
@@ -69,28 +69,12 @@ std::string Point(const THPGL& h, const std::string& command, std::int32_t x, st
 // The user's number format: the shortest digits that read back as the same double, in plain
 // notation for ordinary magnitudes (a small job's area is 0.0002, not 2e-04).
 std::string NumberText(double value) {
-  char buf[64];
-  const auto res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific);
-  std::string text(buf, res.ptr);
-  const std::size_t e = text.find('e');
-  if (std::isfinite(value) && value != 0 && e != std::string::npos) {
-    const bool negative = text[0] == '-';
-    std::string digits = text.substr(negative ? 1 : 0, e - (negative ? 1 : 0));
-    digits.erase(std::remove(digits.begin(), digits.end(), '.'), digits.end());
-    const int exponent = std::atoi(text.c_str() + e + 1);
-    if (exponent >= -5 && exponent < 15) {
-      const int n = static_cast<int>(digits.size());
-      if (exponent < 0)
-        text = "0." + std::string(static_cast<std::size_t>(-exponent - 1), '0') + digits;
-      else if (exponent + 1 >= n)
-        text = digits + std::string(static_cast<std::size_t>(exponent + 1 - n), '0');
-      else
-        text = digits.substr(0, static_cast<std::size_t>(exponent + 1)) + "." +
-               digits.substr(static_cast<std::size_t>(exponent + 1));
-      if (negative) text.insert(0, "-");
-    }
-  } else if (value == 0) {
-    text = "0";
+  std::string text;
+  if (std::isfinite(value)) {
+    text = ShortestDecimalText(value);
+  } else {
+    char buf[16];
+    text.assign(buf, std::to_chars(buf, buf + sizeof buf, value).ptr);
   }
   const lconv* lc = std::localeconv();
   if (lc && lc->decimal_point && *lc->decimal_point && std::string_view(lc->decimal_point) != ".") {
