@@ -2,19 +2,17 @@
 // file plotter and profiles; the job file is compared with golden files.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/support/CupsServer.h"
+#include "tests/support/ProgramRun.h"
 
 namespace {
 
@@ -22,26 +20,10 @@ namespace fs = std::filesystem;
 
 const fs::path DataDir = fs::path(VEXA_TEST_DATA_DIR) / "plot";
 
-// The vexa program: $VEXA_EXE, else where the build puts it beside this test program.
-fs::path VexaExe() {
-  if (const char* e = std::getenv("VEXA_EXE")) return e;
-  std::error_code ec;
-  const fs::path self = fs::read_symlink("/proc/self/exe", ec);
-  return self.parent_path().parent_path().parent_path() / "bin" / "vexa";
-}
+using TRun = vexa::test::TProgramRun;
+using vexa::test::VexaExe;
 
-std::string ReadFile(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-struct TRun {
-  int Code = -1;
-  std::string Out;
-  std::string Err;
-};
+using vexa::test::ReadWholeFile;
 
 // A root folder with the fixture settings, removed afterwards.
 class TRoot {
@@ -62,32 +44,9 @@ class TRoot {
   fs::path Ini(const char* name) const { return FPath / "ini" / "AI" / "Plot" / name; }
 
   TRun Run(const std::vector<std::string>& args, const std::string& cupsServer = std::string()) const {
-    const fs::path out = FPath / "stdout.txt";
-    const fs::path err = FPath / "stderr.txt";
-    const std::string exe = VexaExe().string();
-    std::vector<std::string> argv = {exe};
-    argv.insert(argv.end(), args.begin(), args.end());
-    std::vector<char*> cargv;
-    for (std::string& a : argv) cargv.push_back(a.data());
-    cargv.push_back(nullptr);
-    const pid_t pid = fork();
-    if (pid == 0) {
-      setenv("VEXA_ROOT", FPath.c_str(), 1);
-      if (!cupsServer.empty()) setenv("CUPS_SERVER", cupsServer.c_str(), 1);
-      const int o = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-      const int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-      dup2(o, 1);
-      dup2(e, 2);
-      execv(exe.c_str(), cargv.data());
-      _exit(127);
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    TRun r;
-    r.Code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    r.Out = ReadFile(out);
-    r.Err = ReadFile(err);
-    return r;
+    std::vector<std::pair<std::string, std::string>> env{{"VEXA_ROOT", FPath.string()}};
+    if (!cupsServer.empty()) env.emplace_back("CUPS_SERVER", cupsServer);
+    return vexa::test::RunProgram(VexaExe(), args, env);
   }
 
  private:
@@ -111,7 +70,7 @@ void ExpectGolden(const std::string& actual, const std::string& golden) {
     std::ofstream(expected, std::ios::binary) << actual;
     return;
   }
-  const std::string want = ReadFile(expected);
+  const std::string want = ReadWholeFile(expected);
   if (want != actual) {
     const fs::path a = DataDir / (golden + ".actual.plt");
     std::ofstream(a, std::ios::binary) << actual;
@@ -144,7 +103,7 @@ TEST_F(CutCommand, JobsMatchTheirGoldenFiles) {
     args.insert(args.end(), c.Args.begin(), c.Args.end());
     const TRun r = root.Run(args);
     ASSERT_EQ(r.Code, 0) << r.Err;
-    ExpectGolden(ReadFile(root.Plt()), c.Golden);
+    ExpectGolden(ReadWholeFile(root.Plt()), c.Golden);
   }
 }
 
@@ -155,29 +114,29 @@ TEST_F(CutCommand, ReportsTheJobWritesTheCopyAndSavesTheProfile) {
   std::ofstream(copy) << "an older job";
   const TRun r = root.Run({"cut", Doc("cut_square.svg"), "--plotter", "FILE", "--profile", "Plain", "--out", copy.string()});
   ASSERT_EQ(r.Code, 0) << r.Err;
-  EXPECT_EQ(ReadFile(copy), ReadFile(root.Plt()));
+  EXPECT_EQ(ReadWholeFile(copy), ReadWholeFile(root.Plt()));
   EXPECT_NE(r.Out.find("Job: " + root.Plt().string()), std::string::npos) << r.Out;
   EXPECT_NE(r.Out.find("Copy: " + copy.string()), std::string::npos) << r.Out;
   EXPECT_NE(r.Out.find("Delivery: kept as a file"), std::string::npos) << r.Out;
   EXPECT_NE(r.Out.find("Cut length: 40.000 mm"), std::string::npos) << r.Out;
   EXPECT_NE(r.Out.find("Job area: 0.000100 m2"), std::string::npos) << r.Out;
   // The profile is stored with every Prepress key, the plotter with its use.
-  const std::string profiles = ReadFile(root.Ini("RIVOPROFILESR4.ini"));
+  const std::string profiles = ReadWholeFile(root.Ini("RIVOPROFILESR4.ini"));
   for (const char* key : {"SortCombo=0", "SortBlockHeight=100", "CloseCurveVal=0", "Mirror=0", "CropMarkCB=0"})
     EXPECT_NE(profiles.find(key), std::string::npos) << key;
-  const std::string plotters = ReadFile(root.Ini("DARED4.ini"));
+  const std::string plotters = ReadWholeFile(root.Ini("DARED4.ini"));
   EXPECT_NE(plotters.find("ProfileName=Plain"), std::string::npos);
   EXPECT_NE(plotters.find("SaveToFile=1"), std::string::npos);
   EXPECT_FALSE(fs::exists(root.Path() / "logs"));
   // A second run on the saved profile writes the same job, and the job log when it is on.
   std::ofstream(root.Ini("confR4.ini")) << "[Logs]\nWriteLOGS=1\n";
-  const std::string first = ReadFile(root.Plt());
+  const std::string first = ReadWholeFile(root.Plt());
   ASSERT_EQ(root.Run({"cut", Doc("cut_square.svg"), "--plotter", "FILE", "--profile", "Plain"}).Code, 0);
-  EXPECT_EQ(ReadFile(root.Plt()), first);
+  EXPECT_EQ(ReadWholeFile(root.Plt()), first);
   ASSERT_TRUE(fs::is_directory(root.Path() / "logs"));
   const fs::directory_entry log = *fs::directory_iterator(root.Path() / "logs");
   EXPECT_NE(log.path().filename().string().find("_[FILE].csv"), std::string::npos);
-  const std::string rows = ReadFile(log.path());
+  const std::string rows = ReadWholeFile(log.path());
   EXPECT_NE(rows.find("cut_square.svg;40."), std::string::npos) << rows;
 }
 
@@ -223,7 +182,7 @@ TEST_F(CutCommand, EmptySelectionAndLostObjects) {
   r = root.Run({"cut", Doc("cut_lost.svg"), "--plotter", "FILE", "--profile", "Plain"});
   EXPECT_EQ(r.Code, 0) << r.Err;
   EXPECT_NE(r.Err.find("Lost object not in curves: 2"), std::string::npos) << r.Err;
-  EXPECT_EQ(ReadFile(root.Plt()), ReadFile(DataDir / "cut_square.expected.plt"));
+  EXPECT_EQ(ReadWholeFile(root.Plt()), ReadWholeFile(DataDir / "cut_square.expected.plt"));
 }
 
 TEST_F(CutCommand, UnwritableJobFileFailsWithoutPassingAnOldJobOn) {
@@ -257,7 +216,7 @@ TEST_F(CutCommand, CheckBeforeCutTracesTheFrameOnlyWhenAsked) {
     const TRoot root;
     const TRun r = root.Run({"cut", sq, "--plotter", "FILE", "--profile", "Check"});
     EXPECT_EQ(r.Code, 0) << r.Err;
-    EXPECT_EQ(ReadFile(root.Plt()).rfind("IN;;\r\nPU4,4;", 0), 0u);
+    EXPECT_EQ(ReadWholeFile(root.Plt()).rfind("IN;;\r\nPU4,4;", 0), 0u);
   }
   {
     // The frame tour is written and the question answered No.
@@ -267,14 +226,14 @@ TEST_F(CutCommand, CheckBeforeCutTracesTheFrameOnlyWhenAsked) {
     const TRun c = root.Run({"cut", sq, "--plotter", "FILE", "--profile", "Check", "--x", "10", "--check-media"});
     EXPECT_EQ(c.Code, 1);
     EXPECT_NE(c.Err.find("Continue?"), std::string::npos) << c.Err;
-    EXPECT_EQ(ReadFile(root.Plt()).rfind(frame, 0), 0u) << ReadFile(root.Plt());
+    EXPECT_EQ(ReadWholeFile(root.Plt()).rfind(frame, 0), 0u) << ReadWholeFile(root.Plt());
   }
   {
     // With --yes the job follows the tour.
     const TRoot root;
     const TRun r = root.Run({"cut", sq, "--plotter", "FILE", "--profile", "Check", "--check-media", "--yes"});
     EXPECT_EQ(r.Code, 0) << r.Err;
-    EXPECT_EQ(ReadFile(root.Plt()).rfind("IN;;\r\nPU4,4;", 0), 0u);
+    EXPECT_EQ(ReadWholeFile(root.Plt()).rfind("IN;;\r\nPU4,4;", 0), 0u);
   }
 }
 
@@ -288,7 +247,7 @@ TEST_F(CutCommand, DeliversToAPrinterQueueAndReportsAnUnknownOne) {
   EXPECT_NE(r.Out.find("Delivery: sent to the printer \"Cutter1\""), std::string::npos) << r.Out;
   std::string got;
   ASSERT_TRUE(vexa::test::TCupsServer::WaitForFile(device, got));
-  EXPECT_EQ(got, ReadFile(root.Plt()));
+  EXPECT_EQ(got, ReadWholeFile(root.Plt()));
 
   r = root.Run({"cut", Doc("cut_square.svg"), "--plotter", "Nobody", "--profile", "Plain"}, server.Socket());
   EXPECT_EQ(r.Code, 1);

@@ -27,7 +27,8 @@ struct TProgramRun {
   std::string Err;
 };
 
-inline std::string ReadCapture(const std::filesystem::path& p) {
+// The whole content of a file, empty when it cannot be read.
+inline std::string ReadWholeFile(const std::filesystem::path& p) {
   std::ifstream in(p, std::ios::binary);
   std::ostringstream s;
   s << in.rdbuf();
@@ -82,8 +83,8 @@ inline TProgramRun RunProgram(const std::filesystem::path& program, const std::v
     run.Code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }
   posix_spawn_file_actions_destroy(&actions);
-  run.Out = ReadCapture(out);
-  run.Err = ReadCapture(err);
+  run.Out = ReadWholeFile(out);
+  run.Err = ReadWholeFile(err);
   std::error_code ec;
   std::filesystem::remove_all(folder, ec);
   return run;

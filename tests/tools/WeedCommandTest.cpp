@@ -3,44 +3,26 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <memory>
-#include <sstream>
 #include <string>
+#include <vector>
 
 #include "geometry/ShapesClass.h"
 #include "host/CollectorForm.h"
 #include "host/SelectionCollector.h"
 #include "svghost/SvgDocument.h"
+#include "tests/support/ProgramRun.h"
 
 namespace fs = std::filesystem;
 
 namespace vexa {
 namespace {
 
-struct TRun {
-  int Code = -1;
-  std::string Out;
-  std::string Err;
-};
-
-std::string Quote(const std::string& s) {
-  std::string q = "'";
-  for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return q + "'";
-}
-
-std::string ReadAll(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using TRun = test::TProgramRun;
+using test::ReadWholeFile;
 
 std::string Fixture(const std::string& name) { return std::string(VEXA_TEST_DATA_DIR) + "/tools/" + name; }
 
@@ -58,20 +40,8 @@ class WeedCommand : public ::testing::Test {
     fs::remove_all(FDir, ec);
   }
 
-  TRun Vexa(const std::string& arguments) {
-    const fs::path err = FDir / "stderr.txt";
-    const std::string command = "VEXA_ROOT=" + Quote((FDir / "root").string()) + " " + Quote(VEXA_PROGRAM) + " " +
-                                arguments + " 2>" + Quote(err.string());
-    TRun run;
-    FILE* pipe = ::popen(command.c_str(), "r");
-    if (pipe == nullptr) return run;
-    char buffer[4096];
-    std::size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) run.Out.append(buffer, n);
-    const int status = ::pclose(pipe);
-    run.Code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    run.Err = ReadAll(err);
-    return run;
+  TRun Vexa(const std::vector<std::string>& args) {
+    return test::RunProgram(VEXA_PROGRAM, args, {{"VEXA_ROOT", (FDir / "root").string()}});
   }
 
   // The document's items as the selection collector reads them (mm, y up).
@@ -100,12 +70,12 @@ void ExpectLine(TVexaOnePath& p, double x1, double y1, double x2, double y2) {
 
 TEST_F(WeedCommand, LinesAreWrittenRedIntoTheOutputDocument) {
   const std::string input = Fixture("weed_squares.svg");
-  const std::string original = ReadAll(input);
+  const std::string original = ReadWholeFile(input);
   const fs::path out = FDir / "out.svg";
-  const TRun run = Vexa("weed " + Quote(input) + " --lines --margins 5 -o " + Quote(out.string()));
+  const TRun run = Vexa({"weed", input, "--lines", "--margins", "5", "-o", out.string()});
   ASSERT_EQ(run.Code, 0) << run.Err;
   EXPECT_EQ(run.Out, "Weeding lines: 4\nSaved: " + out.string() + "\n");
-  EXPECT_EQ(ReadAll(input), original);
+  EXPECT_EQ(ReadWholeFile(input), original);
 
   TVexaShapes shapes;
   Collect(out, shapes);
@@ -125,8 +95,8 @@ TEST_F(WeedCommand, SeparatorsFrameAndBoxes) {
   const std::string input = Fixture("weed_grid.svg");
   {
     const fs::path out = FDir / "lines.svg";
-    const TRun run = Vexa("weed " + Quote(input) +
-                          " --select a,b,c,d --lines --margins 2 --separators both --bound-box -o " + Quote(out.string()));
+    const TRun run = Vexa({"weed", input, "--select", "a,b,c,d", "--lines", "--margins", "2", "--separators", "both",
+                           "--bound-box", "-o", out.string()});
     ASSERT_EQ(run.Code, 0) << run.Err;
     EXPECT_NE(run.Out.find("Bound box: 4 lines\nSeparators: 2\n"), std::string::npos) << run.Out;
     TVexaShapes shapes;
@@ -145,7 +115,7 @@ TEST_F(WeedCommand, SeparatorsFrameAndBoxes) {
   }
   {
     const fs::path out = FDir / "boxes.svg";
-    const TRun run = Vexa("weed " + Quote(input) + " --select a,b,c,d --boxes --box-width 10 -o " + Quote(out.string()));
+    const TRun run = Vexa({"weed", input, "--select", "a,b,c,d", "--boxes", "--box-width", "10", "-o", out.string()});
     ASSERT_EQ(run.Code, 0) << run.Err;
     EXPECT_EQ(run.Out, "Weeding boxes: 2\nSaved: " + out.string() + "\n");
     TVexaShapes shapes;
@@ -165,7 +135,7 @@ TEST_F(WeedCommand, SeparatorsFrameAndBoxes) {
 TEST_F(WeedCommand, SavesInPlace) {
   const fs::path doc = FDir / "doc.svg";
   fs::copy_file(Fixture("weed_squares.svg"), doc);
-  const TRun run = Vexa("weed " + Quote(doc.string()) + " --boxes --box-width 3");
+  const TRun run = Vexa({"weed", doc.string(), "--boxes", "--box-width", "3"});
   ASSERT_EQ(run.Code, 0) << run.Err;
   TVexaShapes shapes;
   Collect(doc, shapes);
@@ -177,41 +147,43 @@ TEST_F(WeedCommand, RefusedWithoutDamage) {
   const fs::path readOnly = FDir / "readonly.svg";
   fs::copy_file(Fixture("weed_squares.svg"), readOnly);
   ::chmod(readOnly.c_str(), 0444);
-  const std::string original = ReadAll(readOnly);
-  const std::string squares = Quote(Fixture("weed_squares.svg"));
+  const std::string original = ReadWholeFile(readOnly);
+  const std::string squares = Fixture("weed_squares.svg");
   // New paths cannot be placed on the flat layer: the lines are computed but never saved.
   const fs::path flat = FDir / "flat.svg";
   fs::copy_file(Fixture("weed_flat_layer.svg"), flat);
-  const std::string flatOriginal = ReadAll(flat);
+  const std::string flatOriginal = ReadWholeFile(flat);
   const struct {
-    std::string Args;
+    std::vector<std::string> Args;
     int Code;
     const char* InErr;
   } cases[] = {
-      {"weed " + Quote(readOnly.string()) + " --lines", 1, "read-only"},
-      {"weed " + squares + " --lines -o " + Quote((FDir / "missing" / "out.svg").string()), 1, "does not exist"},
-      {"weed " + Quote(Fixture("weed_empty.svg")) + " --lines -o " + Quote((FDir / "e.svg").string()), 1,
+      {{"weed", readOnly.string(), "--lines"}, 1, "read-only"},
+      {{"weed", squares, "--lines", "-o", (FDir / "missing" / "out.svg").string()}, 1, "does not exist"},
+      {{"weed", Fixture("weed_empty.svg"), "--lines", "-o", (FDir / "e.svg").string()}, 1,
        "nothing to weed"},
-      {"weed " + Quote((FDir / "absent.svg").string()) + " --lines", 1, "absent.svg"},
-      {"weed " + squares + " --lines --boxes", 2, "one of --lines and --boxes"},
-      {"weed " + squares, 2, "one of --lines and --boxes"},
-      {"weed " + squares + " --lines --margins 2000", 2, "--margins"},
-      {"weed " + squares + " --lines --shorter -11", 2, "--shorter"},
-      {"weed " + squares + " --lines --direction diagonal", 2, "auto|horizontal|vertical"},
-      {"weed " + squares + " --lines --separators some", 2, "no|horizontal|vertical|both"},
-      {"weed " + squares + " --boxes --box-width -1", 2, "--box-width"},
-      {"weed " + squares + " --lines -o", 2, "-o needs a file name"},
-      {"weed " + Quote(flat.string()) + " --lines", 1, "into the document: "},
-      {"weed " + Quote(flat.string()) + " --boxes -o " + Quote((FDir / "f.svg").string()), 1, "nothing was saved"},
+      {{"weed", (FDir / "absent.svg").string(), "--lines"}, 1, "absent.svg"},
+      {{"weed", squares, "--lines", "--boxes"}, 2, "one of --lines and --boxes"},
+      {{"weed", squares}, 2, "one of --lines and --boxes"},
+      {{"weed", squares, "--lines", "--margins", "2000"}, 2, "--margins"},
+      {{"weed", squares, "--lines", "--shorter", "-11"}, 2, "--shorter"},
+      {{"weed", squares, "--lines", "--direction", "diagonal"}, 2, "auto|horizontal|vertical"},
+      {{"weed", squares, "--lines", "--separators", "some"}, 2, "no|horizontal|vertical|both"},
+      {{"weed", squares, "--boxes", "--box-width", "-1"}, 2, "--box-width"},
+      {{"weed", squares, "--lines", "-o"}, 2, "-o needs a file name"},
+      {{"weed", flat.string(), "--lines"}, 1, "into the document: "},
+      {{"weed", flat.string(), "--boxes", "-o", (FDir / "f.svg").string()}, 1, "nothing was saved"},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.Args);
+    std::string line;
+    for (const std::string& a : c.Args) line += a + " ";
+    SCOPED_TRACE(line);
     const TRun run = Vexa(c.Args);
     EXPECT_EQ(run.Code, c.Code) << run.Err;
     EXPECT_NE(run.Err.find(c.InErr), std::string::npos) << run.Err;
   }
-  EXPECT_EQ(ReadAll(readOnly), original);
-  EXPECT_EQ(ReadAll(flat), flatOriginal);
+  EXPECT_EQ(ReadWholeFile(readOnly), original);
+  EXPECT_EQ(ReadWholeFile(flat), flatOriginal);
   EXPECT_FALSE(fs::exists(FDir / "e.svg"));
   EXPECT_FALSE(fs::exists(FDir / "f.svg"));
   EXPECT_FALSE(fs::exists(FDir / "missing"));
