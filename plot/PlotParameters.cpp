@@ -1,5 +1,8 @@
 // Plot parameters: loading with defaults and clamps, plotter and profile sections, presets.
 #include <algorithm>
+#include <array>
+#include <type_traits>
+#include <variant>
 
 #include "platform/IniFile.h"
 #include "platform/VexaRoot.h"
@@ -17,24 +20,103 @@ std::string PltFilePath() { return RootPath("temp/temp.plt"); }
 
 namespace {
 
-// Integers as the INI module reads them: a text that is not a whole number gives def.
-std::int32_t ReadWhole(const TCustomIniFile& ini, const std::string& section, const std::string& key,
-                       std::int32_t def) {
-  return ini.ReadInteger(section, key, def);
-}
-
-// Floats in the INI module's number form; a text that does not parse (or is not finite) gives def.
-double ReadNumber(const TCustomIniFile& ini, const std::string& section, const std::string& key, double def) {
-  return ini.ReadFloat(section, key, def);
-}
-
-void WriteNumber(TCustomIniFile& ini, const std::string& section, const std::string& key, double value) {
-  ini.WriteFloat(section, key, value);
-}
-
 std::string NonEmpty(const std::string& name) { return name.empty() ? std::string(" ") : name; }
 
 constexpr const char* CommonSection = "COMMON";
+
+// One value a window control keeps in an INI section: its key and the field that holds it.
+template <typename T>
+struct TStoredField {
+  const char* Key;
+  std::variant<std::string T::*, double T::*, std::int32_t T::*, bool T::*> Field;
+};
+
+// Reads every field of the table; a missing key keeps the value of current.
+template <typename T, std::size_t N>
+T LoadFields(const std::string& fileName, const std::string& section, const std::array<TStoredField<T>, N>& fields,
+             const T& current) {
+  const TMemIniFile ini(fileName);
+  T r;
+  for (const TStoredField<T>& f : fields) {
+    std::visit(
+        [&](auto member) {
+          using V = std::remove_reference_t<decltype(r.*member)>;
+          if constexpr (std::is_same_v<V, std::string>)
+            r.*member = ini.ReadString(section, f.Key, current.*member);
+          else if constexpr (std::is_same_v<V, double>)
+            r.*member = ini.ReadFloat(section, f.Key, current.*member);
+          else if constexpr (std::is_same_v<V, bool>)
+            r.*member = ini.ReadBool(section, f.Key, current.*member);
+          else
+            r.*member = ini.ReadInteger(section, f.Key, current.*member);
+        },
+        f.Field);
+  }
+  return r;
+}
+
+// Writes every field of the table, in table order, and writes the file back.
+template <typename T, std::size_t N>
+bool SaveFields(const std::string& fileName, const std::string& section, const std::array<TStoredField<T>, N>& fields,
+                const T& v) {
+  TMemIniFile ini(fileName);
+  for (const TStoredField<T>& f : fields) {
+    std::visit(
+        [&](auto member) {
+          using V = std::remove_cv_t<std::remove_reference_t<decltype(v.*member)>>;
+          if constexpr (std::is_same_v<V, std::string>)
+            ini.WriteString(section, f.Key, v.*member);
+          else if constexpr (std::is_same_v<V, double>)
+            ini.WriteFloat(section, f.Key, v.*member);
+          else if constexpr (std::is_same_v<V, bool>)
+            ini.WriteBool(section, f.Key, v.*member);
+          else
+            ini.WriteInteger(section, f.Key, v.*member);
+        },
+        f.Field);
+  }
+  return ini.UpdateFile();
+}
+
+using P = TPlotterSettings;
+const std::array<TStoredField<P>, 17> PlotterFields{{
+    {"HPGLIN", &P::HPGLIN},
+    {"HPGLPU", &P::HPGLPU},
+    {"HPGLPD", &P::HPGLPD},
+    {"HPGLEND", &P::HPGLEND},
+    {"HPGLDEV", &P::HPGLDEV},
+    {"HPGLTERM", &P::HPGLTERM},
+    {"KnifeOffset", &P::KnifeOffset},
+    {"MediaWidth", &P::MediaWidth},
+    {"MediaHeight", &P::MediaHeight},
+    {"ScaleFactorX", &P::ScaleFactorX},
+    {"ScaleFactorY", &P::ScaleFactorY},
+    {"MediaHeightAuto", &P::MediaHeightAuto},
+    {"ScaleFactorLock", &P::ScaleFactorLock},
+    {"RotateAxis", &P::RotateAxis},
+    {"UseLINTEL", &P::UseLINTEL},
+    {"OneComandPerCurve", &P::OneComandPerCurve},
+    {"WriteEndOnRollDown", &P::WriteEndOnRollDown},
+}};
+
+// A combo keeps its index when the stored text is not a whole number.
+using R = TPlotProfile;
+const std::array<TStoredField<R>, 14> ProfileFields{{
+    {"CurveQualityCombo", &R::CurveQualityCombo},
+    {"SortCombo", &R::SortCombo},
+    {"ChangeFirstPointCombo", &R::ChangeFirstPointCombo},
+    {"ChangeFirstPointAngleCombo", &R::ChangeFirstPointAngleCombo},
+    {"CropMarkCB", &R::CropMarkCB},
+    {"SortBlockHeight", &R::SortBlockHeight},
+    {"CloseCurveVal", &R::CloseCurveVal},
+    {"RollDownVal", &R::RollDownVal},
+    {"CloseCurve", &R::CloseCurve},
+    {"CheckMedia", &R::CheckMedia},
+    {"DrawDots", &R::DrawDots},
+    {"MarkPlot", &R::MarkPlot},
+    {"RollDown", &R::RollDown},
+    {"Mirror", &R::Mirror},
+}};
 
 }  // namespace
 
@@ -54,13 +136,13 @@ void LoadPlotParameters(TParameters& p, const std::string& plotterIni, const std
     p.HPGL.END_ = ini.ReadString(s, "HPGLEND", "");
     p.HPGL.DEV = ini.ReadString(s, "HPGLDEV", "");
     p.HPGL.TERM = ini.ReadString(s, "HPGLTERM", ";");
-    p.MediaWidth = ReadWhole(ini, s, "MediaWidth", 1000);
-    p.MediaHeight = ReadWhole(ini, s, "MediaHeight", 1000);
+    p.MediaWidth = ini.ReadInteger(s, "MediaWidth", 1000);
+    p.MediaHeight = ini.ReadInteger(s, "MediaHeight", 1000);
     p.MediaHeightAuto = ini.ReadBool(s, "MediaHeightAuto", false);
     p.SaveToFile = ini.ReadBool(s, "SaveToFile", false);
-    p.KnifeOffset = ReadNumber(ini, s, "KnifeOffset", 0);
-    p.ScaleFactorX = ReadNumber(ini, s, "ScaleFactorX", 100);
-    p.ScaleFactorY = ReadNumber(ini, s, "ScaleFactorY", 100);
+    p.KnifeOffset = ini.ReadFloat(s, "KnifeOffset", 0);
+    p.ScaleFactorX = ini.ReadFloat(s, "ScaleFactorX", 100);
+    p.ScaleFactorY = ini.ReadFloat(s, "ScaleFactorY", 100);
     p.ScaleFactorLock = ini.ReadBool(s, "ScaleFactorLock", true);
     p.RotateAxis = ini.ReadBool(s, "RotateAxis", true);
     p.UseLINTEL = ini.ReadBool(s, "UseLINTEL", false);
@@ -70,19 +152,19 @@ void LoadPlotParameters(TParameters& p, const std::string& plotterIni, const std
   {
     const TMemIniFile ini(profileIni);
     const std::string& s = p.ProfileName;
-    p.CurveQualityCombo = ReadWhole(ini, s, "CurveQualityCombo", 1);
-    p.ChangeFirstPointCombo = ReadWhole(ini, s, "ChangeFirstPointCombo", 0);
-    p.ChangeFirstPointAngleCombo = ReadWhole(ini, s, "ChangeFirstPointAngleCombo", 0);
-    p.SortCombo = ReadWhole(ini, s, "SortCombo", 0);
-    p.SortBlockHeight = ReadWhole(ini, s, "SortBlockHeight", 100);
+    p.CurveQualityCombo = ini.ReadInteger(s, "CurveQualityCombo", 1);
+    p.ChangeFirstPointCombo = ini.ReadInteger(s, "ChangeFirstPointCombo", 0);
+    p.ChangeFirstPointAngleCombo = ini.ReadInteger(s, "ChangeFirstPointAngleCombo", 0);
+    p.SortCombo = ini.ReadInteger(s, "SortCombo", 0);
+    p.SortBlockHeight = ini.ReadInteger(s, "SortBlockHeight", 100);
     p.CloseCurve = ini.ReadBool(s, "CloseCurve", false);
-    p.CloseCurveVal = ReadNumber(ini, s, "CloseCurveVal", 0);
+    p.CloseCurveVal = ini.ReadFloat(s, "CloseCurveVal", 0);
     p.CheckMedia = ini.ReadBool(s, "CheckMedia", false);
     p.RollDown = ini.ReadBool(s, "RollDown", false);
-    p.RollDownValue = ReadWhole(ini, s, "RollDownVal", 0);
+    p.RollDownValue = ini.ReadInteger(s, "RollDownVal", 0);
     p.DrawDots = ini.ReadBool(s, "DrawDots", false);
     p.MarkPlot = ini.ReadBool(s, "MarkPlot", false);
-    p.CropMark = ReadWhole(ini, s, "CropMarkCB", 0);
+    p.CropMark = ini.ReadInteger(s, "CropMarkCB", 0);
     p.Mirror = ini.ReadBool(s, "Mirror", false);
   }
 
@@ -113,51 +195,12 @@ std::vector<std::string> ReadSectionList(const std::string& fileName) {
 
 TPlotterSettings LoadPlotterSettings(const std::string& fileName, const std::string& printerName,
                                      const TPlotterSettings& current) {
-  const TMemIniFile ini(fileName);
-  const std::string& s = printerName;
-  TPlotterSettings r;
-  r.HPGLIN = ini.ReadString(s, "HPGLIN", current.HPGLIN);
-  r.HPGLPU = ini.ReadString(s, "HPGLPU", current.HPGLPU);
-  r.HPGLPD = ini.ReadString(s, "HPGLPD", current.HPGLPD);
-  r.HPGLEND = ini.ReadString(s, "HPGLEND", current.HPGLEND);
-  r.HPGLDEV = ini.ReadString(s, "HPGLDEV", current.HPGLDEV);
-  r.HPGLTERM = ini.ReadString(s, "HPGLTERM", current.HPGLTERM);
-  r.KnifeOffset = ReadNumber(ini, s, "KnifeOffset", current.KnifeOffset);
-  r.MediaWidth = ReadNumber(ini, s, "MediaWidth", current.MediaWidth);
-  r.MediaHeight = ReadNumber(ini, s, "MediaHeight", current.MediaHeight);
-  r.ScaleFactorX = ReadNumber(ini, s, "ScaleFactorX", current.ScaleFactorX);
-  r.ScaleFactorY = ReadNumber(ini, s, "ScaleFactorY", current.ScaleFactorY);
-  r.MediaHeightAuto = ini.ReadBool(s, "MediaHeightAuto", current.MediaHeightAuto);
-  r.ScaleFactorLock = ini.ReadBool(s, "ScaleFactorLock", current.ScaleFactorLock);
-  r.RotateAxis = ini.ReadBool(s, "RotateAxis", current.RotateAxis);
-  r.UseLINTEL = ini.ReadBool(s, "UseLINTEL", current.UseLINTEL);
-  r.OneComandPerCurve = ini.ReadBool(s, "OneComandPerCurve", current.OneComandPerCurve);
-  r.WriteEndOnRollDown = ini.ReadBool(s, "WriteEndOnRollDown", current.WriteEndOnRollDown);
-  return r;
+  return LoadFields(fileName, printerName, PlotterFields, current);
 }
 
 void SavePlotterSettings(const std::string& fileName, const std::string& printerName,
                          const TPlotterSettings& v) {
-  TMemIniFile ini(fileName);
-  const std::string& s = printerName;
-  ini.WriteString(s, "HPGLIN", v.HPGLIN);
-  ini.WriteString(s, "HPGLPU", v.HPGLPU);
-  ini.WriteString(s, "HPGLPD", v.HPGLPD);
-  ini.WriteString(s, "HPGLEND", v.HPGLEND);
-  ini.WriteString(s, "HPGLDEV", v.HPGLDEV);
-  ini.WriteString(s, "HPGLTERM", v.HPGLTERM);
-  WriteNumber(ini, s, "KnifeOffset", v.KnifeOffset);
-  WriteNumber(ini, s, "MediaWidth", v.MediaWidth);
-  WriteNumber(ini, s, "MediaHeight", v.MediaHeight);
-  WriteNumber(ini, s, "ScaleFactorX", v.ScaleFactorX);
-  WriteNumber(ini, s, "ScaleFactorY", v.ScaleFactorY);
-  ini.WriteBool(s, "MediaHeightAuto", v.MediaHeightAuto);
-  ini.WriteBool(s, "ScaleFactorLock", v.ScaleFactorLock);
-  ini.WriteBool(s, "RotateAxis", v.RotateAxis);
-  ini.WriteBool(s, "UseLINTEL", v.UseLINTEL);
-  ini.WriteBool(s, "OneComandPerCurve", v.OneComandPerCurve);
-  ini.WriteBool(s, "WriteEndOnRollDown", v.WriteEndOnRollDown);
-  ini.UpdateFile();
+  SaveFields(fileName, printerName, PlotterFields, v);
 }
 
 void StorePlotterUse(const std::string& fileName, const std::string& printerName, const std::string& profileName,
@@ -181,7 +224,7 @@ bool ReadPlotterSaveToFile(const std::string& fileName, const std::string& print
 TPlotCommon ReadPlotCommon(const std::string& fileName) {
   const TMemIniFile ini(fileName);
   TPlotCommon c;
-  c.Selected = ReadWhole(ini, CommonSection, "Selected", 0);
+  c.Selected = ini.ReadInteger(CommonSection, "Selected", 0);
   c.ShowPreview = ini.ReadBool(CommonSection, "ShowPreview", true);
   return c;
 }
@@ -204,46 +247,12 @@ std::vector<std::string> ProfileList(const std::string& fileName) {
 
 TPlotProfile LoadProfile(const std::string& fileName, const std::string& profileName,
                          const TPlotProfile& current) {
-  const TMemIniFile ini(fileName);
-  const std::string& s = profileName;
-  TPlotProfile r;
-  // A combo keeps its index when the stored text is not a whole number.
-  r.CurveQualityCombo = ReadWhole(ini, s, "CurveQualityCombo", current.CurveQualityCombo);
-  r.SortCombo = ReadWhole(ini, s, "SortCombo", current.SortCombo);
-  r.ChangeFirstPointCombo = ReadWhole(ini, s, "ChangeFirstPointCombo", current.ChangeFirstPointCombo);
-  r.ChangeFirstPointAngleCombo = ReadWhole(ini, s, "ChangeFirstPointAngleCombo", current.ChangeFirstPointAngleCombo);
-  r.CropMarkCB = ReadWhole(ini, s, "CropMarkCB", current.CropMarkCB);
-  r.SortBlockHeight = ReadNumber(ini, s, "SortBlockHeight", current.SortBlockHeight);
-  r.CloseCurveVal = ReadNumber(ini, s, "CloseCurveVal", current.CloseCurveVal);
-  r.RollDownVal = ReadNumber(ini, s, "RollDownVal", current.RollDownVal);
-  r.CloseCurve = ini.ReadBool(s, "CloseCurve", current.CloseCurve);
-  r.CheckMedia = ini.ReadBool(s, "CheckMedia", current.CheckMedia);
-  r.DrawDots = ini.ReadBool(s, "DrawDots", current.DrawDots);
-  r.MarkPlot = ini.ReadBool(s, "MarkPlot", current.MarkPlot);
-  r.RollDown = ini.ReadBool(s, "RollDown", current.RollDown);
-  r.Mirror = ini.ReadBool(s, "Mirror", current.Mirror);
-  return r;
+  return LoadFields(fileName, profileName, ProfileFields, current);
 }
 
 bool SaveProfile(const std::string& fileName, const std::string& profileName, const TPlotProfile& v) {
   if (profileName.empty()) return false;
-  TMemIniFile ini(fileName);
-  const std::string& s = profileName;
-  ini.WriteInteger(s, "CurveQualityCombo", v.CurveQualityCombo);
-  ini.WriteInteger(s, "SortCombo", v.SortCombo);
-  ini.WriteInteger(s, "ChangeFirstPointCombo", v.ChangeFirstPointCombo);
-  ini.WriteInteger(s, "ChangeFirstPointAngleCombo", v.ChangeFirstPointAngleCombo);
-  ini.WriteInteger(s, "CropMarkCB", v.CropMarkCB);
-  WriteNumber(ini, s, "SortBlockHeight", v.SortBlockHeight);
-  WriteNumber(ini, s, "CloseCurveVal", v.CloseCurveVal);
-  WriteNumber(ini, s, "RollDownVal", v.RollDownVal);
-  ini.WriteBool(s, "CloseCurve", v.CloseCurve);
-  ini.WriteBool(s, "CheckMedia", v.CheckMedia);
-  ini.WriteBool(s, "DrawDots", v.DrawDots);
-  ini.WriteBool(s, "MarkPlot", v.MarkPlot);
-  ini.WriteBool(s, "RollDown", v.RollDown);
-  ini.WriteBool(s, "Mirror", v.Mirror);
-  return ini.UpdateFile();
+  return SaveFields(fileName, profileName, ProfileFields, v);
 }
 
 bool DeleteProfile(const std::string& fileName, const std::string& profileName) {
@@ -281,7 +290,7 @@ TManufacturerPreset ReadManufacturerPreset(const std::string& fileName, const st
   r.END = ini.ReadString(s, "END", r.END);
   r.DEV = ini.ReadString(s, "DEV", r.DEV);
   r.TERM = ini.ReadString(s, "TERM", r.TERM);
-  r.SCALE = ReadNumber(ini, s, "SCALE", r.SCALE);
+  r.SCALE = ini.ReadFloat(s, "SCALE", r.SCALE);
   r.ROTATE_AXIS = ini.ReadBool(s, "ROTATE_AXIS", r.ROTATE_AXIS);
   r.OCPC = ini.ReadBool(s, "OCPC", r.OCPC);
   r.WriteEnd = ini.ReadBool(s, "WriteEnd", r.WriteEnd);
@@ -312,7 +321,7 @@ void ApplyManufacturerPreset(const std::string& fileName, const std::string& pre
 
 std::int32_t ReadPlotUnit(const std::string& fileName) {
   const TMemIniFile ini(fileName);
-  return std::clamp(ReadWhole(ini, "Units", "UnitM_1", 0), 0, 2);
+  return std::clamp(ini.ReadInteger("Units", "UnitM_1", 0), 0, 2);
 }
 
 void WritePlotUnit(const std::string& fileName, std::int32_t unit) {
