@@ -12,6 +12,7 @@
 #include "host/SelectionCollector.h"
 #include "host/ShapeWriter.h"
 #include "svghost/Commands.h"
+#include "svghost/SvgModel.h"
 #include "tools/WeedingLines.h"
 
 namespace vexa {
@@ -45,9 +46,7 @@ std::int32_t Choice(const TArguments& a, const std::string& name, std::initializ
 void CheckWritable(const std::string& target) {
   struct stat st {};
   if (::stat(target.c_str(), &st) == 0) {
-    if (S_ISDIR(st.st_mode)) throw ECommandError("cannot write " + target + ": it is a folder");
-    if ((st.st_mode & 0222) == 0 || ::access(target.c_str(), W_OK) != 0)
-      throw ECommandError("cannot write " + target + ": the file is read-only");
+    if (const std::string problem = svg::ReplaceProblem(target); !problem.empty()) throw ECommandError(problem);
     return;
   }
   std::string folder = target;

@@ -1,6 +1,9 @@
 // Loading, geometry and saving of an SVG document.
 #include "svghost/SvgModel.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
@@ -1180,9 +1183,20 @@ struct TStringWriter final : pugi::xml_writer {
 
 }  // namespace
 
+std::string ReplaceProblem(const std::string& target) {
+  struct stat st {};
+  if (::stat(target.c_str(), &st) != 0) return std::string();
+  if (S_ISDIR(st.st_mode)) return "cannot write " + target + ": it is a folder";
+  if ((st.st_mode & 0222) == 0 || ::access(target.c_str(), W_OK) != 0)
+    return "cannot write " + target + ": the file is read-only";
+  return std::string();
+}
+
 bool TSvgModel::Save(const std::string& fileName, std::string& reason) {
   Flush();
   const std::string target = fileName.empty() ? FileName : fileName;
+  reason = ReplaceProblem(target);
+  if (!reason.empty()) return false;
   TStringWriter writer;
   const unsigned flags = pugi::format_raw | pugi::format_no_declaration | pugi::format_no_escapes;
   // What lies outside the root element (declaration, doctype, comments and the white space

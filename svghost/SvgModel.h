@@ -114,6 +114,10 @@ class TSvgModel {
   TSvgLoadResult LoadBuffer();
 };
 
+// Why saving could not or should not replace an existing target ("" when it can): a folder in
+// its place, or a read-only file, whose protection a rename over it would bypass.
+std::string ReplaceProblem(const std::string& target);
+
 // Paint values written into the style of an element.
 void SetStyleProperty(pugi::xml_node node, const std::string& name, const std::string& value);
 

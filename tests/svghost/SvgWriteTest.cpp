@@ -181,6 +181,13 @@ TEST_F(SvgWrite, FailedSaveLeavesTheFileAlone) {
   EXPECT_NE(reason.find("cannot create a temporary file"), std::string::npos) << reason;
   EXPECT_EQ(ReadAll(FFile), original);
   EXPECT_EQ(DirEntries(), std::vector<std::string>{"doc.svg"});
+
+  // Renaming over a read-only file would bypass its protection: the save refuses it.
+  ::chmod(FFile.c_str(), 0444);
+  EXPECT_FALSE(document->Save(reason));
+  EXPECT_NE(reason.find("read-only"), std::string::npos) << reason;
+  EXPECT_EQ(ReadAll(FFile), original);
+  ::chmod(FFile.c_str(), 0644);
 }
 
 TEST_F(SvgWrite, ActiveLayerTransformIsUndoneWhenWriting) {
