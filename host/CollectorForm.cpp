@@ -89,17 +89,22 @@ std::shared_ptr<ai::Application> HostApplication() { return gApplication; }
 
 void SetHostApplication(std::shared_ptr<ai::Application> app) { gApplication = std::move(app); }
 
+std::shared_ptr<ai::Application> RequireHostApplication() {
+  if (!gApplication) {
+    auto app = ai::CreateApplication();
+    if (!app) throw ai::AutomationError("no automation server");
+    gApplication = std::move(app);
+  }
+  return gApplication;
+}
+
 SelectionState CheckSelection() {
   SelectionState state;
-  if (!gApplication) {
-    try {
-      auto app = ai::CreateApplication();
-      if (!app) throw ai::AutomationError("no automation server");
-      gApplication = std::move(app);
-    } catch (const std::exception& e) {
-      ShowInfo(std::string("Error place shapes: ") + e.what());
-      return state;
-    }
+  try {
+    RequireHostApplication();
+  } catch (const std::exception& e) {
+    ShowInfo(std::string("Error place shapes: ") + e.what());
+    return state;
   }
   state.AppReady = true;
   std::shared_ptr<ai::Document> doc;

@@ -131,6 +131,9 @@ extern TShapeData CollectedJob;
 std::shared_ptr<ai::Application> HostApplication();
 // Installs (or, with nullptr, forgets) the application object; for hosts and tests.
 void SetHostApplication(std::shared_ptr<ai::Application> app);
+// The application, created from the host's automation server on first need and kept; throws
+// ai::AutomationError when the host serves none.
+std::shared_ptr<ai::Application> RequireHostApplication();
 
 // Checks application, document and selection. Creates the application object when needed;
 // on failure shows "Error place shapes: " plus the reason and returns with AppReady false.

@@ -11,15 +11,6 @@ namespace {
 
 ai::TPointArray ToPoints(const TNodeSimple& p) { return ai::TPointArray{p.X / MMPerPoint, p.Y / MMPerPoint}; }
 
-std::shared_ptr<ai::Application> WriterApplication() {
-  std::shared_ptr<ai::Application> app = HostApplication();
-  if (!app) {
-    app = ai::CreateApplication();
-    SetHostApplication(app);
-  }
-  return app;
-}
-
 // The points of one model path: s + 1 anchors for s segments, corner points, handles from the
 // curve segments; a closed path ends on its first point without being marked closed.
 void WritePath(ai::PathItem& item, TVexaOnePath& path) {
@@ -54,7 +45,7 @@ void WritePath(ai::PathItem& item, TVexaOnePath& path) {
 std::shared_ptr<ai::CompoundPathItem> WriteShapeToDocument(const TVexaOneShape& Shape) {
   TVexaOneCurve& curve = *Shape.Curve();
   if (curve.PathCount() == 0) return nullptr;
-  const std::shared_ptr<ai::Application> app = WriterApplication();
+  const std::shared_ptr<ai::Application> app = RequireHostApplication();
   const std::shared_ptr<ai::Document> doc = app->ActiveDocument();
   if (!doc) throw ai::AutomationError("no active document");
   (void)doc->PointPair();
