@@ -1,9 +1,7 @@
 // The test program serves the SVG host's application the way the host program does, so that
-// ai::CreateApplication() finds it. Weak: another test file of this program may define it too.
+// ai::CreateApplication() finds it.
 #ifdef VEXA_HAVE_SVGHOST
 #include "svghost/SvgDocument.h"
 
-extern "C" __attribute__((visibility("default"), weak)) void* VexaAutomationServer() {
-  return vexa::svg::ServedApplicationSlot();
-}
+VEXA_DEFINE_AUTOMATION_SERVER()
 #endif
