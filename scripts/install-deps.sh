@@ -8,7 +8,8 @@ PACKAGES=(
   libcups2-dev cups cups-client cups-daemon
   libpugixml-dev
   libgtest-dev libgmock-dev googletest
-  socat fonts-dejavu-core xauth
+  qt6-svg-dev libqt6svg6
+  socat fonts-dejavu-core xauth xvfb
 )
 
 missing=()

@@ -5,7 +5,7 @@
 
 #include "host/CollectorForm.h"
 #include "host/JobReport.h"
-#include "svghost/Commands.h"
+#include "app/Commands.h"
 
 namespace vexa {
 

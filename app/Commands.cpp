@@ -1,5 +1,5 @@
 // The command table, the option parser and the document opening shared by every command.
-#include "svghost/Commands.h"
+#include "app/Commands.h"
 
 #include <charconv>
 #include <cmath>

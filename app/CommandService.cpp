@@ -7,7 +7,7 @@
 
 #include "platform/PrintSpooler.h"
 #include "plot/PlotOutput.h"
-#include "svghost/Commands.h"
+#include "app/Commands.h"
 #include "ui/VexaDialogs.h"
 
 namespace vexa {

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "svghost/Commands.h"
+#include "app/Commands.h"
 #include "svghost/SvgDocument.h"
 #include "ui/VexaDialogs.h"
 

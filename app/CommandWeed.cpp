@@ -11,7 +11,7 @@
 
 #include "host/SelectionCollector.h"
 #include "host/ShapeWriter.h"
-#include "svghost/Commands.h"
+#include "app/Commands.h"
 #include "svghost/SvgModel.h"
 #include "tools/WeedingLines.h"
 

@@ -8,7 +8,7 @@
 #include "host/CollectorForm.h"
 #include "plot/PlotOutput.h"
 #include "plot/PlotRun.h"
-#include "svghost/Commands.h"
+#include "app/Commands.h"
 #include "ui/VexaDialogs.h"
 
 namespace vexa {

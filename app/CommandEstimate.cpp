@@ -6,7 +6,7 @@
 
 #include "geometry/ShapesClass.h"
 #include "host/SelectionCollector.h"
-#include "svghost/Commands.h"
+#include "app/Commands.h"
 #include "tools/TimeEstimate.h"
 
 namespace vexa {
