@@ -92,5 +92,6 @@ int RunEstimate(TCommandContext& context, std::vector<std::string> args);
 int RunWeed(TCommandContext& context, std::vector<std::string> args);
 int RunRollDown(TCommandContext& context, std::vector<std::string> args);
 int RunOrigin(TCommandContext& context, std::vector<std::string> args);
+int RunCommandWindow(TCommandContext& context, std::vector<std::string> args);
 
 }  // namespace vexa
