@@ -350,6 +350,26 @@ TEST_F(OutputTest, JobLogStaysInsideItsFolder) {
   EXPECT_EQ(files, 5u);
 }
 
+TEST_F(OutputTest, JobLogNeverFollowsALink) {
+  const std::string folder = (Root / "logs").string();
+  const fs::path victim = Root / "victim.txt";
+  WriteFile(victim, "not a log");
+  fs::create_directories(folder);
+  fs::create_symlink(victim, vexa::JobLogFileName(folder, 2026, 3, "Linked"));
+  fs::create_symlink(Root / "created.txt", vexa::JobLogFileName(folder, 2026, 3, "Dangling"));
+  std::tm tm {};
+  tm.tm_year = 2026 - 1900;
+  tm.tm_mon = 2;
+  tm.tm_mday = 5;
+  tm.tm_hour = 12;
+  tm.tm_isdst = -1;
+  const std::time_t when = std::mktime(&tm);
+  EXPECT_FALSE(vexa::AppendJobLog(folder, "Linked", "doc.svg", 1, 1, when));
+  EXPECT_FALSE(vexa::AppendJobLog(folder, "Dangling", "doc.svg", 1, 1, when));
+  EXPECT_EQ(ReadWholeFile(victim), "not a log");
+  EXPECT_FALSE(fs::exists(Root / "created.txt"));
+}
+
 TEST_F(OutputTest, WriteJobLogUsesTheJobJustSent) {
   PlotParams.PrinterName = "Cutter1";
   vexa::CollectedJob.FileName = "/home/u/sign.svg";
