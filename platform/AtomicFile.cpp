@@ -102,6 +102,11 @@ std::string ResolveLinks(const std::string& path) {
   return p;
 }
 
+bool IsWriteProtected(const std::string& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0 && ((st.st_mode & 0222) == 0 || ::access(path.c_str(), W_OK) != 0);
+}
+
 TAtomicFile::TAtomicFile(std::string target) : FTarget(std::move(target)), FReal(ResolveLinks(FTarget)) {
   struct stat st {};
   const bool exists = ::lstat(FReal.c_str(), &st) == 0;
@@ -109,8 +114,7 @@ TAtomicFile::TAtomicFile(std::string target) : FTarget(std::move(target)), FReal
     Failed(stCreate, ELOOP);
     return;
   }
-  // Renaming over a file bypasses its permissions: a file the user protected stays.
-  if (exists && ((st.st_mode & 0222) == 0 || ::access(FReal.c_str(), W_OK) != 0)) {
+  if (exists && IsWriteProtected(FReal)) {
     Failed(stReadOnly, EACCES);
     return;
   }

@@ -14,6 +14,10 @@ bool WriteAll(int fd, std::string_view bytes);
 // nowhere gives the path it points to, where a write creates the file.
 std::string ResolveLinks(const std::string& path);
 
+// An existing file that may not be written: replacing it by a rename would bypass the protection
+// the user gave it. Links are followed.
+bool IsWriteProtected(const std::string& path);
+
 // A new content for one file. A link is followed: the new content replaces the file it points
 // to and the link stays. A file the user protected (no write permission) is never replaced.
 // The new content lives in an unnamed file until Commit, so that a killed process leaves
