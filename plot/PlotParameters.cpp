@@ -203,12 +203,12 @@ void SavePlotterSettings(const std::string& fileName, const std::string& printer
   SaveFields(fileName, printerName, PlotterFields, v);
 }
 
-void StorePlotterUse(const std::string& fileName, const std::string& printerName, const std::string& profileName,
+bool StorePlotterUse(const std::string& fileName, const std::string& printerName, const std::string& profileName,
                      bool saveToFile) {
   TMemIniFile ini(fileName);
   ini.WriteString(printerName, "ProfileName", profileName);
   ini.WriteBool(printerName, "SaveToFile", saveToFile);
-  ini.UpdateFile();
+  return ini.UpdateFile();
 }
 
 std::string ReadPlotterProfileName(const std::string& fileName, const std::string& printerName) {
