@@ -6,6 +6,8 @@
 #include <string>
 
 #include "host/CollectorForm.h"
+#include "platform/IniFile.h"
+#include "platform/PrintSpooler.h"
 #include "plot/PlotOutput.h"
 #include "plot/PlotRun.h"
 #include "app/Commands.h"
@@ -56,6 +58,15 @@ void SendBatchJob(TDelivery& delivery, const std::string& printerName) {
   }
 }
 
+// The plot window lists the configured plotters, the spooler's queues and FILE. Any other name
+// is refused with the spooler's message (an unknown queue, or no server to ask).
+bool PlotterListed(const std::string& plotter) {
+  if (plotter == "FILE" || TMemIniFile(PlotterIniPath()).SectionExists(plotter)) return true;
+  const TSpoolResult known = CheckPrinter(plotter);
+  if (!known.Ok()) ShowInfo(PlotSpoolMessage(known));
+  return known.Ok();
+}
+
 // Puts the default output channels back however the command ends.
 struct TChannelReset {
   ~TChannelReset() { ResetPlotOutputChannels(); }
@@ -95,10 +106,13 @@ int RunCut(TCommandContext& context, std::vector<std::string> args) {
   LoadMessageTable();
   SetDialogBackend(std::make_shared<TConsoleDialogs>(a.Has("yes")));
 
+  ReportUnreadablePlotSettings();
   // The window lists the profile sections, or "New Profile" when there is none.
   bool knownProfile = false;
   for (const std::string& p : ProfileList(ProfileIniPath())) knownProfile = knownProfile || p == profileName;
   if (!knownProfile) throw ECommandError("no profile \"" + profileName + "\" in " + ProfileIniPath());
+  // A name the window could not list is refused before anything is written.
+  if (!PlotterListed(plotter)) return kExitRefused;
 
   context.OpenDocument(a.Positional()[0], a.Value("select"));
   // Nothing of the preview reaches the job: its flattening is left out.
@@ -107,10 +121,9 @@ int RunCut(TCommandContext& context, std::vector<std::string> args) {
     return kExitRefused;
   }
 
-  // The Prepress values as the window would hold them after selecting the profile.
-  TPlotProfile start;
-  start.SortBlockHeight = 100;
-  const TPlotProfile profile = LoadProfile(ProfileIniPath(), profileName, start);
+  // The band height is read as a number; every other profile value reaches the run through
+  // LoadPlotParameters alone, and the profile section stays as it is.
+  const TPlotProfile profile = LoadProfile(ProfileIniPath(), profileName);
   layout.BlockHeightMM = profile.SortBlockHeight;
   // Choosing the file pseudo-printer ticks "Print to file".
   const bool saveToFile = plotter == "FILE" || ReadPlotterSaveToFile(PlotterIniPath(), plotter);
@@ -124,6 +137,7 @@ int RunCut(TCommandContext& context, std::vector<std::string> args) {
   options.CheckMedia = a.Has("check-media");
   options.RestorePreview = false;
   options.MeasureCutLength = true;
+  options.SaveProfile = false;
   const TPrintCutResult result = PrintCut(plotter, profileName, profile, saveToFile, layout, options);
   if (result == TPrintCutResult::NotConfirmed) {
     std::cerr << "vexa: the job frame was traced; the job was not cut (pass --yes to continue)\n";

@@ -39,8 +39,28 @@ std::string ExecutableFolder() {
   return ec ? std::string() : exe.parent_path().string();
 }
 
+// The system's code alone tells a user nothing: one more line says what it means here and what
+// to do.
+std::string WithSpoolHint(const std::string& text, int errorCode) {
+  const char* hint = nullptr;
+  switch (errorCode) {
+    case SpoolErrorServerUnavailable:
+      hint = "No print server answers: is CUPS running? (systemctl status cups)";
+      break;
+    case SpoolErrorInvalidPrinterName:
+      hint = "There is no print queue of this name: lpstat -e lists the queues.";
+      break;
+    case SpoolErrorAccessDenied:
+      hint = "The print server does not allow this job: ask its administrator for access to the queue.";
+      break;
+    default:
+      return text;
+  }
+  return text + "\n" + TranslateText(hint);
+}
+
 std::string ServiceSpoolMessage(const TSpoolResult& r) {
-  return ErrorTexts[26] + " " + std::to_string(r.ErrorCode);
+  return WithSpoolHint(ErrorTexts[26] + " " + std::to_string(r.ErrorCode), r.ErrorCode);
 }
 
 // Replaces temp.plt with one command line; false (and the reason shown) when that failed.
@@ -122,7 +142,7 @@ std::string PlotSpoolMessage(const TSpoolResult& r) {
     text += "\r" + ErrorTexts[24];
   else
     text += std::to_string(r.ErrorCode);
-  return text;
+  return WithSpoolHint(text, r.ErrorCode);
 }
 
 std::string LintelPath() {

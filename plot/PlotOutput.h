@@ -34,7 +34,8 @@ struct TPltDelivery {
 // job shows its message; a serial sender that cannot be started is only reported back.
 TPltDelivery SendPlt(const std::string& printerName, bool askForFile = true);
 // The message of a failed plot job: "WinAPI error 1722", or for an unknown printer
-// "WinAPI error " CR "Wrong Plotter name".
+// "WinAPI error " CR "Wrong Plotter name"; for the codes 1722, 1801 and 5 a line follows that
+// says what they mean and what to do.
 std::string PlotSpoolMessage(const TSpoolResult& r);
 // Roll-down by whole millimetres (0: go to origin); the command also replaces temp.plt.
 void SendRollDown(const std::string& printerName, std::int32_t distanceMm, bool toFile);

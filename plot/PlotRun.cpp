@@ -46,9 +46,9 @@ std::int32_t RoundedUnits(double mm) {
 }
 
 std::int32_t TruncatedUnits(double mm) {
-  const double v = mm * 10000;
+  const double v = TruncUnits(mm);
   if (!std::isfinite(v) || std::fabs(v) >= 2147483648.0) throw EPlotRangeError(RangeText);
-  return static_cast<std::int32_t>(Trunc(v));
+  return static_cast<std::int32_t>(v);
 }
 
 // Restores a flag on every way out.
@@ -181,15 +181,16 @@ TPrintCutResult PrintCut(const std::string& plotterName, const std::string& prof
   if (PlotRunBusy) return TPrintCutResult::Refused;
   TFlagGuard busy(PlotRunBusy, true);
 
-  SaveProfile(ProfileIniPath(), profileName, profile);
+  if (options.SaveProfile) SaveProfile(ProfileIniPath(), profileName, profile);
   StorePlotterUse(PlotterIniPath(), plotterName, profileName, saveToFile);
   LoadPlotParameters(plotterName, profileName);
+  PlotParams.SaveToFile = saveToFile;
 
   if (options.CheckMedia && PlotParams.CheckMedia) {
     const std::int64_t width = static_cast<std::int64_t>(SelectionRect.Right) - SelectionRect.Left +
-                               Trunc(layout.PositionX * 10000);
+                               TruncatedUnits(layout.PositionX);
     const std::int64_t height = static_cast<std::int64_t>(SelectionRect.Top) - SelectionRect.Bottom +
-                                Trunc(layout.PositionY * 10000);
+                                TruncatedUnits(layout.PositionY);
     Channels().TraceJobFrame(plotterName, width, height, PlotParams.DrawDots, PlotParams.SaveToFile);
     if (ShowMessageDlg(ButtonCaptions[7] + "?", "Vexa", 2) != mrYes) return TPrintCutResult::NotConfirmed;
   }

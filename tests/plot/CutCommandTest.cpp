@@ -120,10 +120,9 @@ TEST_F(CutCommand, ReportsTheJobWritesTheCopyAndSavesTheProfile) {
   EXPECT_NE(r.Out.find("Delivery: kept as a file"), std::string::npos) << r.Out;
   EXPECT_NE(r.Out.find("Cut length: 40.000 mm"), std::string::npos) << r.Out;
   EXPECT_NE(r.Out.find("Job area: 0.000100 m2"), std::string::npos) << r.Out;
-  // The profile is stored with every Prepress key, the plotter with its use.
-  const std::string profiles = ReadWholeFile(root.Ini("RIVOPROFILESR4.ini"));
-  for (const char* key : {"SortCombo=0", "SortBlockHeight=100", "CloseCurveVal=0", "Mirror=0", "CropMarkCB=0"})
-    EXPECT_NE(profiles.find(key), std::string::npos) << key;
+  // The profile is used as stored, the plotter stores its use.
+  EXPECT_EQ(ReadWholeFile(root.Ini("RIVOPROFILESR4.ini")),
+            ReadWholeFile(DataDir / "cut_root" / "ini" / "AI" / "Plot" / "RIVOPROFILESR4.ini"));
   const std::string plotters = ReadWholeFile(root.Ini("DARED4.ini"));
   EXPECT_NE(plotters.find("ProfileName=Plain"), std::string::npos);
   EXPECT_NE(plotters.find("SaveToFile=1"), std::string::npos);
@@ -137,7 +136,61 @@ TEST_F(CutCommand, ReportsTheJobWritesTheCopyAndSavesTheProfile) {
   const fs::directory_entry log = *fs::directory_iterator(root.Path() / "logs");
   EXPECT_NE(log.path().filename().string().find("_[FILE].csv"), std::string::npos);
   const std::string rows = ReadWholeFile(log.path());
-  EXPECT_NE(rows.find("cut_square.svg;40."), std::string::npos) << rows;
+  EXPECT_NE(rows.find("cut_square.svg;40;0.0001;"), std::string::npos) << rows;
+}
+
+// A profile reaches the run as the parameters load it: a missing key takes the loader's
+// default, a number that is not whole is no integer. The profile file keeps every byte.
+TEST_F(CutCommand, UsesTheProfileAsStoredAndLeavesItUntouched) {
+  const fs::path svg = fs::temp_directory_path() / "vexa-cut-curve.svg";
+  std::ofstream(svg) << "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"100mm\" height=\"100mm\" "
+                        "viewBox=\"0 0 100 100\"><path d=\"M 10 50 C 10 10 90 10 90 50 Z\"/></svg>";
+  struct TCase {
+    const char* Name;
+    const char* Section;  // the profile under test
+    const char* Same;     // a profile that must give the same job
+  };
+  const std::vector<TCase> cases = {
+      {"missing quality is good", "[Sparse]\r\nSortCombo=0\r\n", "[Same]\r\nCurveQualityCombo=1\r\n"},
+      {"roll-down 25.0 is no whole number", "[Sparse]\nCurveQualityCombo=1\nRollDown=1\nRollDownVal=25.0\n",
+       "[Same]\nCurveQualityCombo=1\nRollDown=1\nRollDownVal=0\n"},
+      {"1e1 is no whole number", "[Sparse]\nCurveQualityCombo=1e1\nRollDown=1\nRollDownVal=1e1\n",
+       "[Same]\nRollDown=1\n"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const TRoot root;
+    const std::string profiles = std::string(c.Section) + c.Same;
+    std::ofstream(root.Ini("RIVOPROFILESR4.ini"), std::ios::binary) << profiles;
+    TRun r = root.Run({"cut", svg.string(), "--plotter", "FILE", "--profile", "Sparse"});
+    ASSERT_EQ(r.Code, 0) << r.Err;
+    const std::string sparse = ReadWholeFile(root.Plt());
+    EXPECT_EQ(ReadWholeFile(root.Ini("RIVOPROFILESR4.ini")), profiles);
+    r = root.Run({"cut", svg.string(), "--plotter", "FILE", "--profile", "Same"});
+    ASSERT_EQ(r.Code, 0) << r.Err;
+    EXPECT_EQ(sparse, ReadWholeFile(root.Plt()));
+  }
+  // The quality default differs from "high": the test above sees the difference.
+  const TRoot root;
+  std::ofstream(root.Ini("RIVOPROFILESR4.ini"), std::ios::binary) << "[High]\nCurveQualityCombo=0\n[Good]\n";
+  ASSERT_EQ(root.Run({"cut", svg.string(), "--plotter", "FILE", "--profile", "High"}).Code, 0);
+  const std::string high = ReadWholeFile(root.Plt());
+  ASSERT_EQ(root.Run({"cut", svg.string(), "--plotter", "FILE", "--profile", "Good"}).Code, 0);
+  EXPECT_NE(high, ReadWholeFile(root.Plt()));
+  fs::remove(svg);
+}
+
+// Float noise of the y flip and the unit conversions never costs a plotter step: a 10 mm square
+// at the top of a 100 mm page cuts 10 x 10 mm.
+TEST_F(CutCommand, ASquareAtTheTopOfThePageCutsExactly) {
+  const fs::path svg = fs::temp_directory_path() / "vexa-cut-top.svg";
+  std::ofstream(svg) << "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"100mm\" height=\"100mm\" "
+                        "viewBox=\"0 0 100 100\"><path d=\"M 20 90 L 30 90 L 30 100 L 20 100 Z\"/></svg>";
+  const TRoot root;
+  const TRun r = root.Run({"cut", svg.string(), "--plotter", "FILE", "--profile", "Plain"});
+  ASSERT_EQ(r.Code, 0) << r.Err;
+  EXPECT_EQ(ReadWholeFile(root.Plt()), "IN;;\r\nPU4,404;\r\nPD404,404;\r\nPD404,4;\r\nPD4,4;\r\nPD4,404;\r\nPU0,0;\r\nPU;\r\n");
+  fs::remove(svg);
 }
 
 TEST_F(CutCommand, RefusesWhatItCannotCut) {
@@ -249,10 +302,37 @@ TEST_F(CutCommand, DeliversToAPrinterQueueAndReportsAnUnknownOne) {
   ASSERT_TRUE(vexa::test::TCupsServer::WaitForFile(device, got));
   EXPECT_EQ(got, ReadWholeFile(root.Plt()));
 
+  // A name that is neither configured, nor a queue, nor FILE is refused before anything is
+  // written; with no server to ask, the message says so.
+  const std::string plotters = ReadWholeFile(root.Ini("DARED4.ini"));
+  const std::string job = ReadWholeFile(root.Plt());
   r = root.Run({"cut", Doc("cut_square.svg"), "--plotter", "Nobody", "--profile", "Plain"}, server.Socket());
   EXPECT_EQ(r.Code, 1);
-  EXPECT_NE(r.Err.find("Wrong Plotter name"), std::string::npos) << r.Err;
+  EXPECT_NE(r.Err.find("Wrong Plotter name\nThere is no print queue of this name: lpstat -e"), std::string::npos) << r.Err;
   EXPECT_EQ(r.Out.find("Delivery"), std::string::npos) << r.Out;
+  EXPECT_EQ(ReadWholeFile(root.Ini("DARED4.ini")), plotters);
+  EXPECT_EQ(ReadWholeFile(root.Plt()), job);
+  server.Stop();
+  r = root.Run({"cut", Doc("cut_square.svg"), "--plotter", "Nobody", "--profile", "Plain"}, server.Socket());
+  EXPECT_EQ(r.Code, 1);
+  EXPECT_NE(r.Err.find("WinAPI error 1722\nNo print server answers: is CUPS running?"), std::string::npos) << r.Err;
+  EXPECT_EQ(ReadWholeFile(root.Ini("DARED4.ini")), plotters);
+}
+
+// A plotter file that cannot be read is named, and FILE still prints to a file.
+TEST_F(CutCommand, UnreadablePlotterFileIsNamedAndFileStillPrintsToAFile) {
+  const TRoot root;
+  fs::remove(root.Ini("DARED4.ini"));
+  fs::create_directory(root.Ini("DARED4.ini"));
+  const TRun r = root.Run({"cut", Doc("cut_square.svg"), "--plotter", "FILE", "--profile", "Plain"},
+                          (root.Path() / "no-cups.sock").string());
+  EXPECT_EQ(r.Code, 0) << r.Err;
+  EXPECT_NE(r.Err.find("The settings file cannot be read; its settings are not used: " + root.Ini("DARED4.ini").string()),
+            std::string::npos)
+      << r.Err;
+  EXPECT_NE(r.Out.find("Delivery: kept as a file"), std::string::npos) << r.Out;
+  EXPECT_EQ(r.Err.find("WinAPI"), std::string::npos) << r.Err;
+  EXPECT_TRUE(fs::is_directory(root.Ini("DARED4.ini")));
 }
 
 }  // namespace

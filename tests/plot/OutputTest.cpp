@@ -4,7 +4,10 @@
 
 #include <cups/cups.h>
 #include <gtest/gtest.h>
+
+#include <pwd.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -278,8 +281,22 @@ TEST_F(OutputSpoolTest, FailuresShowTheirMessages) {
   Server->Stop();
   vexa::SendPlt("Cutter1");
   vexa::TraceJobFrame("Cutter1", 1000, 1000, false, false);
-  EXPECT_EQ(Infos(), (std::vector<std::string>{"WinAPI error \rWrong Plotter name", "ERROR 1801",
-                                               "WinAPI error 1722", "ERROR 1722"}));
+  // Each code is followed by a line that says what it means here and what to do.
+  const std::string unknown = "\nThere is no print queue of this name: lpstat -e lists the queues.";
+  const std::string noServer = "\nNo print server answers: is CUPS running? (systemctl status cups)";
+  EXPECT_EQ(Infos(), (std::vector<std::string>{"WinAPI error \rWrong Plotter name" + unknown, "ERROR 1801" + unknown,
+                                               "WinAPI error 1722" + noServer, "ERROR 1722" + noServer}));
+}
+
+TEST_F(OutputSpoolTest, AQueueThatRefusesTheUserSaysSo) {
+  const passwd* user = ::getpwuid(::getuid());
+  ASSERT_NE(user, nullptr);
+  ASSERT_TRUE(vexa::test::RunProgram(
+      {"lpadmin", "-h", Server->Socket(), "-p", "Cutter1", "-u", std::string("deny:") + user->pw_name}));
+  vexa::SendPlt("Cutter1");
+  EXPECT_EQ(Infos(), (std::vector<std::string>{
+                         "WinAPI error 5\nThe print server does not allow this job: ask its administrator for "
+                         "access to the queue."}));
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -195,6 +195,25 @@ TEST_F(PlotRun, RefusesAJobBeyondTheSelectionBoxByMoreThanFiveMM) {
   }
 }
 
+// The layout shift keeps its last unit against float noise (0.57 mm x 10000 is 5699.999...).
+TEST_F(PlotRun, LayoutShiftIsExactForDecimalPositions) {
+  struct TCase {
+    double X, Y;
+    std::int32_t ShiftX, ShiftY;
+  };
+  const std::vector<TCase> cases = {{4.35, 0.57, 43500, 5700}, {1.13, 2.01, 11300, 20100}, {12.34567, 0, 123456, 0}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.X);
+    Load({Square(0, 0, 1)});
+    TPlotRunLayout layout;
+    layout.PositionX = c.X;
+    layout.PositionY = c.Y;
+    ASSERT_TRUE(RunPlotJob(layout));
+    EXPECT_EQ(PlotLayout.ShiftX, c.ShiftX);
+    EXPECT_EQ(PlotLayout.ShiftY, c.ShiftY);
+  }
+}
+
 TEST_F(PlotRun, ProgressStepsAndCutLength) {
   std::vector<TSbpData> squares;
   for (int i = 0; i < 26; ++i) squares.push_back(Square(i * 3.0, 0, 2));
