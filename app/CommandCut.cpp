@@ -35,14 +35,18 @@ std::string Fixed(double v, int decimals) {
 
 // Where the batch run delivered the job; failures are remembered so that they end non-zero.
 struct TDelivery {
+  std::string CopyFile;  // --out, empty when none
   std::string Route;
   bool Failed = false;
 };
 
 // The output channel of a batch run: the plot window's, but a file job is never asked for a
-// path (the command line names the copy) and a failed delivery is reported back.
-void SendBatchJob(TDelivery& delivery, const std::string& printerName) {
-  const TPltDelivery sent = SendPlt(printerName, false);
+// path (the command line names the copy) and a failed delivery is reported back. The copy is
+// made first, from the run's own job file, before the serial sender may take that file away.
+void SendBatchJob(TDelivery& delivery, const std::string& printerName, TPltJobFile& job) {
+  if (!delivery.CopyFile.empty() && !CopyJobFile(job.FileName(), delivery.CopyFile))
+    throw ECommandError("cannot write the copy " + delivery.CopyFile);
+  const TPltDelivery sent = SendPlt(printerName, job, false);
   delivery.Failed = !sent.Delivered;
   switch (sent.Route) {
     case TPltRoute::SerialSender:
@@ -130,8 +134,11 @@ int RunCut(TCommandContext& context, std::vector<std::string> args) {
   PlotParams.WriteLOGS = ReadWriteLogs(PlotConfIniPath());
 
   TDelivery delivery;
+  delivery.CopyFile = outFile;
   TChannelReset reset;
-  PlotOutputChannels().SendPlt = [&delivery](const std::string& name) { SendBatchJob(delivery, name); };
+  PlotOutputChannels().SendPlt = [&delivery](const std::string& name, TPltJobFile& job) {
+    SendBatchJob(delivery, name, job);
+  };
 
   TPrintCutOptions options;
   options.CheckMedia = a.Has("check-media");
@@ -146,10 +153,7 @@ int RunCut(TCommandContext& context, std::vector<std::string> args) {
   if (result != TPrintCutResult::Cut) return kExitRefused;
 
   std::cout << "Job: " << PltFilePath() << "\n";
-  if (!outFile.empty()) {
-    if (!CopyJobFile(PltFilePath(), outFile)) throw ECommandError("cannot write the copy " + outFile);
-    std::cout << "Copy: " << outFile << "\n";
-  }
+  if (!outFile.empty()) std::cout << "Copy: " << outFile << "\n";
   if (delivery.Failed) return kExitRefused;
   std::cout << "Delivery: " << delivery.Route << "\n";
   std::cout << "Cut length: " << Fixed(CutLength, 3) << " mm\n";

@@ -377,8 +377,6 @@ std::string CropMarkTrailer();
 void WritePlt(TPltSink& sink);
 // The same into a file, replaced only when the whole job was written.
 void WritePlt(const std::string& fileName);
-// The same into <root>/temp/temp.plt.
-void WritePlt();
 
 }  // namespace vexa
 

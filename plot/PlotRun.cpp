@@ -19,7 +19,7 @@ namespace {
 
 TPlotOutputChannels DefaultChannels() {
   TPlotOutputChannels c;
-  c.SendPlt = [](const std::string& printerName) { SendPlt(printerName); };
+  c.SendPlt = [](const std::string& printerName, TPltJobFile& job) { SendPlt(printerName, job); };
   c.WriteJobLog = [] { WriteJobLog(); };
   c.TraceJobFrame = [](const std::string& printerName, std::int64_t width, std::int64_t height, bool drawDots,
                        bool toFile) { TraceJobFrame(printerName, width, height, drawDots, toFile); };
@@ -162,13 +162,15 @@ bool RunPlotJob(const TPlotRunLayout& layout, const TPlotProgressEvent& OnProgre
   Progress(OnProgress, 90);
   AddClosingOverlap();
   Progress(OnProgress, 95);
+  TPltJobFile job;
   {
     // The length counts only while writing; the log switch itself stays as the user set it.
     TFlagGuard measure(PlotParams.WriteLOGS, PlotParams.WriteLOGS || measureCutLength);
-    WritePlt();
+    WritePlt(job.FileName());
   }
+  job.Publish();
   Progress(OnProgress, 100);
-  Channels().SendPlt(PlotParams.PrinterName);
+  Channels().SendPlt(PlotParams.PrinterName, job);
   Progress(OnProgress, 0);
 
   if (PlotParams.WriteLOGS) Channels().WriteJobLog();

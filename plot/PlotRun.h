@@ -10,6 +10,7 @@
 #include "host/PlotCMXLoader.h"
 #include "plot/PlotCutOrder.h"
 #include "plot/PlotPLTGenerator.h"
+#include "plot/PltJobFile.h"
 
 namespace vexa {
 
@@ -27,7 +28,7 @@ using TPlotProgressEvent = std::function<void(int position)>;
 // Where a finished job and the frame tour go. Defaults to the output channels; tests and
 // front ends may replace single entries.
 struct TPlotOutputChannels {
-  std::function<void(const std::string& printerName)> SendPlt;
+  std::function<void(const std::string& printerName, TPltJobFile& job)> SendPlt;
   std::function<void()> WriteJobLog;
   std::function<void(const std::string& printerName, std::int64_t width, std::int64_t height, bool drawDots,
                      bool toFile)>

@@ -5,12 +5,15 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
+#include "tests/sender/PtyPair.h"
 #include "tests/support/CupsServer.h"
 #include "tests/support/ProgramRun.h"
 
@@ -333,6 +336,104 @@ TEST_F(CutCommand, UnreadablePlotterFileIsNamedAndFileStillPrintsToAFile) {
   EXPECT_NE(r.Out.find("Delivery: kept as a file"), std::string::npos) << r.Out;
   EXPECT_EQ(r.Err.find("WinAPI"), std::string::npos) << r.Err;
   EXPECT_TRUE(fs::is_directory(root.Ini("DARED4.ini")));
+}
+
+// Runs on one root at the same time: each delivers the bytes it wrote, to the spooler and in its
+// copy, whatever the other runs write into temp.plt meanwhile.
+TEST_F(CutCommand, ConcurrentRunsDeliverTheirOwnJobs) {
+  vexa::test::TCupsServer server;
+  ASSERT_TRUE(server.Start()) << server.ErrorLog();
+  const fs::path device = server.AddQueue("Cutter1");
+  const TRoot root;
+  const std::vector<std::string> sign = {"cut", Doc("cut_sign.svg"), "--plotter", "Cutter1", "--profile", "Optimal"};
+  const std::vector<std::string> square = {"cut", Doc("cut_square.svg"), "--plotter", "FILE", "--profile", "Plain"};
+  ASSERT_EQ(root.Run(sign, server.Socket()).Code, 0);
+  const std::string signJob = ReadWholeFile(root.Plt());
+  ASSERT_EQ(root.Run(square).Code, 0);
+  const std::string squareJob = ReadWholeFile(root.Plt());
+  ASSERT_NE(signJob, squareJob);
+
+  constexpr int Rounds = 8;
+  std::vector<std::thread> runs;
+  std::vector<int> codes(4 * Rounds, -1);
+  for (int t = 0; t < 4; ++t) {
+    runs.emplace_back([&, t] {
+      for (int i = 0; i < Rounds; ++i) {
+        std::vector<std::string> args = t < 2 ? sign : square;
+        args.insert(args.end(), {"--out", (root.Path() / ("copy" + std::to_string(t) + "_" + std::to_string(i))).string()});
+        codes[static_cast<std::size_t>(t * Rounds + i)] = root.Run(args, server.Socket()).Code;
+      }
+    });
+  }
+  for (std::thread& r : runs) r.join();
+  for (int t = 0; t < 4; ++t) {
+    for (int i = 0; i < Rounds; ++i) {
+      SCOPED_TRACE("run " + std::to_string(t) + "_" + std::to_string(i));
+      EXPECT_EQ(codes[static_cast<std::size_t>(t * Rounds + i)], 0);
+      EXPECT_TRUE(ReadWholeFile(root.Path() / ("copy" + std::to_string(t) + "_" + std::to_string(i))) ==
+                  (t < 2 ? signJob : squareJob));
+    }
+  }
+  // Every job that reached the queue is the sign (the runs before included).
+  std::string last;
+  ASSERT_TRUE(vexa::test::TCupsServer::WaitForFile(device, last));
+  int jobs = 0;
+  for (int waited = 0; waited < 10000 && jobs < 2 * Rounds + 1; waited += 20) {
+    jobs = 0;
+    for (const auto& e : fs::directory_iterator(device.parent_path()))
+      if (e.path().filename().string().rfind(device.filename().string() + ".", 0) == 0 &&
+          e.path().extension() != ".part")
+        ++jobs;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  EXPECT_EQ(jobs, 2 * Rounds + 1);
+  for (const auto& e : fs::directory_iterator(device.parent_path())) {
+    const std::string name = e.path().filename().string();
+    if (name.rfind(device.filename().string() + ".", 0) != 0 || e.path().extension() == ".part") continue;
+    EXPECT_TRUE(ReadWholeFile(e.path()) == signJob) << name;
+  }
+  // No run leaves a job folder behind.
+  for (const auto& e : fs::directory_iterator(root.Path() / "temp"))
+    EXPECT_EQ(e.path().filename(), "temp.plt") << e.path();
+}
+
+// The serial sender reads its job late (it starts up, opens the port, waits); a run that writes
+// temp.plt meanwhile must not change what it sends. The sender removes its job once sent.
+TEST_F(CutCommand, TheSerialSenderSendsItsOwnJob) {
+  const fs::path lintel = VexaExe().parent_path() / "lintel";
+  if (!fs::exists(lintel)) FAIL() << "the lintel program is not built at " << lintel;
+  const TRoot root;
+  lintel::test::TPtyPair pty(root.Path());
+  ASSERT_TRUE(pty.Ready());
+  std::ofstream(root.Path() / "ini" / "COM.ini") << "[ComPort]\nPort=" << pty.Near() << "\nBaudRate=115200\n";
+  std::ofstream(root.Ini("DARED4.ini"), std::ios::app) << "\n[Serial]\nHPGLDEV=,\nRotateAxis=0\nUseLINTEL=1\n";
+  fs::create_directories(root.Path() / "run");
+  chmod((root.Path() / "run").c_str(), 0700);
+  const std::vector<std::pair<std::string, std::string>> env = {
+      {"VEXA_ROOT", root.Path().string()},
+      {"VEXA_LINTEL", lintel.string()},
+      {"QT_QPA_PLATFORM", "offscreen"},
+      {"XDG_RUNTIME_DIR", (root.Path() / "run").string()}};
+  TRun r = vexa::test::RunProgram(VexaExe(), {"cut", Doc("cut_sign.svg"), "--plotter", "Serial", "--profile", "Optimal"}, env);
+  ASSERT_EQ(r.Code, 0) << r.Err;
+  EXPECT_NE(r.Out.find("Delivery: handed to the serial sender"), std::string::npos) << r.Out;
+  const std::string signJob = ReadWholeFile(root.Plt());
+  // A second job replaces temp.plt while the sender is still starting.
+  r = root.Run({"cut", Doc("cut_square.svg"), "--plotter", "FILE", "--profile", "Plain"});
+  ASSERT_EQ(r.Code, 0) << r.Err;
+  ASSERT_NE(ReadWholeFile(root.Plt()), signJob);
+
+  std::string payload;
+  for (std::size_t at = 0; at < signJob.size(); ++at)
+    if (signJob[at] != '\r' && signJob[at] != '\n') payload += signJob[at];
+  EXPECT_EQ(pty.WaitFor(payload.size()), payload);
+  // Once sent, the sender removes the job and its folder.
+  bool gone = false;
+  for (int waited = 0; waited < 10000 && !gone; waited += 20) {
+    gone = std::distance(fs::directory_iterator(root.Path() / "temp"), fs::directory_iterator()) == 1;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  EXPECT_TRUE(gone);
 }
 
 }  // namespace

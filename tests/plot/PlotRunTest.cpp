@@ -55,7 +55,7 @@ class PlotRun : public testing::Test {
     PlotRunFailed = false;
     PlotRunBusy = false;
     ResetPlotOutputChannels();
-    PlotOutputChannels().SendPlt = [this](const std::string& name) { FSent.push_back(name); };
+    PlotOutputChannels().SendPlt = [this](const std::string& name, TPltJobFile&) { FSent.push_back(name); };
     PlotOutputChannels().WriteJobLog = [this] { ++FLogs; };
     PlotOutputChannels().TraceJobFrame = [this](const std::string& name, std::int64_t w, std::int64_t h, bool dots,
                                                 bool toFile) {
