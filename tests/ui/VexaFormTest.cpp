@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QScreen>
 #include <QTest>
+#include <QTimer>
 #include <filesystem>
 
 #include "platform/IniFile.h"
@@ -152,6 +153,23 @@ TEST(VexaForm, ClosingStoresPlacementAt100PercentAndControlStates) {
   EXPECT_EQ(again.pos(), QPoint(40, 50));
 }
 
+TEST(VexaForm, EscapeEndsAModalWindowAndItsStateIsSaved) {
+  TTestFolder dir;
+  Settings(dir, "");
+  TSampleFm form;
+  form.Edit->setText(QStringLiteral("modal"));
+  bool timedOut = false;
+  QTimer::singleShot(0, &form, [&form] { QTest::keyClick(form.Edit, Qt::Key_Escape); });
+  QTimer::singleShot(10000, &form, [&] {
+    timedOut = true;
+    form.done(QDialog::Accepted);
+  });
+  EXPECT_EQ(form.exec(), QDialog::Rejected);
+  EXPECT_FALSE(timedOut);
+  EXPECT_EQ(TIniFile(dir / "ini/AI/TSampleFm/config.ini").ReadString("Form", "edtName", ""), "modal");
+  EXPECT_TRUE(std::filesystem::exists(dir / "ini/AI/TSampleFm/FormPosition.ini"));
+}
+
 TEST(VexaForm, PresetEditorWindowKeepsNoControlStates) {
   TTestFolder dir;
   Settings(dir, "");
@@ -206,6 +224,10 @@ TEST(VexaForm, UnreadableFilesGiveDefaultsAndAreNeverReplaced) {
 
 TEST(VexaForm, SettingsHelpers) {
   TTestFolder dir;
+  Settings(dir, "FormScaleFactor=big\nFormRowHeight=-5\nFormSizeAndPosition=all\n");
+  EXPECT_EQ(GetScaleFactor(), 100);
+  EXPECT_EQ(GlobalRowHeight(), 20);
+  EXPECT_EQ(PlacementMode(), 0);
   Settings(dir, "");
   SetScaleFactor(200);
   EXPECT_EQ(GetScaleFactor(), 200);
