@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QScreen>
 #include <QTest>
@@ -47,6 +48,14 @@ class TSampleFm : public TVexaForm {
     Check = new QCheckBox(QStringLiteral("Flag"), this);
     Check->setObjectName(QStringLiteral("chkFlag"));
     Check->setGeometry(10, 40, 200, 24);
+    Bold = new QLabel(QStringLiteral("bold"), this);
+    QFont bold = Bold->font();
+    bold.setBold(true);
+    Bold->setFont(bold);
+    Big = new QLabel(QStringLiteral("big"), this);
+    QFont big = Big->font();
+    big.setPointSizeF(20);
+    Big->setFont(big);
     if (content == WithGrid) Stub = new TSizedStub(this, QSize(220, 120), false);
     if (content == WithPresets) Stub = new TSizedStub(new QWidget(this), QSize(200, 200), true);
     resize(300, 200);
@@ -55,6 +64,8 @@ class TSampleFm : public TVexaForm {
   }
   QLineEdit* Edit;
   QCheckBox* Check;
+  QLabel* Bold;
+  QLabel* Big;
   TSizedStub* Stub = nullptr;
 };
 
@@ -87,6 +98,10 @@ TEST(VexaForm, ScaledCaptionedAndRaisedToItsMinimum) {
   EXPECT_EQ(scaled.windowTitle(), QStringLiteral("Vexa KELDOR"));
   EXPECT_EQ(scaled.size(), QSize(450, 300));
   EXPECT_EQ(scaled.Edit->geometry(), QRect(15, 15, 300, 36));
+  const double base = QApplication::font().pointSizeF();
+  EXPECT_DOUBLE_EQ(scaled.font().pointSizeF(), base * 1.5);
+  EXPECT_DOUBLE_EQ(scaled.Bold->font().pointSizeF(), base * 1.5) << "a font without a size of its own follows";
+  EXPECT_DOUBLE_EQ(scaled.Big->font().pointSizeF(), 30);
 
   Settings(dir, "FormScaleFactor=125\nFormRowHeight=45\n");
   TSampleFm grid(TSampleFm::WithGrid);
