@@ -48,13 +48,13 @@ void ShowToolPlaceholder(const char* toolName) {
   window.exec();
 }
 
-void ShowPanel() {
+QWidget* CreatePanel() {
   auto* panel = new TPlaceholderFm(QStringLiteral("PanelPlaceholder"),
                                    Text("The launcher panel is not part of this version yet."));
   panel->setAttribute(Qt::WA_DeleteOnClose);
   QObject::connect(panel, &QObject::destroyed, [] { PanelOpen = false; });
   QObject::connect(panel, &QDialog::finished, panel, &QWidget::close);
-  panel->show();
+  return panel;
 }
 
 }  // namespace vexa

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <QApplication>
+#include <QWidget>
 #include <exception>
 #include <filesystem>
 #include <memory>
@@ -12,6 +13,7 @@
 #include "entry/ToolPlaceholder.h"
 #include "platform/VexaRoot.h"
 #include "ui/DialogFm.h"
+#include "ui/TranslateWindow.h"
 #include "ui/VexaDialogs.h"
 #include "ui/VexaForm.h"
 
@@ -46,7 +48,9 @@ void CreateWorkingFolders() {
 void RunPanelCommand() {
   if (!PanelOpen) {
     PanelOpen = true;
-    ShowPanel();
+    QWidget* panel = CreatePanel();
+    TranslateWindow(panel);
+    panel->show();
     return;
   }
   const std::string file = MainConfigFile();
