@@ -8,8 +8,10 @@
 #include <QRandomGenerator>
 #include <QTcpSocket>
 #include <QTimer>
+#include <filesystem>
 #include <memory>
 
+#include "platform/VexaRoot.h"
 #include "ui/VexaDialogs.h"
 #include "ui/VexaForm.h"
 
@@ -67,7 +69,9 @@ bool UpdateCheckDue(bool manual, const QDate& today, const std::function<int()>&
     last = ReadCheckDay(QString::fromStdString(stored), CheckDayFormat(), today);
     if (DaysApart(last, today) > 5) {
       const std::string todayText = DateText(today).toStdString();
-      WriteIniString(file, kUpdatesSection, "CheckDay", todayText);
+      // A missing installation root is never created here; that write counts as failed.
+      std::error_code ec;
+      if (std::filesystem::is_directory(VexaRoot(), ec)) WriteIniString(file, kUpdatesSection, "CheckDay", todayText);
       if (ReadIniString(file, kUpdatesSection, "CheckDay", std::string()) != todayText && draw() != 0) last = today;
     }
   } catch (...) {

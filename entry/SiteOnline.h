@@ -20,7 +20,8 @@ qint64 DaysApart(const QDate& a, const QDate& b);
 
 // The date rules of one check. Reads CheckDay (section "Updates" of the main config.ini; empty
 // means "01.01.2014"); when more than 5 days lie between it and today, writes today's date and
-// reads it back: a write that does not read back makes today the last check day, unless draw()
+// reads it back (a missing root folder is not created: the write counts as failed): a write that
+// does not read back makes today the last check day, unless draw()
 // (a number from 0 to 99) gives 0. True when the server is to be contacted: always when manual,
 // otherwise when 6 or more days lie between the last check day and today. Never throws.
 bool UpdateCheckDue(bool manual, const QDate& today, const std::function<int()>& draw);

@@ -7,7 +7,6 @@
 #include <QVBoxLayout>
 #include <string>
 
-#include "entry/VexaPlotter.h"
 #include "ui/VexaDialogs.h"
 #include "ui/VexaForm.h"
 
@@ -46,15 +45,6 @@ void ShowToolPlaceholder(const char* toolName) {
   TPlaceholderFm window(QStringLiteral("ToolPlaceholder"),
                         Text(std::string(toolName) + ": this window is not part of this version yet."));
   window.exec();
-}
-
-QWidget* CreatePanel() {
-  auto* panel = new TPlaceholderFm(QStringLiteral("PanelPlaceholder"),
-                                   Text("The launcher panel is not part of this version yet."));
-  panel->setAttribute(Qt::WA_DeleteOnClose);
-  QObject::connect(panel, &QObject::destroyed, [] { PanelOpen = false; });
-  QObject::connect(panel, &QDialog::finished, panel, &QWidget::close);
-  return panel;
 }
 
 }  // namespace vexa

@@ -55,7 +55,7 @@ QString CallAndCloseModal(std::int32_t code) {
 QWidgetList Panels() {
   QWidgetList panels;
   for (QWidget* w : QApplication::topLevelWidgets())
-    if (w->objectName() == QLatin1String("PanelPlaceholder") && w->isVisible()) panels.append(w);
+    if (w->objectName() == QLatin1String("VexaPanelFm") && w->isVisible()) panels.append(w);
   return panels;
 }
 

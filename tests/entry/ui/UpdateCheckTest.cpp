@@ -17,6 +17,7 @@
 #include <QTcpServer>
 #include <QTest>
 #include <QTimer>
+#include <filesystem>
 #include <optional>
 #include <vector>
 
@@ -140,6 +141,13 @@ TEST(UpdateCheckDay, AWriteThatFailsSuppressesTheCheckUnlessTheDrawIsZero) {
     EXPECT_EQ(StoredCheckDay(dir), "15.12.26");
     EXPECT_TRUE(UpdateCheckDue(true, kToday, [] { return 5; })) << "the button always connects";
   }
+  TTestFolder dir;
+  const std::string absent = dir / "absent";
+  ::setenv("VEXA_ROOT", absent.c_str(), 1);
+  EXPECT_FALSE(UpdateCheckDue(false, kToday, [] { return 5; }));
+  EXPECT_TRUE(UpdateCheckDue(false, kToday, [] { return 0; }));
+  EXPECT_FALSE(std::filesystem::exists(absent)) << "the root folder is not made by the check";
+  ::setenv("VEXA_ROOT", dir.Path().c_str(), 1);
 }
 
 TEST(UpdateServer, HostAndPortAreSettings) {
