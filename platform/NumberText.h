@@ -17,5 +17,9 @@ bool TextToInt(std::string_view text, int& out);
 // A finite number with "." or "," as decimal separator and blanks at the ends; false (out unchanged)
 // for anything else.
 bool TextToFloat(std::string_view text, double& out);
+// A value in fixed notation with the given decimals (0..18) and ".", rounded as a person rounds the
+// value's first 15 significant digits (an exact half away from zero): 1.25 with 1 decimal is "1.3",
+// 0.15 is "0.2". Values of 1e15 and more in size, NaN and infinities in exponent form.
+std::string FixedDecimalText(double value, int decimals);
 
 }  // namespace vexa

@@ -56,38 +56,13 @@ bool ParseBoolWord(std::string_view text, bool def) {
 }
 
 std::string FloatToFixedText(double v, int decimals) {
-  if (std::isnan(v)) return "NAN";
-  if (std::isinf(v)) return v < 0 ? "-INF" : "INF";
-  decimals = std::clamp(decimals, 0, 18);
-  // Ten significant digits first, then rounded (half away from zero) to the decimals.
+  if (!std::isfinite(v)) return FloatToIniText(v);
+  // Ten significant digits first; more than ten whole digits go to the general form.
   char buf[40];
-  std::snprintf(buf, sizeof buf, "%.9e", std::fabs(v));
-  const int exponent = std::atoi(buf + 12);
-  if (exponent >= 10) return FloatToIniText(v);
-  const std::string digits = std::string(1, buf[0]) + std::string(buf + 2, 9);  // value = digits x 10^(exponent - 9)
-  // n = the value x 10^decimals as whole digits.
-  const int keep = 10 + exponent - 9 + decimals;
-  std::string n;
-  if (keep >= 10) {
-    n = digits + std::string(static_cast<std::size_t>(keep - 10), '0');
-  } else if (keep <= 0) {
-    n = (keep == 0 && digits[0] >= '5') ? "1" : "0";
-  } else {
-    n = digits.substr(0, static_cast<std::size_t>(keep));
-    if (digits[static_cast<std::size_t>(keep)] >= '5') {
-      int i = keep - 1;
-      while (i >= 0 && n[static_cast<std::size_t>(i)] == '9') n[static_cast<std::size_t>(i--)] = '0';
-      if (i >= 0)
-        ++n[static_cast<std::size_t>(i)];
-      else
-        n.insert(n.begin(), '1');
-    }
-  }
-  if (n.size() < static_cast<std::size_t>(decimals) + 1) n.insert(0, static_cast<std::size_t>(decimals) + 1 - n.size(), '0');
-  std::string out = n.substr(0, n.size() - static_cast<std::size_t>(decimals));
-  if (decimals > 0) (out += PMDecimalSeparator) += n.substr(n.size() - static_cast<std::size_t>(decimals));
-  const bool zero = n.find_first_not_of('0') == std::string::npos;
-  return (v < 0 && !zero) ? "-" + out : out;
+  std::snprintf(buf, sizeof buf, "%.9e", v);
+  const double rounded = std::strtod(buf, nullptr);
+  if (std::fabs(rounded) >= 1e10) return FloatToIniText(rounded);
+  return FixedDecimalText(rounded, decimals);
 }
 
 std::string LineBreaksToEscapes(std::string_view text) {
