@@ -30,14 +30,10 @@ TBezierView::TBezierView(QWidget* parent) : QWidget(parent) {
   setAttribute(Qt::WA_OpaquePaintEvent);
   resize(800, 600);
   LoadLogo();
+  ZoomToFit(20);
 }
 
 void TBezierView::Invalidate() { update(); }
-
-void TBezierView::resizeEvent(QResizeEvent* event) {
-  SetViewSize(width(), height());
-  QWidget::resizeEvent(event);
-}
 
 void TBezierView::paintEvent(QPaintEvent*) {
   QPainter p(this);
@@ -45,7 +41,6 @@ void TBezierView::paintEvent(QPaintEvent*) {
 }
 
 void TBezierView::PaintTo(QPainter& p) {
-  SetViewSize(width(), height());
   p.setRenderHint(QPainter::Antialiasing, true);
   p.fillRect(rect(), Qt::white);
   RebuildShapes();

@@ -18,11 +18,12 @@ class TBezierView : public QWidget, public TBezierViewModel {
   explicit TBezierView(QWidget* parent = nullptr);
   // Paints the whole view into painter (the window's paint and the benchmarks use it).
   void PaintTo(QPainter& painter);
+  int ViewWidth() const override { return width(); }
+  int ViewHeight() const override { return height(); }
 
  protected:
   void Invalidate() override;
   void paintEvent(QPaintEvent* event) override;
-  void resizeEvent(QResizeEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;

@@ -203,7 +203,7 @@ void TBezierViewModel::ZoomToFit(double marginMm) {
   }
   if (!any) return;
   minX -= marginMm, minY -= marginMm, maxX += marginMm, maxY += marginMm;
-  const double w = std::max(20, FWidth - RulerSize), h = std::max(20, FHeight - RulerSize);
+  const double w = std::max(20, ViewWidth() - RulerSize), h = std::max(20, ViewHeight() - RulerSize);
   const double boxW = std::max(0.001, maxX - minX), boxH = std::max(0.001, maxY - minY);
   FScale = std::clamp(std::min(w / boxW, h / boxH), MinScale, MaxScale);
   FOffsetX = (minX + maxX) / 2 - w / 2 / FScale;
@@ -228,7 +228,7 @@ double TBezierViewModel::RulerStep() const {
 std::vector<TBezierRulerTick> TBezierViewModel::RulerTicks(bool horizontal) const {
   std::vector<TBezierRulerTick> ticks;
   const double step = RulerStep();
-  const int extent = horizontal ? FWidth : FHeight;
+  const int extent = horizontal ? ViewWidth() : ViewHeight();
   if (extent <= RulerSize) return ticks;
   // The world range the ruler covers, from its start at the ruler corner to the client edge.
   const double a = horizontal ? FOffsetX : FOffsetY - (extent - RulerSize) / FScale;

@@ -64,9 +64,9 @@ class TBezierViewModel : public TPMFillTarget {
   double OffsetY() const { return FOffsetY; }
   // The pointer in millimetres.
   TBezierPoint MouseWorld() const { return FMouseWorld; }
-  // The client size in pixels (the window keeps it current).
-  int ViewWidth() const { return FWidth; }
-  int ViewHeight() const { return FHeight; }
+  // The client size in pixels (the window answers with its own size).
+  virtual int ViewWidth() const { return FWidth; }
+  virtual int ViewHeight() const { return FHeight; }
   void SetViewSize(int width, int height);
   bool Panning() const { return FPanning; }
   bool Dragging() const { return FDragging; }

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "ui/PMVariable.h"
+#include "ui/VexaForm.h"
 
 class QToolButton;
 
@@ -33,7 +34,7 @@ class TIniSectionsList : public QComboBox {
   TIniSectionsEditor* FEditor;
 };
 
-class TIniSectionsEditor : public QFrame {
+class TIniSectionsEditor : public QFrame, public TFormSizedControl {
   Q_OBJECT
 
  public:
@@ -67,6 +68,9 @@ class TIniSectionsEditor : public QFrame {
   int ItemIndex() const;
   // Selects a valid index, loads it into the grid and fires OnChange.
   void SetItemIndex(int v);
+  // 200 x 200 at 100 %; its window keeps no control-state memory.
+  QSize FormMinimumSize() const override { return QSize(200, 200); }
+  bool EditsPresets() const override { return true; }
   // The open preset file (null without a file name).
   TIniFile* IniFile() const { return FIniFile.get(); }
   // Reads the section list again and applies its first section.

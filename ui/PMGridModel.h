@@ -251,6 +251,12 @@ class TPMGridModel {
                        TPMVariable* variable);
   void LoadVariablesFrom(const TCustomIniFile& ini, const std::string& section, TPMCategory* category,
                          TPMVariable* variable);
+  // The window-state form under the control's name: the splitter at 100 % of scalePercent, each
+  // category's expanded key (once per variable), every variable with captions included.
+  void SaveControlState(TCustomIniFile& ini, const std::string& section, const std::string& name, int scalePercent);
+  // Reads that form silently (the category events fire) and ends with FullRefresh.
+  void LoadControlState(const TCustomIniFile& ini, const std::string& section, const std::string& name,
+                        int scalePercent);
   // The text stream "; PMPROJECTMANAGER-1": UTF-8 with byte-order mark, CR LF lines.
   void SaveToStream(std::ostream& stream) const;
   // Replaces every category by the stream's categories of text variables.

@@ -27,9 +27,52 @@ void CheckSection(const std::string& section) {
   if (TrimView(section).empty()) throw EPMArgumentError(EmptySectionText);
 }
 
-std::string ExpandedKey(const TPMGridModel& grid, const TPMCategory& c) {
-  return grid.GridName() + "." + c.Name() + ".Expanded";
+std::string ExpandedKey(const std::string& gridName, const TPMCategory& c) {
+  return gridName + "." + c.Name() + ".Expanded";
 }
+
+// One variable's key: integers and enums as integers, floats in internal units, booleans as
+// "1"/"0", every other type as its display text with line breaks as backslash-n.
+void WriteVariable(TCustomIniFile& ini, const std::string& section, const TPMVariable& v) {
+  switch (v.DataType()) {
+    case pmdtInteger:
+    case pmdtEnum:
+      ini.WriteInteger(section, v.Name(), v.ValueInteger());
+      break;
+    case pmdtFloat:
+      ini.WriteFloat(section, v.Name(), v.ValueFloat());
+      break;
+    case pmdtBoolean:
+      ini.WriteBool(section, v.Name(), v.ValueBoolean());
+      break;
+    default:
+      ini.WriteString(section, v.Name(), LineBreaksToEscapes(v.ValueString()));
+      break;
+  }
+}
+
+// Reads one variable silently; a missing key or a text that is no number keeps the value.
+void ReadVariable(const TCustomIniFile& ini, const std::string& section, TPMVariable& v) {
+  switch (v.DataType()) {
+    case pmdtInteger:
+    case pmdtEnum:
+      v.SetValueSilent(static_cast<std::int32_t>(ini.ReadInteger(section, v.Name(), v.ValueInteger())));
+      break;
+    case pmdtFloat:
+      v.SetValueSilent(ini.ReadFloat(section, v.Name(), v.ValueFloat()));
+      break;
+    case pmdtBoolean:
+      v.SetValueSilent(ini.ReadBool(section, v.Name(), v.ValueBoolean()));
+      break;
+    default:
+      if (ini.ValueExists(section, v.Name()))
+        v.SetValueSilent(EscapesToLineBreaks(ini.ReadString(section, v.Name(), std::string())));
+      break;
+  }
+}
+
+// The stored scale in percent; values that would divide by zero count as 100.
+int UsableScale(int percent) { return percent > 0 ? percent : 100; }
 
 }  // namespace
 
@@ -40,27 +83,11 @@ void TPMGridModel::SaveVariablesTo(TCustomIniFile& ini, const std::string& secti
   for (int c = 0; c < FCategories.Count(); ++c) {
     TPMCategory* cat = FCategories.Items(c);
     if (category && cat != category) continue;
-    ini.WriteBool(section, ExpandedKey(*this, *cat), cat->Expanded());
+    ini.WriteBool(section, ExpandedKey(GridName(), *cat), cat->Expanded());
     for (int i = 0; i < cat->Variables().Count(); ++i) {
       const TPMVariable* v = cat->Variables().Items(i);
       if (variable && v != variable) continue;
-      switch (v->DataType()) {
-        case pmdtInteger:
-        case pmdtEnum:
-          ini.WriteInteger(section, v->Name(), v->ValueInteger());
-          break;
-        case pmdtFloat:
-          ini.WriteFloat(section, v->Name(), v->ValueFloat());
-          break;
-        case pmdtBoolean:
-          ini.WriteBool(section, v->Name(), v->ValueBoolean());
-          break;
-        case pmdtCaption:
-          break;
-        default:
-          ini.WriteString(section, v->Name(), LineBreaksToEscapes(v->ValueString()));
-          break;
-      }
+      if (v->DataType() != pmdtCaption) WriteVariable(ini, section, *v);
     }
   }
 }
@@ -73,26 +100,11 @@ void TPMGridModel::LoadVariablesFrom(const TCustomIniFile& ini, const std::strin
   for (int c = 0; c < FCategories.Count(); ++c) {
     TPMCategory* cat = FCategories.Items(c);
     if (category && cat != category) continue;
-    cat->SetExpanded(ini.ReadBool(section, ExpandedKey(*this, *cat), cat->Expanded()));
+    cat->SetExpanded(ini.ReadBool(section, ExpandedKey(GridName(), *cat), cat->Expanded()));
     for (int i = 0; i < cat->Variables().Count(); ++i) {
       TPMVariable* v = cat->Variables().Items(i);
       if (variable && v != variable) continue;
-      switch (v->DataType()) {
-        case pmdtInteger:
-        case pmdtEnum:
-          v->SetValueSilent(static_cast<std::int32_t>(ini.ReadInteger(section, v->Name(), v->ValueInteger())));
-          break;
-        case pmdtFloat:
-          v->SetValueSilent(ini.ReadFloat(section, v->Name(), v->ValueFloat()));
-          break;
-        case pmdtBoolean:
-          v->SetValueSilent(ini.ReadBool(section, v->Name(), v->ValueBoolean()));
-          break;
-        default:
-          if (ini.ValueExists(section, v->Name()))
-            v->SetValueSilent(EscapesToLineBreaks(ini.ReadString(section, v->Name(), std::string())));
-          break;
-      }
+      ReadVariable(ini, section, *v);
     }
   }
   EndUpdate();
@@ -112,6 +124,35 @@ void TPMGridModel::LoadVariablesFromIni(const std::string& fileName, const std::
   CheckSection(section);
   const TMemIniFile ini(fileName);
   LoadVariablesFrom(ini, section, category, variable);
+}
+
+void TPMGridModel::SaveControlState(TCustomIniFile& ini, const std::string& section, const std::string& name,
+                                    int scalePercent) {
+  const int scale = UsableScale(scalePercent);
+  ini.WriteInteger(section, name + "SplitterPos", static_cast<int>(static_cast<long long>(FSplitterPos) * 100 / scale));
+  for (int c = 0; c < FCategories.Count(); ++c) {
+    const TPMCategory* cat = FCategories.Items(c);
+    for (int i = 0; i < cat->Variables().Count(); ++i) {
+      ini.WriteBool(section, ExpandedKey(name, *cat), cat->Expanded());
+      WriteVariable(ini, section, *cat->Variables().Items(i));
+    }
+  }
+}
+
+void TPMGridModel::LoadControlState(const TCustomIniFile& ini, const std::string& section, const std::string& name,
+                                    int scalePercent) {
+  const int scale = UsableScale(scalePercent);
+  BeginUpdate();
+  const int stored = ini.ReadInteger(section, name + "SplitterPos",
+                                     static_cast<int>(static_cast<long long>(FSplitterPos) * 100 / scale));
+  SetSplitterPos(static_cast<int>(static_cast<long long>(stored) * scale / 100));
+  for (int c = 0; c < FCategories.Count(); ++c) {
+    TPMCategory* cat = FCategories.Items(c);
+    cat->SetExpanded(ini.ReadBool(section, ExpandedKey(name, *cat), cat->Expanded()));
+    for (int i = 0; i < cat->Variables().Count(); ++i) ReadVariable(ini, section, *cat->Variables().Items(i));
+  }
+  EndUpdate();
+  FullRefresh();
 }
 
 void TPMGridModel::SaveToStream(std::ostream& stream) const {

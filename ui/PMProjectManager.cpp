@@ -77,6 +77,14 @@ void TPMProjectManager::ChangeScale(int m, int d) {
   EndUpdate();
 }
 
+void TPMProjectManager::PersistState(TPersistMode mode, TCustomIniFile& ini, const std::string& section,
+                                     const std::string& name) {
+  if (mode == pmSave)
+    SaveControlState(ini, section, name, StoredScaleFactor());
+  else
+    LoadControlState(ini, section, name, StoredScaleFactor());
+}
+
 void TPMProjectManager::SetSplitterPos(std::int32_t v) {
   const int width = std::max(viewport()->width(), 32);
   v = std::clamp(v, FSplitterMin, std::max(FSplitterMin, width - FSplitterMin));

@@ -8,6 +8,8 @@
 #include <functional>
 
 #include "ui/PMGridModel.h"
+#include "ui/PersistControls.h"
+#include "ui/VexaForm.h"
 
 class QPainter;
 
@@ -26,7 +28,11 @@ TPMColor PMBlend(TPMColor c1, TPMColor c2, int a);
 // The model's picture as an image (empty when it has none).
 QImage PMToQImage(const TPMPicture& picture);
 
-class TPMProjectManager : public QAbstractScrollArea, public TPMGridModel {
+class TPMProjectManager : public QAbstractScrollArea,
+                          public TPMGridModel,
+                          public TPersistableControl,
+                          public TFormSizedControl,
+                          public TScaledControl {
   Q_OBJECT
 
  public:
@@ -42,7 +48,13 @@ class TPMProjectManager : public QAbstractScrollArea, public TPMGridModel {
   // n x ScaleFactor rounded, at least 1; 0 for n <= 0.
   int Scaled(int n) const;
   // The platform scales the control by m / d (metrics, splitter, ScaleFactor).
-  void ChangeScale(int m, int d);
+  void ChangeScale(int m, int d) override;
+  // The control-state memory of its window (splitter at 100 % of the stored scale factor).
+  void PersistState(TPersistMode mode, TCustomIniFile& ini, const std::string& section,
+                    const std::string& name) override;
+  // 220 x 120 at 100 %.
+  QSize FormMinimumSize() const override { return QSize(220, 120); }
+  void SetFormRowHeight(int rowHeight) override { SetRowHeight(rowHeight); }
 
   void SetSplitterPos(std::int32_t v) override;
   int SplitterMin() const { return FSplitterMin; }
