@@ -2,6 +2,7 @@
 #include "entry/RunTool.h"
 
 #include "entry/SiteOnline.h"
+#include "entry/VexaAboutForm.h"
 #include "entry/ToolPlaceholder.h"
 
 namespace vexa {
@@ -11,7 +12,7 @@ void RunTool(int code, int /*param*/) {
     case 1: ShowToolPlaceholder("Plot/Cut"); break;
     case 5: ShowToolPlaceholder("Time and cost"); break;
     case 6: ShowToolPlaceholder("Weeding"); break;
-    default: ShowToolPlaceholder("Settings"); break;
+    default: ShowSettingsWindow(); break;
   }
   CheckForUpdates(false);
 }

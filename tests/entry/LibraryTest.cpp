@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
 #include <QLabel>
@@ -32,24 +33,29 @@ void CallLibrary(std::int32_t code) {
   entry(code, -1);
 }
 
-// Calls the library and ends the modal window it shows; returns that window's text (empty when
-// none came within the deadline).
-QString CallAndCloseModal(std::int32_t code) {
+// Runs call and ends the modal window it shows; returns that window's object name and colon, for a
+// stand-in followed by its text (empty when none came within the deadline).
+QString CloseModalOf(const std::function<void()>& call) {
   QString text;
   QTimer poll;
   int tries = 0;
   QObject::connect(&poll, &QTimer::timeout, [&] {
     auto* dlg = qobject_cast<QDialog*>(QApplication::activeModalWidget());
     if (dlg && dlg->isVisible()) {
-      if (const auto* label = dlg->findChild<QLabel*>()) text = label->text();
+      text = dlg->objectName() + QLatin1Char(':');
+      if (const auto* label = dlg->findChild<QLabel*>(QStringLiteral("lblText"))) text += label->text();
       dlg->done(QDialog::Accepted);
     } else if (++tries > 2000) {
       poll.stop();  // 10 s: the test fails below instead of hanging
     }
   });
   poll.start(5);
-  CallLibrary(code);
+  call();
   return text;
+}
+
+QString CallAndCloseModal(std::int32_t code) {
+  return CloseModalOf([code] { CallLibrary(code); });
 }
 
 QWidgetList Panels() {
@@ -78,11 +84,12 @@ TEST(PlotterLibrary, CodesOpenTheirTools) {
   const struct {
     std::int32_t Code;
     const char* Tool;
-  } cases[] = {{1, "Plot/Cut"}, {5, "Time and cost"}, {6, "Weeding"}, {0, "Settings"},  {2, "Settings"},
-               {3, "Settings"}, {7, "Settings"},      {9, "Settings"}, {-1, "Settings"}, {INT32_MIN, "Settings"}};
+  } cases[] = {{1, "ToolPlaceholder:Plot/Cut"}, {5, "ToolPlaceholder:Time and cost"}, {6, "ToolPlaceholder:Weeding"},
+               {0, "VexaAboutFm"}, {2, "VexaAboutFm"}, {3, "VexaAboutFm"}, {7, "VexaAboutFm"}, {9, "VexaAboutFm"},
+               {-1, "VexaAboutFm"}, {INT32_MIN, "VexaAboutFm"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Code);
-    EXPECT_TRUE(CallAndCloseModal(c.Code).startsWith(QString::fromLatin1(c.Tool) + QLatin1Char(':')));
+    EXPECT_TRUE(CallAndCloseModal(c.Code).startsWith(QString::fromLatin1(c.Tool))) << c.Tool;
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
   }
   EXPECT_TRUE(Panels().isEmpty());
@@ -104,6 +111,17 @@ TEST(PlotterLibrary, PanelOpensOnceAndASecondCallResetsItsPosition) {
   ASSERT_TRUE(Panels().isEmpty());
   CallLibrary(8);
   EXPECT_EQ(Panels().size(), 1) << "after closing, the next call opens a new panel";
+  ClosePanels();
+}
+
+TEST(PlotterLibrary, ThePanelSettingsButtonOpensTheSettingsWindow) {
+  TTestFolder dir;
+  CallLibrary(8);
+  ASSERT_EQ(Panels().size(), 1);
+  auto* settings = Panels().front()->findChild<QAbstractButton*>(QStringLiteral("ToolButton1"));
+  ASSERT_NE(settings, nullptr);
+  EXPECT_EQ(CloseModalOf([settings] { settings->click(); }), QStringLiteral("VexaAboutFm:"));
+  EXPECT_EQ(Panels().size(), 1) << "the panel stays open while the tool runs";
   ClosePanels();
 }
 
