@@ -125,6 +125,8 @@ int RunCut(TCommandContext& context, std::vector<std::string> args) {
   options.MeasureCutLength = true;
   options.Overrides = request.Overrides;
   const TPrintCutResult result = PrintCut(plotter, profileName, profile, saveToFile, layout, options);
+  for (const std::string& file : PlotUnstoredSettings)
+    std::cerr << "vexa: the settings were not stored: " << file << " cannot be written\n";
   if (result == TPrintCutResult::NotConfirmed) {
     std::cerr << "vexa: the job frame was traced; the job was not cut (pass --yes to continue)\n";
     return kExitRefused;

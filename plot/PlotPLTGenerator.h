@@ -167,8 +167,9 @@ TPlotterSettings LoadPlotterSettings(const std::string& fileName, const std::str
 bool SavePlotterSettings(const std::string& fileName, const std::string& printerName,
                          const TPlotterSettings& settings);
 
-// The profile last used with a plotter and its print-to-file state, stored on Print/Cut.
-void StorePlotterUse(const std::string& fileName, const std::string& printerName, const std::string& profileName,
+// The profile last used with a plotter and its print-to-file state, stored on Print/Cut; false
+// when the file could not be written.
+bool StorePlotterUse(const std::string& fileName, const std::string& printerName, const std::string& profileName,
                      bool saveToFile);
 std::string ReadPlotterProfileName(const std::string& fileName, const std::string& printerName);
 bool ReadPlotterSaveToFile(const std::string& fileName, const std::string& printerName);

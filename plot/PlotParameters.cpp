@@ -207,12 +207,12 @@ bool SavePlotterSettings(const std::string& fileName, const std::string& printer
   return SaveFields(fileName, printerName, PlotterFields, v);
 }
 
-void StorePlotterUse(const std::string& fileName, const std::string& printerName, const std::string& profileName,
+bool StorePlotterUse(const std::string& fileName, const std::string& printerName, const std::string& profileName,
                      bool saveToFile) {
   TMemIniFile ini(fileName);
   ini.WriteString(printerName, "ProfileName", profileName);
   ini.WriteBool(printerName, "SaveToFile", saveToFile);
-  ini.UpdateFile();
+  return ini.UpdateFile();
 }
 
 std::string ReadPlotterProfileName(const std::string& fileName, const std::string& printerName) {

@@ -14,6 +14,7 @@ namespace vexa {
 TCMXRect SelectionRect;
 bool PlotRunFailed = false;
 bool PlotRunBusy = false;
+std::vector<std::string> PlotUnstoredSettings;
 
 namespace {
 
@@ -193,8 +194,10 @@ TPrintCutResult PrintCut(const std::string& plotterName, const std::string& prof
   if (PlotRunBusy) return TPrintCutResult::Refused;
   TFlagGuard busy(PlotRunBusy, true);
 
-  SaveProfile(ProfileIniPath(), profileName, profile);
-  StorePlotterUse(PlotterIniPath(), plotterName, profileName, saveToFile);
+  PlotUnstoredSettings.clear();
+  if (!SaveProfile(ProfileIniPath(), profileName, profile)) PlotUnstoredSettings.push_back(ProfileIniPath());
+  if (!StorePlotterUse(PlotterIniPath(), plotterName, profileName, saveToFile))
+    PlotUnstoredSettings.push_back(PlotterIniPath());
   LoadPlotParameters(plotterName, profileName);
 
   if (options.CheckMedia && PlotParams.CheckMedia) {

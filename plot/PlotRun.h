@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "host/PlotCMXLoader.h"
 #include "plot/PlotCutOrder.h"
@@ -20,6 +21,9 @@ extern TCMXRect SelectionRect;
 extern bool PlotRunFailed;
 // Set while a Print/Cut run is under way; further clicks are ignored meanwhile.
 extern bool PlotRunBusy;
+// The settings files the last Print/Cut run could not write (the window stays silent about
+// them, the batch front end reports them).
+extern std::vector<std::string> PlotUnstoredSettings;
 
 // Progress 0 .. 100 of a run or of the command start. The window shows it and lets pending
 // events run from here.
