@@ -228,28 +228,28 @@ void TRivoFm4::BuildPrepress() {
   TabPrepress = new QWidget;
   TabPrepress->setObjectName(QStringLiteral("TabPrepress"));
   PageControl1->addTab(TabPrepress, Tr("Prepress"));
-  auto* prepress = Place(new QGroupBox(Tr("Prepress"), TabPrepress), "GroupPrepress", 6, 6, 256, 278);
+  auto* prepress = Place(new QGroupBox(Tr("Prepress"), TabPrepress), "GroupPrepress", 6, 6, 292, 278);
   Caption(prepress, "Quality", 10, 28, 80);
-  CurveQualityCombo = Combo(prepress, "CurveQualityCombo", CurveQualityItems, 92, 26, 154);
+  CurveQualityCombo = Combo(prepress, "CurveQualityCombo", CurveQualityItems, 92, 26, 190);
   Caption(prepress, "Sorting", 10, 62, 80);
-  SortCombo = Combo(prepress, "SortCombo", SortItems, 92, 60, 154);
+  SortCombo = Combo(prepress, "SortCombo", SortItems, 92, 60, 190);
   SortBlockHeight = Number(prepress, "SortBlockHeight", SortBlockHeightRange.Min, SortBlockHeightRange.Max, 92, 90, 90, true);
   SortBlockHeight->SetValue(100);
   Caption(prepress, "First point", 10, 128, 80);
-  ChangeFirstPointCombo = Combo(prepress, "ChangeFirstPointCombo", FirstPointItems, 92, 126, 154);
+  ChangeFirstPointCombo = Combo(prepress, "ChangeFirstPointCombo", FirstPointItems, 92, 126, 190);
   ChangeFirstPointAngleCombo = Combo(prepress, "ChangeFirstPointAngleCombo", FirstPointAngleItems, 92, 156, 90);
   CloseCurve = Check(prepress, "CloseCurve", "Close", 10, 200, 80);
   CloseCurveVal = Number(prepress, "CloseCurveVal", CloseCurveValRange.Min, CloseCurveValRange.Max, 92, 198, 90, true);
 
-  auto* output = Place(new QGroupBox(Tr("Output"), TabPrepress), "GroupOutput", 268, 6, 252, 278);
-  CheckMedia = Check(output, "CheckMedia", "Check before cut", 10, 26, 232);
-  DrawDots = Check(output, "DrawDots", "Draw dots", 10, 54, 232);
-  MarkPlot = Check(output, "MarkPlot", "Mark plotted", 10, 82, 232);
-  RollDown = Check(output, "RollDown", "Roll cutted", 10, 112, 120);
-  RollDownVal = Number(output, "RollDownVal", RollDownValRange.Min, RollDownValRange.Max, 136, 110, 90, true);
-  Caption(output, "Cropmarks", 10, 150, 90);
-  CropMarkCB = Combo(output, "CropMarkCB", CropMarkItems, 104, 148, 130);
-  Mirror = Check(output, "Mirror", "Mirror", 10, 188, 232);
+  auto* output = Place(new QGroupBox(Tr("Output"), TabPrepress), "GroupOutput", 304, 6, 216, 278);
+  CheckMedia = Check(output, "CheckMedia", "Check before cut", 10, 26, 196);
+  DrawDots = Check(output, "DrawDots", "Draw dots", 10, 54, 196);
+  MarkPlot = Check(output, "MarkPlot", "Mark plotted", 10, 82, 196);
+  RollDown = Check(output, "RollDown", "Roll cutted", 10, 112, 114);
+  RollDownVal = Number(output, "RollDownVal", RollDownValRange.Min, RollDownValRange.Max, 128, 110, 78, true);
+  Caption(output, "Cropmarks", 10, 150, 84);
+  CropMarkCB = Combo(output, "CropMarkCB", CropMarkItems, 96, 148, 110);
+  Mirror = Check(output, "Mirror", "Mirror", 10, 188, 196);
 }
 
 void TRivoFm4::BuildAdvanced() {
