@@ -100,7 +100,7 @@ int RunCut(TCommandContext& context, std::vector<std::string> args) {
   for (const std::string& p : ProfileList(ProfileIniPath())) knownProfile = knownProfile || p == profileName;
   if (!knownProfile) throw ECommandError("no profile \"" + profileName + "\" in " + ProfileIniPath());
 
-  context.OpenDocument(a.Positional()[0], a.Value("select"));
+  context.OpenDocument(a.Positional()[0], a);
   // Nothing of the preview reaches the job: its flattening is left out.
   if (!StartPlotJob(nullptr, false)) {
     if (CollectedJob.count > 0) ShowInfo(TranslateText("Nothing to cut: the selection holds no paths."));

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <iostream>
 
+#include "platform/ProductData.h"
 #include "platform/VexaRoot.h"
 
 namespace vexa {
@@ -36,9 +37,11 @@ std::string UsageText() {
   }
   text +=
       "  vexa help, vexa --help\n"
-      "      show this text\n\n"
-      "--select takes element ids separated by commas; without it the selection is every item\n"
-      "directly inside the document's layers.\n"
+      "      show this text\n"
+      "  vexa --version\n"
+      "      show the version\n\n"
+      "--select takes element ids separated by commas; an empty list (--select=) selects nothing;\n"
+      "without it the selection is every item directly inside the document's layers.\n"
       "Exit codes: 0 done, 1 refused job or unusable document, 2 wrong command line.\n";
   return text;
 }
@@ -115,14 +118,15 @@ TCommandContext::TCommandContext() : FApplication(std::make_shared<svg::TSvgAppl
   svg::ServeApplication(FApplication);
 }
 
-svg::TSvgDocument& TCommandContext::OpenDocument(const std::string& fileName, const std::string& selectIds) {
+svg::TSvgDocument& TCommandContext::OpenDocument(const std::string& fileName, const TArguments& arguments) {
   svg::TSvgLoadResult result;
   auto document = svg::TSvgDocument::Open(fileName, result);
   if (!document) throw ECommandError(result.Description());
-  if (!selectIds.empty()) {
+  if (arguments.Has("select")) {
+    const std::string selectIds = arguments.Value("select");
     std::vector<std::string> ids;
     std::size_t start = 0;
-    while (start <= selectIds.size()) {
+    while (!selectIds.empty() && start <= selectIds.size()) {
       std::size_t comma = selectIds.find(',', start);
       if (comma == std::string::npos) comma = selectIds.size();
       const std::string id = selectIds.substr(start, comma - start);
@@ -153,6 +157,10 @@ int RunCommandLine(const std::vector<std::string>& args) {
     std::cout << UsageText();
     return kExitOk;
   }
+  if (name == "--version") {
+    std::cout << "vexa " << VEXA_VERSION << "\n";
+    return kExitOk;
+  }
   const TCommand* command = nullptr;
   for (const TCommand& c : Commands()) {
     if (name == c.Name) command = &c;
@@ -161,6 +169,9 @@ int RunCommandLine(const std::vector<std::string>& args) {
     if (command == nullptr) throw EUsageError("unknown command \"" + name + "\"");
     if (!EnsureWorkingFolders()) {
       std::cerr << "vexa: cannot create the working folders under " << VexaRoot() << "\n";
+    }
+    if (!CopyProductData(ProductDataFolder())) {
+      std::cerr << "vexa: cannot copy the product data into " << VexaRoot() << "\n";
     }
     TCommandContext context;
     const int code = command->Run(context, std::vector<std::string>(args.begin() + 1, args.end()));

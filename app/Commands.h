@@ -58,9 +58,10 @@ class TArguments {
 class TCommandContext {
  public:
   TCommandContext();
-  // Opens the document and applies the selection (comma-separated ids, empty: the default one);
-  // throws ECommandError naming the file, line and reason, or the unknown id.
-  svg::TSvgDocument& OpenDocument(const std::string& fileName, const std::string& selectIds);
+  // Opens the document and applies the option --select (comma-separated ids; an empty list
+  // selects nothing; absent: the default selection); throws ECommandError naming the file,
+  // line and reason, or the unknown id.
+  svg::TSvgDocument& OpenDocument(const std::string& fileName, const TArguments& arguments);
   // The open document; throws when none.
   svg::TSvgDocument& Document();
   std::shared_ptr<svg::TSvgApplication> Application() const { return FApplication; }
