@@ -98,6 +98,7 @@ int RunInfo(TCommandContext& context, std::vector<std::string> args);
 int RunCut(TCommandContext& context, std::vector<std::string> args);
 int RunEstimate(TCommandContext& context, std::vector<std::string> args);
 int RunWeed(TCommandContext& context, std::vector<std::string> args);
+int RunOpen(TCommandContext& context, std::vector<std::string> args);
 int RunRollDown(TCommandContext& context, std::vector<std::string> args);
 int RunOrigin(TCommandContext& context, std::vector<std::string> args);
 int RunPlotters(TCommandContext& context, std::vector<std::string> args);
