@@ -25,6 +25,10 @@ const std::vector<TCommand>& Commands() {
       {"open", "open [DOC.svg]", "open the document window: select artwork with the mouse and run the Vexa commands", RunOpen},
       {"roll-down", "roll-down --plotter NAME MM", "move the media forward by MM whole millimetres", RunRollDown, nullptr},
       {"origin", "origin --plotter NAME", "send the knife to the origin", RunOrigin, nullptr},
+      {"--command", "--command CODE DOC.svg [--select ID,...]",
+       "run one command of the plug-in library with its windows (1 Plot/Cut, 5 time and cost, 6 weeding, 8 the "
+       "launcher panel, any other the settings); saves the document when the library changed it",
+       RunCommandWindow, nullptr},
   };
   return table;
 }
@@ -144,23 +148,41 @@ TCommandContext::TCommandContext() : FApplication(std::make_shared<svg::TSvgAppl
   svg::ServeApplication(FApplication);
 }
 
+namespace {
+
+// The ids of a --select value; an empty value is an empty list.
+std::vector<std::string> SelectIdList(const std::string& selectIds) {
+  std::vector<std::string> ids;
+  std::size_t start = 0;
+  while (!selectIds.empty() && start <= selectIds.size()) {
+    std::size_t comma = selectIds.find(',', start);
+    if (comma == std::string::npos) comma = selectIds.size();
+    const std::string id = selectIds.substr(start, comma - start);
+    if (id.empty()) throw EUsageError("--select: empty id in \"" + selectIds + "\"");
+    ids.push_back(id);
+    start = comma + 1;
+  }
+  return ids;
+}
+
+}  // namespace
+
+svg::TSvgDocument& TCommandContext::OpenDocument(const std::string& fileName, const std::string& selectIds) {
+  const std::vector<std::string> ids = SelectIdList(selectIds);
+  return Open(fileName, selectIds.empty() ? nullptr : &ids);
+}
+
 svg::TSvgDocument& TCommandContext::OpenDocument(const std::string& fileName, const TArguments& arguments) {
+  const std::vector<std::string> ids = SelectIdList(arguments.Value("select"));
+  return Open(fileName, arguments.Has("select") ? &ids : nullptr);
+}
+
+svg::TSvgDocument& TCommandContext::Open(const std::string& fileName, const std::vector<std::string>* ids) {
   svg::TSvgLoadResult result;
   auto document = svg::TSvgDocument::Open(fileName, result);
   if (!document) throw ECommandError(result.Description());
-  if (arguments.Has("select")) {
-    const std::string selectIds = arguments.Value("select");
-    std::vector<std::string> ids;
-    std::size_t start = 0;
-    while (!selectIds.empty() && start <= selectIds.size()) {
-      std::size_t comma = selectIds.find(',', start);
-      if (comma == std::string::npos) comma = selectIds.size();
-      const std::string id = selectIds.substr(start, comma - start);
-      if (id.empty()) throw EUsageError("--select: empty id in \"" + selectIds + "\"");
-      ids.push_back(id);
-      start = comma + 1;
-    }
-    const svg::TSvgLoadResult selected = document->SelectIds(ids);
+  if (ids) {
+    const svg::TSvgLoadResult selected = document->SelectIds(*ids);
     if (!selected) throw ECommandError(selected.Description());
   }
   FDocument = document;

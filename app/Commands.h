@@ -62,15 +62,19 @@ std::string TakeOutputOption(std::vector<std::string>& args);
 class TCommandContext {
  public:
   TCommandContext();
-  // Opens the document and applies the option --select (comma-separated ids; an empty list
-  // selects nothing; absent: the default selection); throws ECommandError naming the file,
-  // line and reason, or the unknown id.
+  // Opens the document and selects the items of comma-separated ids (empty: the default
+  // selection); throws ECommandError naming the file, line and reason, or the unknown id.
+  svg::TSvgDocument& OpenDocument(const std::string& fileName, const std::string& selectIds);
+  // The same with the option --select of a command line: absent gives the default selection,
+  // an empty list (--select=) selects nothing.
   svg::TSvgDocument& OpenDocument(const std::string& fileName, const TArguments& arguments);
   // The open document; throws when none.
   svg::TSvgDocument& Document();
   std::shared_ptr<svg::TSvgApplication> Application() const { return FApplication; }
 
  private:
+  // ids nullptr: the default selection.
+  svg::TSvgDocument& Open(const std::string& fileName, const std::vector<std::string>* ids);
   std::shared_ptr<svg::TSvgApplication> FApplication;
   std::shared_ptr<svg::TSvgDocument> FDocument;
 };
@@ -111,5 +115,6 @@ std::string CutDetails();
 std::string PlotterDetails();
 std::string ProfileDetails();
 std::string PreviewDetails();
+int RunCommandWindow(TCommandContext& context, std::vector<std::string> args);
 
 }  // namespace vexa

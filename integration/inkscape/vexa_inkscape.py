@@ -89,10 +89,7 @@ def main(argv):
             copy.write(original)
         run = subprocess.run([vexa_program()] + vexa_arguments(arguments, document, result),
                              stdin=subprocess.DEVNULL, capture_output=True, text=True, check=False)
-        if run.returncode == 2 and 'unknown command "--command"' in run.stderr:
-            sys.stderr.write("Vexa: this installation has no window commands yet (vexa --command); "
-                             "use \"Cut with profile\" or \"Weeding lines (quick)\".\n")
-        elif run.returncode != 0:
+        if run.returncode != 0:
             report(run.stdout, document)
             report(run.stderr, document)
         changed = original

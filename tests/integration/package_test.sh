@@ -19,7 +19,7 @@ depends="$(dpkg-deb -f "$deb" Depends)"
 for package in libqt6widgets6 libqt6serialport6 libcups2 libpugixml1v5 python3; do
   [[ ", $depends," == *", $package"[\ ,]* ]] || fail "Depends lacks $package: $depends"
 done
-for file in usr/bin/vexa usr/bin/lintel usr/lib/vexa/vexa usr/lib/vexa/lintel \
+for file in usr/bin/vexa usr/bin/lintel usr/lib/vexa/vexa usr/lib/vexa/lintel usr/lib/vexa/libvexaplot.so \
     usr/share/applications/vexa.desktop usr/share/icons/hicolor/scalable/apps/vexa.svg \
     usr/share/man/man1/vexa.1.gz usr/share/man/man1/lintel.1.gz \
     usr/share/inkscape/extensions/vexa/vexa_inkscape.py usr/share/inkscape/extensions/vexa/vexa_weed_quick.inx \
@@ -50,6 +50,15 @@ mkdir -p "$built"
 cp -r "$SOURCE/examples/root/ini" "$built/"
 VEXA_ROOT="$built" "$BUILD/bin/vexa" cut "$SOURCE/examples/sign.svg" --plotter FILE --profile Vinyl > /dev/null
 cmp "$root/temp/temp.plt" "$built/temp/temp.plt" || fail "the installed vexa wrote another job than the built one"
+
+# The installed vexa loads the installed library: its settings window opens and stays up (the
+# deadline ends it), where a missing library would have ended the command at once.
+set +e
+env -u VEXA_PLUGIN QT_QPA_PLATFORM=offscreen VEXA_ROOT="$root" timeout 2 "$dest/usr/bin/vexa" --command 0 \
+  "$dest/usr/share/doc/vexa/examples/sign.svg" > "$work/window.txt" 2>&1
+code=$?
+set -e
+[ "$code" -eq 124 ] || fail "the installed vexa did not host the library (exit $code): $(cat "$work/window.txt")"
 
 # The extension script, called as Inkscape calls it, runs the vexa installed beside it.
 env -u VEXA_EXE PATH=/usr/bin:/bin VEXA_ROOT="$root" python3 "$dest/usr/share/inkscape/extensions/vexa/vexa_inkscape.py" \
