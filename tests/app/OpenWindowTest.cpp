@@ -6,6 +6,8 @@
 
 #include <QApplication>
 #include <QListWidget>
+#include <QMimeData>
+#include <QUrl>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
@@ -119,9 +121,12 @@ TEST_F(OpenWindow, ShowsTheDocumentFittedWithItsItemsAndLayers) {
   // Fitted: the page fills the view's width or height up to the margins, centred.
   EXPECT_TRUE(std::abs(page.width() - (View().width() - 32)) < 1 || std::abs(page.height() - (View().height() - 32)) < 1);
   EXPECT_NEAR(page.center().x(), View().rect().center().x(), 1);
-  const auto* layers = FWindow->findChild<QListWidget*>(QStringLiteral("Layers"));
+  auto* layers = FWindow->findChild<QListWidget*>(QStringLiteral("Layers"));
   ASSERT_EQ(layers->count(), 1);
   EXPECT_EQ(layers->item(0)->text(), QStringLiteral("Sign"));
+  // Choosing the layer selects what lies in it.
+  QTest::mouseClick(layers->viewport(), Qt::LeftButton, {}, layers->visualItemRect(layers->item(0)).center());
+  EXPECT_EQ(View().Selection(), (std::vector<std::size_t>{0, 1, 2}));
   EXPECT_EQ(FWindow->RecentFiles().value(0), QString::fromStdString(kSign));
   const QImage shot = View().grab().toImage();
   // The red word is drawn: the left side of its O, 24 mm from the left and 40 mm from the top.
@@ -206,6 +211,12 @@ TEST_F(OpenWindow, ACommandThatChangesTheDocumentIsShownAndAskedAboutBeforeClosi
   EXPECT_TRUE(FWindow->isVisible());
   EXPECT_TRUE(FWindow->Changed());
 
+  // Revert reads the file again after asking; a refused question keeps the changes.
+  AnswerNextMessageBox(QMessageBox::No);
+  FWindow->Revert();
+  EXPECT_TRUE(FWindow->Changed());
+  EXPECT_EQ(View().Items().size(), 4u);
+
   // Save writes the lines; the file then reads back with them.
   ASSERT_TRUE(FWindow->Save());
   EXPECT_FALSE(FWindow->Changed());
@@ -214,6 +225,24 @@ TEST_F(OpenWindow, ACommandThatChangesTheDocumentIsShownAndAskedAboutBeforeClosi
   ASSERT_TRUE(saved);
   EXPECT_EQ(saved->TopItems().size(), 4u);
   EXPECT_TRUE(FWindow->close());
+}
+
+TEST_F(OpenWindow, ADroppedSvgFileIsOpenedAndOtherFilesAreNotTaken) {
+  QMimeData text;
+  text.setUrls({QUrl::fromLocalFile(QStringLiteral("/tmp/notes.txt"))});
+  QDragEnterEvent refused(QPoint(10, 10), Qt::CopyAction, &text, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(FWindow.get(), &refused);
+  EXPECT_FALSE(refused.isAccepted());
+
+  QMimeData svgFile;
+  svgFile.setUrls({QUrl::fromLocalFile(QString::fromStdString(kSign))});
+  QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &svgFile, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(FWindow.get(), &enter);
+  EXPECT_TRUE(enter.isAccepted());
+  QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &svgFile, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(FWindow.get(), &drop);
+  ASSERT_TRUE(FWindow->Document());
+  EXPECT_EQ(FWindow->Document()->FullName(), kSign);
 }
 
 TEST_F(OpenWindow, BadFilesAreRefusedWithAMessageAndNothingIsLost) {

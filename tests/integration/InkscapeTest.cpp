@@ -90,10 +90,11 @@ class InkscapeExtensions : public ::testing::Test {
     fs::create_directories(extensions);
     for (const auto& entry : fs::directory_iterator(kSource / "integration/inkscape"))
       fs::copy_file(entry.path(), extensions / entry.path().filename());
-    // A message box would wait for a click: the deadline ends such a run.
+    // A message box would wait for a click: the deadline ends such a run. The display numbers
+    // start apart per process, so that servers started at the same time do not collide.
     FInkscape = test::RunProgram(
         FindProgram("timeout"),
-        {"120", xvfb.string(), "-a", inkscape.string(), "--with-gui", "--batch-process",
+        {"120", xvfb.string(), "-a", "-n", std::to_string(200 + ::getpid() % 5000), inkscape.string(), "--with-gui", "--batch-process",
          "--actions=" + actions + ";export-filename:" + (FDir / "out.svg").string() + ";export-do",
          FDocument.string()},
         Environment());
