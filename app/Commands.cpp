@@ -7,6 +7,8 @@
 
 #include "platform/ProductData.h"
 #include "platform/VexaRoot.h"
+#include "plot/PlotPLTGenerator.h"
+#include "ui/VexaDialogs.h"
 
 namespace vexa {
 
@@ -193,6 +195,11 @@ svg::TSvgDocument& TCommandContext::Open(const std::string& fileName, const std:
 svg::TSvgDocument& TCommandContext::Document() {
   if (!FDocument) throw ECommandError("no document is open");
   return *FDocument;
+}
+
+void ReportUnreadablePlotSettings() {
+  for (const std::string& file : UnreadablePlotSettings())
+    ShowInfo(TranslateText("The settings file cannot be read; its settings are not used:") + " " + file);
 }
 
 int RunCommandLine(const std::vector<std::string>& args) {
