@@ -33,8 +33,8 @@ void CallLibrary(std::int32_t code) {
   entry(code, -1);
 }
 
-// Runs call and ends the modal window it shows; returns that window's object name and colon, for a
-// stand-in followed by its text (empty when none came within the deadline).
+// Runs call and ends the modal window it shows; returns that window's object name, a colon and the
+// text of its first label (empty when none came within the deadline).
 QString CloseModalOf(const std::function<void()>& call) {
   QString text;
   QTimer poll;
@@ -43,7 +43,7 @@ QString CloseModalOf(const std::function<void()>& call) {
     auto* dlg = qobject_cast<QDialog*>(QApplication::activeModalWidget());
     if (dlg && dlg->isVisible()) {
       text = dlg->objectName() + QLatin1Char(':');
-      if (const auto* label = dlg->findChild<QLabel*>(QStringLiteral("lblText"))) text += label->text();
+      if (const auto* label = dlg->findChild<QLabel*>()) text += label->text();
       dlg->done(QDialog::Accepted);
     } else if (++tries > 2000) {
       poll.stop();  // 10 s: the test fails below instead of hanging
@@ -84,12 +84,14 @@ TEST(PlotterLibrary, CodesOpenTheirTools) {
   const struct {
     std::int32_t Code;
     const char* Tool;
-  } cases[] = {{1, "ToolPlaceholder:Plot/Cut"}, {5, "ToolPlaceholder:Time and cost"}, {6, "ToolPlaceholder:Weeding"},
-               {0, "VexaAboutFm"}, {2, "VexaAboutFm"}, {3, "VexaAboutFm"}, {7, "VexaAboutFm"}, {9, "VexaAboutFm"},
-               {-1, "VexaAboutFm"}, {INT32_MIN, "VexaAboutFm"}};
+  } cases[] = {{1, "Select objects!"}, {5, "Time and cost:"}, {6, "Weeding:"}, {0, "VexaAboutFm:"},
+               {2, "VexaAboutFm:"}, {3, "VexaAboutFm:"}, {7, "VexaAboutFm:"}, {9, "VexaAboutFm:"},
+               {-1, "VexaAboutFm:"}, {INT32_MIN, "VexaAboutFm:"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Code);
-    EXPECT_TRUE(CallAndCloseModal(c.Code).startsWith(QString::fromLatin1(c.Tool))) << c.Tool;
+    // Plot/Cut without a served document ends with its message; the settings window is itself.
+    const QString text = CallAndCloseModal(c.Code);
+    EXPECT_TRUE(text.contains(QString::fromLatin1(c.Tool))) << text.toStdString();
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
   }
   EXPECT_TRUE(Panels().isEmpty());
@@ -120,7 +122,7 @@ TEST(PlotterLibrary, ThePanelSettingsButtonOpensTheSettingsWindow) {
   ASSERT_EQ(Panels().size(), 1);
   auto* settings = Panels().front()->findChild<QAbstractButton*>(QStringLiteral("ToolButton1"));
   ASSERT_NE(settings, nullptr);
-  EXPECT_EQ(CloseModalOf([settings] { settings->click(); }), QStringLiteral("VexaAboutFm:"));
+  EXPECT_TRUE(CloseModalOf([settings] { settings->click(); }).startsWith(QStringLiteral("VexaAboutFm:")));
   EXPECT_EQ(Panels().size(), 1) << "the panel stays open while the tool runs";
   ClosePanels();
 }
