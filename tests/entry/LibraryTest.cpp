@@ -84,12 +84,13 @@ TEST(PlotterLibrary, CodesOpenTheirTools) {
   const struct {
     std::int32_t Code;
     const char* Tool;
-  } cases[] = {{1, "Select objects!"}, {5, "Time and cost:"}, {6, "Weeding:"}, {0, "VexaAboutFm:"},
+  } cases[] = {{1, "Select objects!"}, {5, "Wait..."}, {6, "Wait..."}, {0, "VexaAboutFm:"},
                {2, "VexaAboutFm:"}, {3, "VexaAboutFm:"}, {7, "VexaAboutFm:"}, {9, "VexaAboutFm:"},
                {-1, "VexaAboutFm:"}, {INT32_MIN, "VexaAboutFm:"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Code);
-    // Plot/Cut without a served document ends with its message; the settings window is itself.
+    // Without a served document Plot/Cut ends with its message and the other tools after their
+    // collection's wait window; the settings window is itself.
     const QString text = CallAndCloseModal(c.Code);
     EXPECT_TRUE(text.contains(QString::fromLatin1(c.Tool))) << text.toStdString();
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
