@@ -108,6 +108,7 @@ TTime2026Fm::TTime2026Fm(QWidget* parent) : TVexaForm(parent) {
   const int count = Presets->List()->count();
   if (count > 0)
     Presets->SetItemIndex(std::clamp(ReadIniInteger(TimeCostConfigFile(), "Presets", "Selected", 0), 0, count - 1));
+  VariableChanged();
   CompleteCreation();
 }
 
@@ -171,7 +172,11 @@ void TTime2026Fm::ShowProcessing() {
 void TTime2026Fm::VariableChanged() {
   if (FInVariableChanged) return;
   FInVariableChanged = true;
-  const bool plotter = Options->GI("CalcMethod") == 0;
+  // A preset may hold a choice beyond the list; it counts as its nearest entry.
+  TPMVariable* method = Options->GV("CalcMethod");
+  if (method->ValueInteger() < 0 || method->ValueInteger() > 1)
+    method->SetValueSilent(std::int32_t{std::clamp(method->ValueInteger(), 0, 1)});
+  const bool plotter = method->ValueInteger() == 0;
   for (const char* name : PlotterModelVariables) Options->GV(name)->SetVisible(plotter);
   for (const char* name : LaserModelVariables) Options->GV(name)->SetVisible(!plotter);
   const double price = TotalPrice(Options->GF("etCost"), FResult.T_total);

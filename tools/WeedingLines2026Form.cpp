@@ -4,6 +4,7 @@
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <exception>
 #include <string>
 
@@ -152,8 +153,9 @@ TWeedingOptions TWeedingLines2026Fm::GridOptions() const {
   TWeedingOptions o;
   o.WLA_gap = Options->GF("WLA_gap");
   o.WLA_shorter = Options->GF("WLA_shorter");
-  o.WLA_Direction = Options->GI("WLA_Direction");
-  o.WLA_Separators = Options->GI("WLA_Separators");
+  // Stored choices beyond the lists count as their nearest entry.
+  o.WLA_Direction = std::clamp(Options->GI("WLA_Direction"), WeedDirectionAuto, WeedDirectionVertical);
+  o.WLA_Separators = std::clamp(Options->GI("WLA_Separators"), WeedSeparatorsNo, WeedSeparatorsBoth);
   o.WLA_BB = Options->GB("WLA_BB");
   o.WBA_width = Options->GF("WBA_width");
   o.WBA_height = Options->GF("WBA_height");
