@@ -1,6 +1,7 @@
 // The preset picker: the section list, its item painting, the three buttons and their layout.
 #include "ui/IniSectionsEditor.h"
 
+#include <QAbstractItemView>
 #include <QPainter>
 #include <QStyleOptionComboBox>
 #include <QStylePainter>
@@ -246,7 +247,11 @@ void TIniSectionsEditor::LayoutControls() {
   FRight->setGeometry(width() - rightWidth, 0, rightWidth, h);
   FClient->setGeometry(0, 0, std::max(0, width() - rightWidth), h);
   const int panelHeight = std::max(18, FClient->height());
-  static_cast<TSectionItemDelegate*>(FList->itemDelegate())->ItemHeight = std::max(14, panelHeight - 6);
+  auto* delegate = static_cast<TSectionItemDelegate*>(FList->itemDelegate());
+  if (delegate->ItemHeight != std::max(14, panelHeight - 6)) {
+    delegate->ItemHeight = std::max(14, panelHeight - 6);
+    FList->view()->doItemsLayout();  // the list keeps the item sizes it measured before
+  }
   FList->setGeometry(2, 2, std::max(20, FClient->width() - 4), std::max(14, FClient->height() - 4));
 }
 
