@@ -92,7 +92,7 @@ void GridWindow(const std::string& out, int scale) {
   PrepareWindow(window);
   window->show();
   grid->setFocus();
-  Save(window, out, "PMProjectManager", scale);
+  Save(window, out, "grid", scale);
   delete window;
 }
 
@@ -114,13 +114,13 @@ void PresetWindow(const std::string& out, int scale) {
   PrepareWindow(window);
   window->move(40, 40);  // room above for the list, which opens over the chosen item
   window->show();
-  Save(window, out, "IniSectionsEditor", scale);
+  Save(window, out, "preset-editor", scale);
   editor->List()->showPopup();
   Settle();
   const QRect area = window->frameGeometry();
   QApplication::primaryScreen()
       ->grabWindow(0, area.x(), area.y(), area.width(), area.height())
-      .save(QString::fromStdString(out + "/IniSectionsEditorOpen@" + std::to_string(scale) + ".png"));
+      .save(QString::fromStdString(out + "/preset-editor-open@" + std::to_string(scale) + ".png"));
   editor->List()->hidePopup();
   delete window;
 }
@@ -177,7 +177,7 @@ void BezierWindows(const std::string& out, int scale) {
   PrepareWindow(window);
   window->show();
   view->ZoomToFit(20);
-  Save(window, out, "BezierViewLogo", scale);
+  Save(window, out, "preview-logo", scale);
   delete window;
 
   window = NewWindow(720, 360);
@@ -191,7 +191,7 @@ void BezierWindows(const std::string& out, int scale) {
   window->show();
   view->ZoomToFit(15);
   view->SetSelectedShapeIndex(1);
-  Save(window, out, "BezierViewSign", scale);
+  Save(window, out, "preview-sign", scale);
   delete window;
 }
 
