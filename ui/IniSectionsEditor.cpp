@@ -241,6 +241,7 @@ void TIniSectionsEditor::LayoutControls() {
   int x = 2;
   for (QToolButton* b : FButtons) {
     b->move(x, (h - b->height()) / 2);
+    if (!FImages) b->setIconSize(QSize(b->width() * 16 / 30, b->height() * 16 / 30));  // the glyphs grow with the button
     x += b->width() + FBtnGap;
   }
   const int rightWidth = x - FBtnGap + 4 - 2;
