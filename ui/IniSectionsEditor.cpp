@@ -87,8 +87,8 @@ TIniSectionsEditor::TIniSectionsEditor(QWidget* parent) : QFrame(parent) {
   setFrameShape(QFrame::NoFrame);
   FClient = new QWidget(this);
   FRight = new QWidget(this);
+  // Unnamed: a window's control-state memory must not keep the list's index as a value of its own.
   FList = new TIniSectionsList(this, FClient);
-  FList->setObjectName(QStringLiteral("SectionsList"));
   FList->setItemDelegate(new TSectionItemDelegate(this, FList));
   connect(FList, qOverload<int>(&QComboBox::activated), this, [this](int) { ApplyChoice(); });
   const char* names[] = {"AddButton", "EditButton", "RemoveButton"};
