@@ -8,6 +8,7 @@
 #include <QPainter>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <string>
 
 #include "bench/BenchSupport.h"
@@ -19,6 +20,13 @@ namespace {
 using vexa::bench::Clock;
 using vexa::bench::PeakKiB;
 using vexa::bench::Seconds;
+
+// Processor time of this thread, seconds: less disturbed than wall time on a busy machine.
+double ThreadSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
 
 void BenchGrid(int count) {
   vexa::TPMProjectManager grid;
@@ -106,11 +114,13 @@ void BenchPreview(int glyphs) {
   std::printf("preview %d glyphs: first paint %.1f ms\n", glyphs, Seconds(start) * 1000);
   const int paints = 10;
   start = Clock::now();
+  const double cpu = ThreadSeconds();
   for (int i = 0; i < paints; ++i) {
     QPainter p(&image);
     view.PaintTo(p);
   }
-  std::printf("preview %d glyphs: paint %.1f ms\n", glyphs, Seconds(start) * 1000 / paints);
+  std::printf("preview %d glyphs: paint %.1f ms (processor %.1f ms)\n", glyphs, Seconds(start) * 1000 / paints,
+              (ThreadSeconds() - cpu) * 1000 / paints);
   const int picks = 1000;
   start = Clock::now();
   int hits = 0;
