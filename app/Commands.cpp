@@ -6,6 +6,7 @@
 #include <iostream>
 
 #include "platform/VexaRoot.h"
+#include "ui/VexaDialogs.h"
 
 namespace vexa {
 
@@ -119,6 +120,12 @@ svg::TSvgDocument& TCommandContext::OpenDocument(const std::string& fileName, co
   svg::TSvgLoadResult result;
   auto document = svg::TSvgDocument::Open(fileName, result);
   if (!document) throw ECommandError(result.Description());
+  // What the host repaired, in one message for the whole document.
+  std::string repaired;
+  for (const svg::TSvgWarning& warning : document->Warnings()) {
+    repaired += (repaired.empty() ? "" : "\n") + ("warning: " + warning.Description());
+  }
+  if (!repaired.empty()) ShowInfo(repaired);
   if (!selectIds.empty()) {
     std::vector<std::string> ids;
     std::size_t start = 0;

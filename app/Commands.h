@@ -59,7 +59,8 @@ class TCommandContext {
  public:
   TCommandContext();
   // Opens the document and applies the selection (comma-separated ids, empty: the default one);
-  // throws ECommandError naming the file, line and reason, or the unknown id.
+  // throws ECommandError naming the file, line and reason, or the unknown id. What the host
+  // repaired while reading is shown as one message (file, line and reason of each repair).
   svg::TSvgDocument& OpenDocument(const std::string& fileName, const std::string& selectIds);
   // The open document; throws when none.
   svg::TSvgDocument& Document();

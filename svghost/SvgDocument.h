@@ -1,11 +1,13 @@
 // The SVG document host: opens an SVG file and serves it through the automation interface.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "host/Automation.h"
+#include "svghost/DocumentFile.h"
 
 namespace vexa::svg {
 
@@ -25,6 +27,16 @@ struct TSvgLoadResult {
   std::string Description() const;
 };
 
+// Something in a readable document that the host repaired the way SVG renderers do: the file,
+// line (0 when none) and what was done.
+struct TSvgWarning {
+  std::string File;
+  int Line = 0;
+  std::string Reason;
+  // "file:line: reason", or "file: reason" without a line.
+  std::string Description() const;
+};
+
 // Deepest element nesting a document may have (<use> expansion included).
 constexpr int kMaxSvgNesting = 256;
 // Most items a document may show (guards against <use> chains that multiply).
@@ -33,8 +45,10 @@ constexpr std::size_t kMaxSvgItems = 5000000;
 // An open document.
 class TSvgDocument : public ai::Document {
  public:
-  // Opens fileName; nullptr with result set when it cannot be read.
-  static std::shared_ptr<TSvgDocument> Open(const std::string& fileName, TSvgLoadResult& result);
+  // Opens fileName, a regular file of at most sizeLimit bytes; nullptr with result set when it
+  // cannot be read.
+  static std::shared_ptr<TSvgDocument> Open(const std::string& fileName, TSvgLoadResult& result,
+                                            std::uint64_t sizeLimit = kMaxSvgFileBytes);
   // Opens a document given as text; fileName names it in messages and is where Save writes.
   static std::shared_ptr<TSvgDocument> OpenText(const std::string& fileName, std::string text,
                                                 TSvgLoadResult& result);
@@ -43,6 +57,8 @@ class TSvgDocument : public ai::Document {
   // Replaces the selection by the items with these ids, in the order given; an id that names
   // no visible item leaves the selection unchanged and is reported.
   TSvgLoadResult SelectIds(const std::vector<std::string>& ids);
+  // What was repaired while reading, in document order, each place and reason once.
+  const std::vector<TSvgWarning>& Warnings() const;
   // True when something was changed through the interface since opening or the last save.
   bool Modified() const;
   // Writes the document atomically (temporary file beside it, then rename); fileName empty:
