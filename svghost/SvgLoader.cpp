@@ -6,6 +6,7 @@
 #include <cmath>
 #include <set>
 #include <tuple>
+#include <unordered_set>
 
 #include "svghost/PathData.h"
 #include "svghost/StyleSheet.h"
@@ -116,7 +117,8 @@ class TLoader {
     M.ItemOfNode.reserve(FElements);
     // Without <use> every element is shown at most once and the item limit cannot be reached
     // by multiplication.
-    if ((FUses > 0 || FElements > kMaxSvgItems) && Weight(root, 1) > kMaxSvgItems) {
+    int low = 0;
+    if ((FUses > 0 || FElements > kMaxSvgItems) && Weight(root, 1, low) > kMaxSvgItems) {
       Fail(root, "the document would show more than " + std::to_string(kMaxSvgItems) + " items", TSvgStatus::LimitExceeded);
     }
     auto item = std::make_unique<TItem>();
@@ -312,26 +314,46 @@ class TLoader {
   }
 
   // Elements an element shows, <use> references expanded, saturated above the item limit.
-  // Memoised, so shared content is counted once per element; a reference that closes a cycle
-  // counts nothing (it is not drawn).
-  std::uint64_t Weight(pugi::xml_node node, int depth) {
+  // Memoised, so shared content is counted once per element. The same walk finds the <use>
+  // elements that lie on a cycle of references (strongly connected parts of the graph of
+  // children and references, found as Tarjan does); they are not drawn.
+  std::uint64_t Weight(pugi::xml_node node, int depth, int& parentLow) {
     if (depth > kMaxSvgNesting) {
       Fail(node, "elements nested deeper than " + std::to_string(kMaxSvgNesting) + " levels", TSvgStatus::LimitExceeded);
     }
-    constexpr std::uint64_t kBusy = ~std::uint64_t(0);
-    auto [it, inserted] = FWeights.emplace(node.internal_object(), kBusy);
-    if (!inserted) return it->second == kBusy ? 0 : it->second;
+    auto [it, inserted] = FVisits.emplace(node.internal_object(), TVisit{});
+    TVisit& v = it->second;
+    if (!inserted) {
+      if (v.OnStack) parentLow = std::min(parentLow, v.Index);
+      return v.Weight;  // 0 while it is being counted: a cycle adds nothing
+    }
+    v.Index = v.Low = FNextIndex++;
+    FCycleStack.push_back(node);
     std::uint64_t total = 1;
     const std::uint64_t cap = kMaxSvgItems + 1;
     ForEachChild(node, [&](pugi::xml_node child) {
-      if (total < cap) total += Weight(child, depth + 1);
+      if (total < cap) total += Weight(child, depth + 1, v.Low);
     });
+    bool selfReference = false;
     if (Name(node) == "use") {
-      if (pugi::xml_node target = UseTarget(node)) total += Weight(target, depth + 1);
+      if (pugi::xml_node target = UseTarget(node)) {
+        selfReference = target == node;
+        total += Weight(target, depth + 1, v.Low);
+      }
     }
-    total = std::min(total, cap);
-    FWeights[node.internal_object()] = total;
-    return total;
+    v.Weight = std::min(total, cap);
+    if (v.Low == v.Index) {
+      std::size_t start = FCycleStack.size();
+      while (FCycleStack[start - 1] != node) --start;
+      const bool cyclic = selfReference || FCycleStack.size() - start > 1;
+      for (std::size_t i = start - 1; i < FCycleStack.size(); ++i) {
+        FVisits[FCycleStack[i].internal_object()].OnStack = false;
+        if (cyclic && Name(FCycleStack[i]) == "use") FCyclicUses.insert(FCycleStack[i].internal_object());
+      }
+      FCycleStack.resize(start - 1);
+    }
+    parentLow = std::min(parentLow, v.Low);
+    return v.Weight;
   }
 
   // The element a <use> references; empty when none.
@@ -711,7 +733,7 @@ class TLoader {
     item->Kind = kind;
     item->Type = type;
     // What <use> and entity references show has no element of its own in the file.
-    item->ReadOnly = !FUseStack.empty() || (!M.EntityContent.empty() && node.root() != M.Xml);
+    item->ReadOnly = FUseDepth > 0 || (!M.EntityContent.empty() && node.root() != M.Xml);
     pugi::xml_attribute label = node.attribute("inkscape:label");
     if (!label) label = node.attribute("id");
     if (label) item->Name = Text(label.value());
@@ -783,16 +805,9 @@ class TLoader {
     if (kind == TElementKind::Use) {
       target = UseTarget(node);
       if (!target) return;  // nothing to show
-      const std::string id = Text(Trim(Attr(target, "id")));
-      if (std::find(FUseStack.begin(), FUseStack.end(), node.internal_object()) != FUseStack.end()) {
-        Warn(node, "<use> closes a cycle of references through \"" + id + "\"; not drawn");
+      if (FCyclicUses.count(node.internal_object()) > 0) {
+        Warn(node, "<use> of \"" + Text(Trim(Attr(target, "id"))) + "\" lies on a cycle of references; not drawn");
         return;
-      }
-      for (pugi::xml_node up = node; up; up = up.parent()) {
-        if (up == target) {
-          Warn(node, "<use> references its own ancestor \"" + id + "\"; not drawn");
-          return;
-        }
       }
     }
 
@@ -815,7 +830,7 @@ class TLoader {
         FViewportH = outer[1];
       }
     } else if (kind == TElementKind::Use) {
-      FUseStack.push_back(node.internal_object());
+      ++FUseDepth;
       if (Name(target) == "symbol") {
         // A symbol shows its content; it is not drawn where it is defined.
         // Its viewBox fits into the viewport the <use> gives (width/height, default 100%).
@@ -837,7 +852,7 @@ class TLoader {
       } else {
         BuildElement(target, *item, s, depth + 1);
       }
-      FUseStack.pop_back();
+      --FUseDepth;
     } else if (kind == TElementKind::Path || kind == TElementKind::Shape) {
       item->Local = LocalGeometry(node, name);
       if (kind == TElementKind::Path && item->Local->size() >= 2) item->Type = ai::aiCompoundPath;
@@ -937,14 +952,23 @@ class TLoader {
   bool FNestedNamespaces = false;  // an element below the root declares a namespace
   bool FRootDrawn = true;
   TMatrix FRootCtm;
-  std::unordered_map<const void*, std::uint64_t> FWeights;
+  struct TVisit {
+    std::uint64_t Weight = 0;  // 0 until counted
+    int Index = 0;
+    int Low = 0;
+    bool OnStack = true;
+  };
+  std::unordered_map<const void*, TVisit> FVisits;
+  std::vector<pugi::xml_node> FCycleStack;
+  int FNextIndex = 0;
+  std::unordered_set<const void*> FCyclicUses;
   double FViewportW = 0;  // user units
   double FViewportH = 0;
   double FFontSize = 16;  // of the element being read, user units
   double FRootFontSize = 16;
   std::size_t FElements = 0;
   std::size_t FUses = 0;
-  std::vector<const void*> FUseStack;
+  int FUseDepth = 0;  // <use> elements being expanded
   TStyleSheet FSheet;  // from the document's <style> elements
   std::vector<TNode> FScratch;  // points of the subpath being built
 };

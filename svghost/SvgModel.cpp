@@ -34,6 +34,17 @@ void TBox::Add(double x, double y) {
   Top = std::max(Top, y);
 }
 
+namespace {
+
+// localName with the namespace prefix of element's name ("s:path" for "s:rect").
+std::string WithPrefixOf(pugi::xml_node element, const char* localName) {
+  const std::string_view name = element.name();
+  const std::size_t colon = name.find(':');
+  return colon == std::string_view::npos ? std::string(localName) : std::string(name.substr(0, colon + 1)) + localName;
+}
+
+}  // namespace
+
 void TBox::Add(const TBox& other) {
   if (other.Empty) return;
   Add(other.Left, other.Bottom);
@@ -258,9 +269,8 @@ TItem& TSvgModel::AddPathItem(bool compound) {
   if (!ActiveLayer->Ctm.Inverse(inverse)) {
     throw ai::AutomationError("the active layer's transform cannot be inverted");
   }
-  std::string_view rootName = Xml.document_element().name();
-  const std::string elementName = rootName.substr(0, 4) == "svg:" ? "svg:path" : "path";
-  pugi::xml_node node = ActiveLayer->Node.append_child(elementName.c_str());
+  // The layer is an SVG element: a path in its namespace takes its prefix.
+  pugi::xml_node node = ActiveLayer->Node.append_child(WithPrefixOf(ActiveLayer->Node, "path").c_str());
   node.append_attribute("style") = "fill:none;stroke:#000000";
   node.append_attribute("d") = "";
   auto item = std::make_unique<TItem>();
@@ -336,8 +346,7 @@ void TSvgModel::Flush() {
       }
       pugi::xml_node node = item->Node;
       if (item->Kind == TElementKind::Shape) {
-        std::string_view name = node.name();
-        node.set_name(name.substr(0, 4) == "svg:" ? "svg:path" : "path");
+        node.set_name(WithPrefixOf(node, "path").c_str());
         for (const char* a : {"x", "y", "width", "height", "rx", "ry", "cx", "cy", "r", "x1", "y1", "x2", "y2", "points"}) {
           node.remove_attribute(a);
         }

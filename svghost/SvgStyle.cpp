@@ -368,9 +368,7 @@ std::vector<std::pair<std::string, std::string>> ParseStyleAttribute(std::string
     const std::size_t colon = decl.find(':');
     if (colon != std::string_view::npos) {
       std::string name = Lower(Trim(decl.substr(0, colon)));
-      std::string_view value = Trim(decl.substr(colon + 1));
-      const std::size_t important = value.find("!important");
-      if (important != std::string_view::npos) value = Trim(value.substr(0, important));
+      const std::string_view value = Trim(decl.substr(colon + 1));
       if (!name.empty()) pairs.emplace_back(std::move(name), std::string(value));
     }
     pos = semi + 1;

@@ -37,7 +37,8 @@ bool ParseTransform(std::string_view text, TMatrix& out, std::string& reason);
 // is not a colour (the caller then treats the property as not given).
 bool ParseColor(std::string_view text, const ai::Color& current, ai::Color& out);
 
-// Splits a style attribute into (property, value) pairs in order, both trimmed.
+// Splits a style attribute into (property, value) pairs in order, both trimmed; a value keeps
+// its "!important" (see TakeImportant).
 std::vector<std::pair<std::string, std::string>> ParseStyleAttribute(std::string_view text);
 // Writes pairs back as "a:b;c:d".
 std::string FormatStyleAttribute(const std::vector<std::pair<std::string, std::string>>& pairs);
