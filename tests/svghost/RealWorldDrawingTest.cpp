@@ -22,6 +22,16 @@ using TRun = vexa::test::TProgramRun;
 
 const fs::path Root = fs::temp_directory_path() / ("vexa-realworld-root-" + std::to_string(::getpid()));
 
+// Removes the root folder the runs create once the tests are done.
+class TRootCleanup : public testing::Environment {
+ public:
+  void TearDown() override {
+    std::error_code ec;
+    fs::remove_all(Root, ec);
+  }
+};
+const testing::Environment* const RootCleanup = testing::AddGlobalTestEnvironment(new TRootCleanup);
+
 std::string Fixture(const std::string& name) { return svgtest::DataPath("realworld/" + name); }
 
 TRun Info(const std::string& file, bool job = false) {
@@ -159,6 +169,36 @@ TEST(RealWorldDrawing, WhatDrawsNothingIsNotCut) {
   EXPECT_NE(run.Out.find("0 selected items\n"), std::string::npos) << run.Out;
   EXPECT_NE(run.Out.find("  records: 0, nodes: 0, points: 0\n"), std::string::npos) << run.Out;
   EXPECT_EQ(run.Err, "Vexa: Select objects!\n");
+}
+
+// vexa cut with the file plotter and a plain profile of the cut fixtures.
+TRun Cut(const std::string& file) {
+  const fs::path root = Root / "cut";
+  const fs::path plot = root / "ini" / "AI" / "Plot";
+  fs::create_directories(plot);
+  for (const char* f : {"DARED4.ini", "RIVOPROFILESR4.ini"}) {
+    fs::copy_file(fs::path(VEXA_TEST_DATA_DIR) / "plot" / "cut_root" / "ini" / "AI" / "Plot" / f, plot / f,
+                  fs::copy_options::overwrite_existing);
+  }
+  return vexa::test::RunProgram(VEXA_EXE, {"cut", file, "--plotter", "FILE", "--profile", "Plain"},
+                                {{"VEXA_ROOT", root.string()}});
+}
+
+TEST(RealWorldDrawing, CutMessages) {
+  // A hidden root: nothing to cut, said once.
+  TRun run = Cut(Fixture("hidden_root.svg"));
+  EXPECT_EQ(run.Code, 1);
+  EXPECT_EQ(run.Err, "Vexa: Select objects!\n");
+  EXPECT_EQ(run.Out, "");
+  // What is not a curve is counted and listed with its kind and name; the square is cut.
+  run = Cut(Fixture("not_curves.svg"));
+  ASSERT_EQ(run.Code, 0) << run.Err;
+  EXPECT_EQ(run.Err,
+            "Vexa: Lost object not in curves: 3\n"
+            "vexa: not cut: text \"label\"\n"
+            "vexa: not cut: image \"photo\"\n"
+            "vexa: not cut: other \"fo\"\n");
+  EXPECT_NE(run.Out.find("Cut length: 80.000 mm\n"), std::string::npos) << run.Out;
 }
 
 TEST(RealWorldDrawing, AStrayMovetoLeavesEstimateAndWeedAsIfItWereAbsent) {
