@@ -178,7 +178,8 @@ class TLoader {
     for (pugi::xml_attribute a = root.first_attribute(); a; a = a.next_attribute()) {
       const std::string_view name = a.name();
       if (!IsXmlnsAttribute(name)) continue;
-      const bool svg = Trim(a.value()) == kSvgNamespace || (name.size() == 5 && Trim(a.value()).empty());
+      const std::string uri(Trim(Text(a.value())));
+      const bool svg = uri == kSvgNamespace || (name.size() == 5 && uri.empty());
       if (name.size() == 5) FRootDefaultSvg = svg;
       else FRootPrefixes.emplace_back(std::string(name.substr(6)), svg);
     }
@@ -189,7 +190,7 @@ class TLoader {
       const std::string attribute = prefix.empty() ? std::string("xmlns") : "xmlns:" + std::string(prefix);
       for (pugi::xml_node n = node; n && n.type() == pugi::node_element; n = n.parent()) {
         if (pugi::xml_attribute a = n.attribute(attribute.c_str())) {
-          const std::string_view uri = Trim(a.value());
+          const std::string uri(Trim(Text(a.value())));
           return uri == kSvgNamespace || (prefix.empty() && uri.empty());
         }
       }

@@ -108,13 +108,14 @@ TEST(RealWorldDrawing, ItemsSizesUnitsTransformsEntitiesAndNamespaces) {
        "path \"centred\" points=4 closed fill=rgb(0,0,0) stroke=none bounds(mm) left=90.000 top=10.000 width=10.000 height=10.000\n"
        "path \"corner\" points=4 closed fill=rgb(0,0,0) stroke=none bounds(mm) left=195.000 top=100.000 width=5.000 height=10.000\n",
        {}},
-      // Markup and text from internal entities; an external entity is never read.
+      // Markup and text from internal entities, the namespace too; an external entity is
+      // never read.
       {"entities.svg",
        "page width=100.000 height=100.000 mm, 3 selected items\n"
        "path \"fromEntity\" points=4 closed fill=rgb(0,0,0) stroke=none bounds(mm) left=10.000 top=90.000 width=30.000 height=20.000\n"
        "path \"textEntity\" points=4 closed fill=rgb(0,0,0) stroke=none bounds(mm) left=50.000 top=50.000 width=40.000 height=10.000\n"
        "text \"external\" fill=rgb(0,0,0) stroke=none bounds(mm) left=5.000 top=5.000 width=0.000 height=0.000\n",
-       {"7: the external entity \"secret\" is not read"}},
+       {"8: the external entity \"secret\" is not read"}},
       // Prefixed SVG elements under another default namespace; the other namespace's
       // elements are not items.
       {"namespaces.svg",
