@@ -6,6 +6,7 @@
 #include <iostream>
 
 #include "platform/VexaRoot.h"
+#include "plot/PlotPLTGenerator.h"
 #include "ui/VexaDialogs.h"
 
 namespace vexa {
@@ -24,6 +25,10 @@ const std::vector<TCommand>& Commands() {
       {"weed", "weed DOC.svg [--select ID,...] (--lines | --boxes) [--margins MM] [--shorter MM] [--direction auto|horizontal|vertical] [--separators no|horizontal|vertical|both] [--bound-box] [--box-width MM] [--box-height MM] [--best-direction] [-o OUT.svg]", "add weeding lines or boxes around the selection and save the document (in place or to OUT.svg)", RunWeed, nullptr},
       {"roll-down", "roll-down --plotter NAME MM", "move the media forward by MM whole millimetres", RunRollDown, nullptr},
       {"origin", "origin --plotter NAME", "send the knife to the origin", RunOrigin, nullptr},
+      {"--command", "--command CODE DOC.svg [--select ID,...]",
+       "run one command of the plug-in library with its windows (1 Plot/Cut, 5 time and cost, 6 weeding, 8 the "
+       "launcher panel, any other the settings); saves the document when the library changed it",
+       RunCommandWindow, nullptr},
   };
   return table;
 }
@@ -44,7 +49,7 @@ std::string UsageText() {
       "  vexa help, vexa --help\n"
       "      show this text\n\n"
       "--select takes element ids separated by commas; without it the selection is every item\n"
-      "directly inside the document's layers.\n"
+      "directly inside the document or inside one of its layers.\n"
       "Exit codes: 0 done, 1 refused job or unusable document, 2 wrong command line.\n";
   return text;
 }
@@ -173,6 +178,11 @@ svg::TSvgDocument& TCommandContext::OpenDocument(const std::string& fileName, co
 svg::TSvgDocument& TCommandContext::Document() {
   if (!FDocument) throw ECommandError("no document is open");
   return *FDocument;
+}
+
+void ReportUnreadablePlotSettings() {
+  for (const std::string& file : UnreadablePlotSettings())
+    ShowInfo(TranslateText("The settings file cannot be read; its settings are not used:") + " " + file);
 }
 
 int RunCommandLine(const std::vector<std::string>& args) {

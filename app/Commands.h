@@ -93,6 +93,9 @@ std::string CommandHelpText(const TCommand& command);
 // Runs a whole command line (argv without the program name); returns the exit code.
 int RunCommandLine(const std::vector<std::string>& args);
 
+// Names every plot settings file that exists but cannot be read (its settings are not used).
+void ReportUnreadablePlotSettings();
+
 // The commands, one source file each.
 int RunInfo(TCommandContext& context, std::vector<std::string> args);
 int RunCut(TCommandContext& context, std::vector<std::string> args);
@@ -110,5 +113,6 @@ std::string CutDetails();
 std::string PlotterDetails();
 std::string ProfileDetails();
 std::string PreviewDetails();
+int RunCommandWindow(TCommandContext& context, std::vector<std::string> args);
 
 }  // namespace vexa
