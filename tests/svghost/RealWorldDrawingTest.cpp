@@ -233,6 +233,23 @@ TEST(RealWorldDrawing, AStrayMovetoLeavesEstimateAndWeedAsIfItWereAbsent) {
   fs::remove_all(dir);
 }
 
+TEST(RealWorldDrawing, SavingKeepsTheTextAsRead) {
+  // Parsed in place, saved from the tree: entities, doctype, prefixes and white space come
+  // back byte for byte.
+  const fs::path dir = Root / "saved";
+  fs::create_directories(dir);
+  for (const char* name : {"entities.svg", "namespaces.svg", "repairs.svg", "units.svg", "zero_length.svg"}) {
+    SCOPED_TRACE(name);
+    auto document = svgtest::OpenFile(Fixture(name));
+    ASSERT_TRUE(document);
+    std::string reason;
+    const fs::path copy = dir / name;
+    ASSERT_TRUE(document->Save(reason, copy.string())) << reason;
+    EXPECT_EQ(vexa::test::ReadWholeFile(copy), vexa::test::ReadWholeFile(Fixture(name)));
+  }
+  fs::remove_all(dir);
+}
+
 TEST(RealWorldDrawing, OnlyRegularFilesOfBoundedSizeAreRead) {
   const fs::path dir = Root / "files";
   fs::create_directories(dir);
