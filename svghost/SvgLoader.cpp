@@ -239,7 +239,9 @@ class TLoader {
     const unsigned flags = pugi::parse_cdata | pugi::parse_fragment | pugi::parse_ws_pcdata;
     const pugi::xml_parse_result parsed = document->load_buffer(expanded.data(), expanded.size(), flags, pugi::encoding_utf8);
     if (!parsed) Fail(text.parent(), std::string("malformed XML in an entity: ") + parsed.description());
-    M.EntityContentLine.emplace(document->internal_object(), M.LineOf(text.parent()));
+    const std::string_view value = text.value();
+    M.EntityContentLine.emplace(document->internal_object(),
+                                M.LineOfOffset(text.offset_debug() + static_cast<std::ptrdiff_t>(value.find('&'))));
     it->second = *document;
     M.EntityContent.push_back(std::move(document));
     return it->second;
