@@ -139,6 +139,7 @@ class TLoader {
     // The cache only shares geometry between the copies <use> makes while loading.
     M.LocalCache.clear();
     CollectSelection();
+    M.DefaultSelection = M.Selection;
   }
 
   [[noreturn]] void Fail(pugi::xml_node node, std::string reason, TSvgStatus status = TSvgStatus::BadDocument) {
