@@ -79,11 +79,11 @@ void TBezierView::PaintShapes(QPainter& p) {
       if (points.size() < 2) continue;
       QPointF last = at(points[0]);
       path.moveTo(last);
-      // Points closer than a third of a pixel to the last one drawn add nothing visible.
+      // Points within half a pixel of the last one drawn add nothing visible.
       for (std::size_t k = 1; k < points.size(); ++k) {
         const QPointF q = at(points[k]);
         const QPointF d = q - last;
-        if (k + 1 < points.size() && d.x() * d.x() + d.y() * d.y() < 0.11) continue;
+        if (k + 1 < points.size() && d.x() * d.x() + d.y() * d.y() < 0.25) continue;
         path.lineTo(q);
         last = q;
       }

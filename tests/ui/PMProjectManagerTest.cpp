@@ -9,6 +9,7 @@
 #include <QTimer>
 #include <QtTest/QTest>
 #include <chrono>
+#include <memory>
 
 #include "platform/IniFile.h"
 #include "tests/platform/TestFolder.h"
@@ -103,6 +104,18 @@ TEST_F(TGridFixture, EditorKeysAcceptDiscardAndFilter) {
   QTest::keyClicks(Grid.InplaceMemo(), QStringLiteral("three"));
   QTest::keyClick(Grid.InplaceMemo(), Qt::Key_Return, Qt::ControlModifier);
   EXPECT_EQ(Grid.GetValue("note", ""), "one\r\ntwo\r\nthree");
+}
+
+TEST(PMProjectManagerLifeTest, DestroyedWhileEditing) {
+  auto grid = std::make_unique<TPMProjectManager>();
+  grid->Categories().AddCategory("C")->Variables().AddVar("name", "Name", "x", pmdtString);
+  grid->show();
+  grid->SetSelectedRow(1);
+  grid->BeginEdit();
+  ASSERT_TRUE(grid->Editing());
+  grid->InplaceEdit()->setFocus();
+  grid.reset();
+  QApplication::processEvents();
 }
 
 TEST_F(TGridFixture, EnumEditorWritesEachChoiceAtOnce) {
