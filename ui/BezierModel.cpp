@@ -51,12 +51,19 @@ double BezierPointSegmentDistance(TBezierPoint p, TBezierPoint a, TBezierPoint b
 void TBezierSegment::Clear() {
   Nodes.clear();
   PolyPoints.clear();
-  Dirty = true;
+  InvalidateApproximation();
 }
 
 void TBezierSegment::AddNode(const TBezierNode& node) {
   Nodes.push_back(node);
+  InvalidateApproximation();
+}
+
+void TBezierSegment::InvalidateApproximation() {
   Dirty = true;
+  if (!Owner) return;
+  Owner->Dirty = true;
+  if (Owner->Owner) Owner->Owner->Dirty = true;
 }
 
 void TBezierSegment::RebuildApproximation(float tolerance) {
@@ -154,26 +161,27 @@ bool TBezierSegment::SplitAt(TBezierPoint point, std::unique_ptr<TBezierSegment>
 void TBezierPath::Clear() {
   Segments.clear();
   PolyPoints.clear();
-  Dirty = true;
+  InvalidateApproximation();
 }
 
-TBezierSegment* TBezierPath::AddSegment() {
-  Segments.push_back(std::make_unique<TBezierSegment>());
-  Dirty = true;
-  return Segments.back().get();
+TBezierSegment* TBezierPath::AddSegment() { return InsertSegment(Segments.size(), std::make_unique<TBezierSegment>()); }
+
+TBezierSegment* TBezierPath::InsertSegment(std::size_t index, std::unique_ptr<TBezierSegment> segment) {
+  segment->Owner = this;
+  TBezierSegment* s = segment.get();
+  Segments.insert(Segments.begin() + static_cast<std::ptrdiff_t>(std::min(index, Segments.size())), std::move(segment));
+  s->InvalidateApproximation();
+  return s;
 }
 
 void TBezierPath::InvalidateApproximation() {
+  for (auto& s : Segments) s->Dirty = true;
   Dirty = true;
-  for (auto& s : Segments) s->InvalidateApproximation();
-}
-
-bool TBezierPath::NeedsRebuild() const {
-  return Dirty || std::any_of(Segments.begin(), Segments.end(), [](const auto& s) { return s->Dirty; });
+  if (Owner) Owner->Dirty = true;
 }
 
 void TBezierPath::RebuildApproximation(float tolerance) {
-  if (!NeedsRebuild()) return;
+  if (!Dirty) return;
   PolyPoints.clear();
   for (auto& s : Segments) {
     s->RebuildApproximation(tolerance);
@@ -202,6 +210,7 @@ void TBezierShape::Clear() {
 
 TBezierPath* TBezierShape::AddPath() {
   Paths.push_back(std::make_unique<TBezierPath>());
+  Paths.back()->Owner = this;
   Dirty = true;
   return Paths.back().get();
 }
@@ -212,12 +221,8 @@ void TBezierShape::InvalidateApproximation() {
   for (auto& p : Paths) p->InvalidateApproximation();
 }
 
-bool TBezierShape::NeedsRebuild() const {
-  return Dirty || std::any_of(Paths.begin(), Paths.end(), [](const auto& p) { return p->NeedsRebuild(); });
-}
-
 void TBezierShape::RebuildApproximation(float tolerance) {
-  if (!NeedsRebuild()) return;
+  if (!Dirty) return;
   PolyPoints.clear();
   for (auto& p : Paths) {
     p->RebuildApproximation(tolerance);

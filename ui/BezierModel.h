@@ -10,6 +10,8 @@
 namespace vexa {
 
 class TVexaShapes;
+class TBezierPath;
+class TBezierShape;
 
 enum TBezierSegmentType { bstLine, bstCurve };
 
@@ -52,7 +54,8 @@ class TBezierSegment {
 
   void Clear();
   void AddNode(const TBezierNode& node);
-  void InvalidateApproximation() { Dirty = true; }
+  // Marks the segment, and the path and shape holding it, for flattening.
+  void InvalidateApproximation();
   // Flattens when dirty or empty: a line to its two ends, a curve by subdivision until both
   // control points lie within tolerance of the chord. Invalid coordinates give no points.
   void RebuildApproximation(float tolerance);
@@ -66,9 +69,12 @@ class TBezierSegment {
   // segments) outside 3 % .. 97 % of it or with fewer than two nodes. This one is unchanged.
   bool SplitAt(TBezierPoint point, std::unique_ptr<TBezierSegment>& seg1,
                std::unique_ptr<TBezierSegment>& seg2) const;
+  // The path holding the segment (set by AddSegment and InsertSegment), or none.
+  TBezierPath* Owner = nullptr;
 };
 
-// Segments in order; closed paths repeat their first point when flattened.
+// Segments in order; closed paths repeat their first point when flattened. A change of a segment
+// marks its path and shape dirty through InvalidateApproximation (setting Dirty alone does not).
 class TBezierPath {
  public:
   std::vector<std::unique_ptr<TBezierSegment>> Segments;
@@ -79,13 +85,16 @@ class TBezierPath {
   void Clear();
   // A new empty segment owned by the path.
   TBezierSegment* AddSegment();
-  // Marks the path and its segments for flattening.
+  // Takes ownership of segment and puts it at index (0 .. segment count).
+  TBezierSegment* InsertSegment(std::size_t index, std::unique_ptr<TBezierSegment> segment);
+  // Marks the path, its segments and its shape for flattening.
   void InvalidateApproximation();
-  // True when the path or one of its segments must be flattened again.
-  bool NeedsRebuild() const;
+  // Flattens the segments that changed, when the path is dirty.
   void RebuildApproximation(float tolerance);
   // Moves every point of every node by delta.
   void MoveBy(TBezierPoint delta);
+  // The shape holding the path (set by AddPath), or none.
+  TBezierShape* Owner = nullptr;
 };
 
 // One drawn shape: its paths, colours (0x00BBGGRR) and stroke width (millimetres).
@@ -101,8 +110,9 @@ class TBezierShape {
 
   void Clear();
   TBezierPath* AddPath();
+  // Marks the shape and everything in it for flattening.
   void InvalidateApproximation();
-  bool NeedsRebuild() const;
+  // Flattens what changed, when the shape is dirty.
   void RebuildApproximation(float tolerance);
   void MoveBy(TBezierPoint delta);
   // Near the stroke, or inside the outline when filled (even-odd over all points).

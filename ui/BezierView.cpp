@@ -58,6 +58,12 @@ void TBezierView::PaintTo(QPainter& p) {
 void TBezierView::PaintShapes(QPainter& p) {
   // Shapes wholly outside the client area are skipped.
   const TBezierPoint topLeft = ScreenToWorld(0, 0), bottomRight = ScreenToWorld(width(), height());
+  // Unrounded pixels: rounding every flattened point to whole pixels would put kinks into the
+  // anti-aliased outlines of large curves.
+  const double s = Scale(), ox = OffsetX(), oy = OffsetY();
+  const auto at = [&](TBezierPoint q) { return QPointF((q.X - ox) * s + RulerSize, (oy - q.Y) * s + RulerSize); };
+  // One path for every shape: clearing it keeps its memory.
+  QPainterPath path;
   for (int i = 0; i < Shapes().Count(); ++i) {
     TBezierShape& shape = *Shapes().Items(i);
     if (shape.PolyPoints.size() < 2) continue;
@@ -66,23 +72,30 @@ void TBezierView::PaintShapes(QPainter& p) {
     if (b.MaxX + grow < topLeft.X || b.MinX - grow > bottomRight.X || b.MaxY + grow < bottomRight.Y ||
         b.MinY - grow > topLeft.Y)
       continue;
-    QPainterPath path;
+    path.clear();
     path.setFillRule(Qt::OddEvenFill);
     for (const auto& sub : shape.Paths) {
-      if (sub->PolyPoints.size() < 2) continue;
-      double x = 0, y = 0;
-      WorldToScreen(sub->PolyPoints[0], x, y);
-      path.moveTo(x, y);
-      for (std::size_t k = 1; k < sub->PolyPoints.size(); ++k) {
-        WorldToScreen(sub->PolyPoints[k], x, y);
-        path.lineTo(x, y);
+      const std::vector<TBezierPoint>& points = sub->PolyPoints;
+      if (points.size() < 2) continue;
+      QPointF last = at(points[0]);
+      path.moveTo(last);
+      // Points within half a pixel of the last one drawn add nothing visible.
+      for (std::size_t k = 1; k < points.size(); ++k) {
+        const QPointF q = at(points[k]);
+        const QPointF d = q - last;
+        if (k + 1 < points.size() && d.x() * d.x() + d.y() * d.y() < 0.25) continue;
+        path.lineTo(q);
+        last = q;
       }
       if (sub->Closed) path.closeSubpath();
     }
     if (shape.Filled && DrawFill()) p.fillPath(path, ToQColor(shape.FillColor));
-    double penWidth = std::max(1.0, shape.StrokeWidth * Scale());
+    double penWidth = std::max(1.0, shape.StrokeWidth * s);
     if (i == SelectedShapeIndex()) penWidth += 1.5;
-    p.strokePath(path, QPen(ToQColor(shape.StrokeColor), penWidth, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    QPen pen(ToQColor(shape.StrokeColor), penWidth, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+    // A one-pixel outline takes the painter's fast thin-line path; it looks the same.
+    pen.setCosmetic(penWidth <= 1);
+    p.strokePath(path, pen);
   }
 }
 
@@ -137,7 +150,7 @@ void TBezierView::PaintRulers(QPainter& p) {
     p.setPen(QColor(128, 128, 128));
     p.drawLine(RulerSize - 6, t.Pixel, RulerSize - 1, t.Pixel);
     p.setPen(Qt::black);
-    p.drawText(QRect(2, t.Pixel + 2, RulerSize - 2, textHeight), Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine,
+    p.drawText(QRect(2, t.Pixel + 2, w, textHeight), Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine,
                QString::fromStdString(t.Label));
   }
   p.setRenderHint(QPainter::Antialiasing, true);

@@ -178,8 +178,9 @@ void TBezierViewModel::SplitSelectedAt(TBezierPoint p) {
   if (!bestPath || best > SplitPickDistance) return;
   std::unique_ptr<TBezierSegment> first, second;
   if (!bestPath->Segments[bestIndex]->SplitAt(p, first, second)) return;
-  bestPath->Segments[bestIndex] = std::move(first);
-  bestPath->Segments.insert(bestPath->Segments.begin() + static_cast<std::ptrdiff_t>(bestIndex) + 1, std::move(second));
+  bestPath->Segments.erase(bestPath->Segments.begin() + static_cast<std::ptrdiff_t>(bestIndex));
+  bestPath->InsertSegment(bestIndex, std::move(first));
+  bestPath->InsertSegment(bestIndex + 1, std::move(second));
   shape->InvalidateApproximation();
   Invalidate();
 }

@@ -1,6 +1,7 @@
 // The preset picker: the section list, its item painting, the three buttons and their layout.
 #include "ui/IniSectionsEditor.h"
 
+#include <QAbstractItemView>
 #include <QPainter>
 #include <QStyleOptionComboBox>
 #include <QStylePainter>
@@ -86,8 +87,8 @@ TIniSectionsEditor::TIniSectionsEditor(QWidget* parent) : QFrame(parent) {
   setFrameShape(QFrame::NoFrame);
   FClient = new QWidget(this);
   FRight = new QWidget(this);
+  // Unnamed: a window's control-state memory must not keep the list's index as a value of its own.
   FList = new TIniSectionsList(this, FClient);
-  FList->setObjectName(QStringLiteral("SectionsList"));
   FList->setItemDelegate(new TSectionItemDelegate(this, FList));
   connect(FList, qOverload<int>(&QComboBox::activated), this, [this](int) { ApplyChoice(); });
   const char* names[] = {"AddButton", "EditButton", "RemoveButton"};
@@ -240,13 +241,18 @@ void TIniSectionsEditor::LayoutControls() {
   int x = 2;
   for (QToolButton* b : FButtons) {
     b->move(x, (h - b->height()) / 2);
+    if (!FImages) b->setIconSize(QSize(b->width() * 16 / 30, b->height() * 16 / 30));  // the glyphs grow with the button
     x += b->width() + FBtnGap;
   }
   const int rightWidth = x - FBtnGap + 4 - 2;
   FRight->setGeometry(width() - rightWidth, 0, rightWidth, h);
   FClient->setGeometry(0, 0, std::max(0, width() - rightWidth), h);
   const int panelHeight = std::max(18, FClient->height());
-  static_cast<TSectionItemDelegate*>(FList->itemDelegate())->ItemHeight = std::max(14, panelHeight - 6);
+  auto* delegate = static_cast<TSectionItemDelegate*>(FList->itemDelegate());
+  if (delegate->ItemHeight != std::max(14, panelHeight - 6)) {
+    delegate->ItemHeight = std::max(14, panelHeight - 6);
+    FList->view()->doItemsLayout();  // the list keeps the item sizes it measured before
+  }
   FList->setGeometry(2, 2, std::max(20, FClient->width() - 4), std::max(14, FClient->height() - 4));
 }
 

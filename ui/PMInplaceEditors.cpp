@@ -18,26 +18,33 @@ bool PMAcceptsNumberText(const QString& resultingText, bool isFloat) {
   return (isFloat ? real : integer).match(resultingText).hasMatch();
 }
 
+namespace {
+
+// Return ends an edit accepting, Escape discarding; true when the key did one of them.
+bool EndKey(TPMProjectManager* grid, const QKeyEvent* event) {
+  if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+    grid->EndEdit(true);
+    return true;
+  }
+  if (event->key() == Qt::Key_Escape) {
+    grid->EndEdit(false);
+    return true;
+  }
+  return false;
+}
+
+}  // namespace
+
 TPMInplaceEdit::TPMInplaceEdit(TPMProjectManager* grid) : QLineEdit(grid->viewport()), FGrid(grid) {
   setFrame(false);
 }
 
 void TPMInplaceEdit::keyPressEvent(QKeyEvent* event) {
-  switch (event->key()) {
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-      FGrid->EndEdit(true);
-      return;
-    case Qt::Key_Escape:
-      FGrid->EndEdit(false);
-      return;
-    case Qt::Key_Up:
-    case Qt::Key_Down:
-      FGrid->EndEdit(true);
-      QApplication::sendEvent(FGrid, event);
-      return;
-    default:
-      break;
+  if (EndKey(FGrid, event)) return;
+  if (event->key() == Qt::Key_Up || event->key() == Qt::Key_Down) {
+    FGrid->EndEdit(true);
+    QApplication::sendEvent(FGrid, event);
+    return;
   }
   const QString typed = event->text();
   if (FNumberKind != 0 && !typed.isEmpty() && typed.at(0).isPrint()) {
@@ -83,17 +90,7 @@ void TPMInplaceMemo::focusOutEvent(QFocusEvent* event) {
 TPMInplaceCombo::TPMInplaceCombo(TPMProjectManager* grid) : QComboBox(grid->viewport()), FGrid(grid) {}
 
 void TPMInplaceCombo::keyPressEvent(QKeyEvent* event) {
-  switch (event->key()) {
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-      FGrid->EndEdit(true);
-      return;
-    case Qt::Key_Escape:
-      FGrid->EndEdit(false);
-      return;
-    default:
-      QComboBox::keyPressEvent(event);
-  }
+  if (!EndKey(FGrid, event)) QComboBox::keyPressEvent(event);
 }
 
 void TPMInplaceCombo::focusOutEvent(QFocusEvent* event) {

@@ -56,6 +56,14 @@ TPMProjectManager::~TPMProjectManager() = default;
 
 std::string TPMProjectManager::GridName() const { return objectName().toStdString(); }
 
+int TPMProjectManager::ClientWidth() const {
+  // From the control's own geometry: the viewport of a hidden control is laid out only when shown.
+  const bool bar = verticalScrollBarPolicy() == Qt::ScrollBarAlwaysOn;
+  return std::max(0, contentsRect().width() - (bar ? verticalScrollBar()->sizeHint().width() : 0));
+}
+
+int TPMProjectManager::ClientHeight() const { return std::max(0, contentsRect().height()); }
+
 int TPMProjectManager::Scaled(int n) const {
   if (n <= 0) return 0;
   return std::max(1, static_cast<int>(std::nearbyint(n * ScaleFactor())));
@@ -71,7 +79,7 @@ void TPMProjectManager::ChangeScale(int m, int d) {
   FSplitterMin = mul(FSplitterMin);
   SetScaleFactorValue(std::max(0.01, ScaleFactor() * m / d));
   TPMGridModel::SetSplitterPos(std::max(FSplitterMin, mul(SplitterPos())));
-  const int width = std::max(viewport()->width(), 32);
+  const int width = std::max(ClientWidth(), 32);
   if (SplitterPos() > width - Scaled(16)) TPMGridModel::SetSplitterPos(std::max(FSplitterMin, width - Scaled(16)));
   EndEdit(true);
   EndUpdate();
@@ -86,7 +94,7 @@ void TPMProjectManager::PersistState(TPersistMode mode, TCustomIniFile& ini, con
 }
 
 void TPMProjectManager::SetSplitterPos(std::int32_t v) {
-  const int width = std::max(viewport()->width(), 32);
+  const int width = std::max(ClientWidth(), 32);
   v = std::clamp(v, FSplitterMin, std::max(FSplitterMin, width - FSplitterMin));
   if (v == SplitterPos()) return;
   EndEdit(true);
@@ -132,7 +140,7 @@ int TPMProjectManager::RowHeightOf(int row) const {
 }
 
 int TPMProjectManager::LastTopRow() const {
-  const int clientHeight = viewport()->height();
+  const int clientHeight = ClientHeight();
   int h = 0;
   for (int r = RowCount() - 1; r >= 0; --r) {
     h += RowHeightOf(r);
@@ -169,7 +177,7 @@ void TPMProjectManager::SetTopRow(int row) {
 }
 
 int TPMProjectManager::VisibleRowCount() const {
-  const int clientHeight = viewport()->height();
+  const int clientHeight = ClientHeight();
   int n = 0, y = 0;
   for (int r = FTopRow; r < RowCount(); ++r) {
     y += RowHeightOf(r);
@@ -193,12 +201,12 @@ QRect TPMProjectManager::GetRowRect(int row) const {
   if (row < FTopRow || row >= RowCount()) return {};
   int y = 0;
   for (int r = FTopRow; r < row; ++r) y += RowHeightOf(r);
-  return QRect(0, y, viewport()->width(), RowHeightOf(row));
+  return QRect(0, y, ClientWidth(), RowHeightOf(row));
 }
 
 bool TPMProjectManager::RowIsVisible(int row) const {
   const QRect r = GetRowRect(row);
-  return r.isValid() && r.top() < viewport()->height();
+  return r.isValid() && r.top() < ClientHeight();
 }
 
 void TPMProjectManager::MakeRowVisible(int row) {
@@ -208,7 +216,7 @@ void TPMProjectManager::MakeRowVisible(int row) {
     return;
   }
   int top = FTopRow;
-  const int clientHeight = viewport()->height();
+  const int clientHeight = ClientHeight();
   while (top < row) {
     int bottom = 0;
     for (int r = top; r <= row; ++r) bottom += RowHeightOf(r);
@@ -320,7 +328,7 @@ void TPMProjectManager::EnsureEditors() {
 
 QWidget* TPMProjectManager::VisibleEditor() const {
   for (QWidget* w : {static_cast<QWidget*>(FEdit), static_cast<QWidget*>(FMemo), static_cast<QWidget*>(FCombo)})
-    if (w && w->isVisible() && w->geometry().top() < viewport()->height()) return w;
+    if (w && w->isVisible() && w->geometry().top() < ClientHeight()) return w;
   return nullptr;
 }
 
@@ -386,7 +394,7 @@ void TPMProjectManager::BeginEdit() {
     FMemo->setPlainText(text);
     FMemo->setFont(font());
     int height = std::max(5 * RowHeight(), r.height());
-    height = std::min(height, viewport()->height() - r.top());
+    height = std::min(height, ClientHeight() - r.top());
     FMemo->setGeometry(left + 1, r.top(), right - left - 2, std::max(height, r.height()));
     FMemo->show();
     FMemo->setFocus();
@@ -422,7 +430,7 @@ void TPMProjectManager::EndEdit(bool accept) {
     if (focusOurs)
       editor->hide();
     else
-      editor->move(editor->x(), viewport()->height() + 8);
+      editor->move(editor->x(), ClientHeight() + 8);
   }
   TPMVariable* v = VariableOfRow(FEditingRow);
   FEditingRow = -1;

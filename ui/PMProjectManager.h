@@ -110,6 +110,9 @@ class TPMProjectManager : public QAbstractScrollArea,
     QRect Value;
     QRect Spin;  // empty without spin buttons
   };
+  // The painted area in pixels.
+  int ClientWidth() const;
+  int ClientHeight() const;
   int RowHeightOf(int row) const;
   int CategoryRowHeight() const;
   int VariableRowHeight(const TPMVariable& v) const;

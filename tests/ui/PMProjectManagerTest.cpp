@@ -9,9 +9,11 @@
 #include <QTimer>
 #include <QtTest/QTest>
 #include <chrono>
+#include <memory>
 
 #include "platform/IniFile.h"
 #include "tests/platform/TestFolder.h"
+#include "ui/IniSectionsEditor.h"
 #include "ui/PMInplaceEditors.h"
 #include "ui/PersistControls.h"
 #include "ui/VexaForm.h"
@@ -102,6 +104,18 @@ TEST_F(TGridFixture, EditorKeysAcceptDiscardAndFilter) {
   QTest::keyClicks(Grid.InplaceMemo(), QStringLiteral("three"));
   QTest::keyClick(Grid.InplaceMemo(), Qt::Key_Return, Qt::ControlModifier);
   EXPECT_EQ(Grid.GetValue("note", ""), "one\r\ntwo\r\nthree");
+}
+
+TEST(PMProjectManagerLifeTest, DestroyedWhileEditing) {
+  auto grid = std::make_unique<TPMProjectManager>();
+  grid->Categories().AddCategory("C")->Variables().AddVar("name", "Name", "x", pmdtString);
+  grid->show();
+  grid->SetSelectedRow(1);
+  grid->BeginEdit();
+  ASSERT_TRUE(grid->Editing());
+  grid->InplaceEdit()->setFocus();
+  grid.reset();
+  QApplication::processEvents();
 }
 
 TEST_F(TGridFixture, EnumEditorWritesEachChoiceAtOnce) {
@@ -252,3 +266,44 @@ TEST_F(TGridFixture, ControlStateThroughPersistControls) {
 
 }  // namespace
 }  // namespace vexa
+
+namespace vexa {
+namespace {
+
+// A tool window with a grid and a preset editor directly on it.
+class TGridFm : public TVexaForm {
+  Q_OBJECT
+
+ public:
+  TGridFm() {
+    Grid = new TPMProjectManager(this);
+    Grid->setGeometry(0, 40, 300, 200);
+    Presets = new TIniSectionsEditor(this);
+    Presets->setGeometry(0, 0, 300, 34);
+    resize(300, 240);
+    CompleteCreation();
+  }
+  TPMProjectManager* Grid;
+  TIniSectionsEditor* Presets;
+};
+
+TEST(PMProjectManagerFormTest, TheWindowSetsRowHeightMinimumSizeAndScale) {
+  test::TTestFolder dir;
+  test::WriteAll(dir / "ini/AI/TVexaMainFm/config.ini", "[Position]\nFormScaleFactor=150\nFormRowHeight=25\n");
+  LoadWindowSettings();
+  ResetPlacementMode();
+  TGridFm window;
+  EXPECT_EQ(window.Grid->RowHeight(), 37);  // 25 at 150 %
+  EXPECT_DOUBLE_EQ(window.Grid->ScaleFactor(), 1.5);
+  EXPECT_GE(window.minimumWidth(), 300);  // 220 and 200 at 150 %
+  EXPECT_GE(window.minimumHeight(), 300);
+  EXPECT_FALSE(window.VexaLoadOptions());
+  test::WriteAll(dir / "ini/AI/TVexaMainFm/config.ini", "[Position]\n");
+  LoadWindowSettings();
+  ResetPlacementMode();
+}
+
+}  // namespace
+}  // namespace vexa
+
+#include "PMProjectManagerTest.moc"
