@@ -15,6 +15,7 @@
 #include "platform/VexaRoot.h"
 #include "ui/IniSectionsEditor.h"
 #include "ui/PMProjectManager.h"
+#include "ui/TranslateWindow.h"
 #include "ui/PersistControls.h"
 #include "ui/VexaDialogs.h"
 
@@ -251,6 +252,7 @@ void TimeCostCommand() {
   if (shapes->ShapeCount() == 0) return;
   if (!window) {
     window = new TTime2026Fm;
+    TranslateWindow(window);
     Window() = window;
   }
   window->SetShapes(std::move(shapes));

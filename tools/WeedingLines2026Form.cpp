@@ -15,6 +15,7 @@
 #include "tools/WeedingLines.h"
 #include "ui/BezierView.h"
 #include "ui/PMProjectManager.h"
+#include "ui/TranslateWindow.h"
 #include "ui/VexaDialogs.h"
 
 namespace vexa {
@@ -241,6 +242,7 @@ int WeedingCommand() {
   weeding.SetSelectionHairlines();
   if (weeding.SelectionList().ShapeCount() == 0) return 0;
   TWeedingLines2026Fm window(weeding);
+  TranslateWindow(&window);
   window.ShowSelection();
   return window.exec();
 }

@@ -84,15 +84,18 @@ TEST(PlotterLibrary, CodesOpenTheirTools) {
   const struct {
     std::int32_t Code;
     const char* Tool;
-  } cases[] = {{1, "Select objects!"}, {5, "Wait..."}, {6, "Wait..."}, {0, "VexaAboutFm:"},
+  } cases[] = {{1, "Select objects!"}, {5, "Wait...|Select shapes."}, {6, "Wait...|Select shapes."}, {0, "VexaAboutFm:"},
                {2, "VexaAboutFm:"}, {3, "VexaAboutFm:"}, {7, "VexaAboutFm:"}, {9, "VexaAboutFm:"},
                {-1, "VexaAboutFm:"}, {INT32_MIN, "VexaAboutFm:"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Code);
-    // Without a served document Plot/Cut ends with its message and the other tools after their
-    // collection's wait window; the settings window is itself.
+    // Without a served document Plot/Cut ends with its message and the other tools in their
+    // collection (its wait window or its message, whichever comes first); the settings window
+    // is itself.
     const QString text = CallAndCloseModal(c.Code);
-    EXPECT_TRUE(text.contains(QString::fromLatin1(c.Tool))) << text.toStdString();
+    bool found = false;
+    for (const QString& part : QString::fromLatin1(c.Tool).split(QLatin1Char('|'))) found = found || text.contains(part);
+    EXPECT_TRUE(found) << text.toStdString();
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
   }
   EXPECT_TRUE(Panels().isEmpty());

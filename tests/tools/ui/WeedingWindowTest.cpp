@@ -126,6 +126,20 @@ TEST(WeedingWindow, AReadOnlyDocumentIsNotChanged) {
   ::chmod(doc.File.c_str(), 0644);
 }
 
+TEST(WeedingWindow, OneHairlineGivesNoLinesAndOneBox) {
+  TServedDocument doc("weed_hairline.svg");
+  int lines = -1, boxes = -1;
+  EXPECT_TRUE(WithModal<TWeedingLines2026Fm>([] { WeedingCommand(); }, [&](TWeedingLines2026Fm& w) {
+    lines = w.BezierView1->Shapes().Count();
+    Press(w, "WBA_Apply");
+    boxes = w.BezierView1->Shapes().Count();
+    QTest::mouseClick(w.Button1, Qt::LeftButton);
+  }));
+  EXPECT_EQ(lines, 2) << "the hairline and an empty lines shape";
+  EXPECT_EQ(boxes, 2);
+  EXPECT_TRUE(doc.Document->Modified()) << "the box is written";
+}
+
 TEST(WeedingWindow, EmptySelectionOpensNoWindow) {
   TServedDocument doc("weed_empty.svg");
   EXPECT_EQ(WeedingCommand(), 0);
