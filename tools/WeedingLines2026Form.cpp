@@ -182,27 +182,23 @@ void TWeedingLines2026Fm::ShowResult(bool lines) {
   Options->GV("WBA_Label")->SetFontStyles(lines ? fsStrikeOut : fsBold);
 }
 
-void TWeedingLines2026Fm::ApplyLines() {
+void TWeedingLines2026Fm::ApplyLines() { Apply(true); }
+
+void TWeedingLines2026Fm::ApplyBoxes() { Apply(false); }
+
+void TWeedingLines2026Fm::Apply(bool lines) {
   if (FBusy) return;
   FBusy = true;
   try {
-    FWeeding.ApplyWeedingLines(GridOptions());
+    if (lines)
+      FWeeding.ApplyWeedingLines(GridOptions());
+    else
+      FWeeding.ApplyWeedingBoxes(GridOptions());
   } catch (...) {
     // The preview shows what was built before the error.
   }
   FBusy = false;
-  ShowResult(true);
-}
-
-void TWeedingLines2026Fm::ApplyBoxes() {
-  if (FBusy) return;
-  FBusy = true;
-  try {
-    FWeeding.ApplyWeedingBoxes(GridOptions());
-  } catch (...) {
-  }
-  FBusy = false;
-  ShowResult(false);
+  ShowResult(lines);
 }
 
 void TWeedingLines2026Fm::WriteResults() {

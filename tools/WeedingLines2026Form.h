@@ -47,6 +47,7 @@ class TWeedingLines2026Fm : public TVexaForm {
 
  private:
   void BuildGrid();
+  void Apply(bool lines);
   void ShowResult(bool lines);
   TWeedingLines& FWeeding;
   bool FBusy = false;

@@ -2,17 +2,13 @@
 // weeding window after "Apply lines" and after "Apply boxes", on the example sign.
 #include <QApplication>
 #include <cstdio>
-#include <cstdlib>
 
 #include "host/ShapesClassForm.h"
-#include "platform/VexaRoot.h"
 #include "svghost/SvgDocument.h"
 #include "tools/Time2026Form.h"
 #include "tools/WeedingLines.h"
 #include "tools/WeedingLines2026Form.h"
 #include "ui/PMProjectManager.h"
-#include "ui/VexaDialogs.h"
-#include "ui/VexaForm.h"
 #include "ui/screens/ScreenCapture.h"
 
 VEXA_DEFINE_AUTOMATION_SERVER()
@@ -27,10 +23,7 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   const QString out = QString::fromLocal8Bit(argv[1]);
   const QString scale = QString::fromLocal8Bit(argv[2]);
-  EnsureWorkingFolders();
-  SetScaleFactor(std::atoi(argv[2]));
-  LoadMessageTable();
-  SetDialogBackend(std::make_shared<TConsoleDialogs>());
+  screens::PrepareScreens(argv[2]);
 
   svg::TSvgLoadResult loaded;
   auto document = svg::TSvgDocument::Open(VEXA_EXAMPLE_SIGN, loaded);
