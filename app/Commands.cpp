@@ -184,11 +184,7 @@ svg::TSvgDocument& TCommandContext::Open(const std::string& fileName, const std:
   auto document = svg::TSvgDocument::Open(fileName, result);
   if (!document) throw ECommandError(result.Description());
   // What the host repaired, in one message for the whole document.
-  std::string repaired;
-  for (const svg::TSvgWarning& warning : document->Warnings()) {
-    repaired += (repaired.empty() ? "" : "\n") + ("warning: " + warning.Description());
-  }
-  if (!repaired.empty()) ShowInfo(repaired);
+  if (const std::string repaired = svg::WarningsText(document->Warnings()); !repaired.empty()) ShowInfo(repaired);
   if (ids) {
     const svg::TSvgLoadResult selected = document->SelectIds(*ids);
     if (!selected) throw ECommandError(selected.Description());
