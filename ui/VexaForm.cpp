@@ -40,11 +40,11 @@ int ReadRowHeight() {
                     kMaxRowHeight);
 }
 
-// The scale a window is drawn at: the stored factor, with 0 or below counting as 100.
-int DrawingScale() {
-  const int stored = StoredScaleFactor();
-  return stored > 0 ? stored : 100;
-}
+constexpr int kLargestScale = 200;
+
+// 0 or below counts as 100 (it divides stored sizes); beyond the largest choice of the settings
+// window a window could no longer fit a screen.
+int UsableScale(int percent) { return percent <= 0 ? 100 : std::min(percent, kLargestScale); }
 
 QRect PrimaryScreen(bool workArea) {
   const QScreen* screen = QGuiApplication::primaryScreen();
@@ -157,7 +157,7 @@ QString WindowClassName(const QWidget* window) {
 }
 
 void LoadWindowSettings() {
-  Settings().ScaleFactor = ReadIniInteger(MainConfigFile(), "Position", "FormScaleFactor", 100);
+  Settings().ScaleFactor = UsableScale(ReadIniInteger(MainConfigFile(), "Position", "FormScaleFactor", 100));
   Settings().RowHeight = ReadRowHeight();
 }
 
@@ -166,11 +166,15 @@ int GetScaleFactor() { return std::max(100, Settings().ScaleFactor); }
 int StoredScaleFactor() { return Settings().ScaleFactor; }
 
 void SetScaleFactor(int percent) {
-  Settings().ScaleFactor = percent;
+  Settings().ScaleFactor = UsableScale(percent);
   WriteIniInteger(MainConfigFile(), "Position", "FormScaleFactor", percent);
 }
 
-int GlobalRowHeight() { return Settings().RowHeight; }
+int GlobalRowHeight() {
+  // After a reset the next window reads the row height anew, with the placement mode.
+  PlacementMode();
+  return Settings().RowHeight;
+}
 
 int PlacementMode() {
   TWindowSettings& s = Settings();
@@ -185,7 +189,7 @@ int PlacementMode() {
 void ResetPlacementMode() { Settings().Placement = kPlacementNotRead; }
 
 void PrepareWindow(QWidget* window) {
-  const int scale = DrawingScale();
+  const int scale = StoredScaleFactor();
   if (scale != 100) ScaleWindow(window, scale / 100.0);
   window->setWindowTitle(window->windowTitle() + QLatin1Char(' ') + QLatin1String(kEditionLabel));
 }

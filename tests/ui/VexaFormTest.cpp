@@ -11,6 +11,7 @@
 #include <QScreen>
 #include <QTest>
 #include <QTimer>
+#include <cstdlib>
 #include <filesystem>
 
 #include "platform/IniFile.h"
@@ -235,6 +236,45 @@ TEST(VexaForm, UnreadableFilesGiveDefaultsAndAreNeverReplaced) {
   }
   EXPECT_TRUE(std::filesystem::is_directory(dir / "ini/AI/TSampleFm/FormPosition.ini/x"));
   EXPECT_TRUE(std::filesystem::is_directory(dir / "ini/AI/TSampleFm/config.ini/x"));
+}
+
+// Stored factors the settings window never writes: 0 or below counts as 100 everywhere (no
+// division by it), beyond the largest choice counts as 200 (a window must still fit a screen).
+TEST(VexaForm, StoredScaleFactorsOutsideTheChoices) {
+  struct Case {
+    const char* Stored;
+    int Scale;
+    int AsStored;
+  };
+  const Case cases[] = {{"0", 100, 100},           {"-150", 100, 100}, {"-2147483648", 100, 100},
+                        {"50", 100, 50},           {"150", 150, 150},  {"200", 200, 200},
+                        {"201", 200, 200},         {"100000", 200, 200}, {"2147483647", 200, 200}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Stored);
+    TTestFolder dir;
+    Settings(dir, std::string("FormScaleFactor=") + c.Stored + "\n");
+    EXPECT_EQ(GetScaleFactor(), c.Scale);
+    EXPECT_EQ(StoredScaleFactor(), c.AsStored);
+    TSampleFm form;
+    EXPECT_EQ(form.width(), 300 * c.AsStored / 100);
+    EXPECT_TRUE(Screen().contains(form.frameGeometry()));
+    SetScaleFactor(std::atoi(c.Stored));
+    EXPECT_EQ(StoredScaleFactor(), c.AsStored);
+    EXPECT_EQ(ReadIniString(MainConfigFile(), "Position", "FormScaleFactor", ""), c.Stored);
+  }
+  SetScaleFactor(100);
+}
+
+// The settings window stores a new row height and resets the placement mode: the next window's
+// grid gets the new height.
+TEST(VexaForm, RowHeightIsReadAgainAfterTheReset) {
+  TTestFolder dir;
+  Settings(dir, "FormRowHeight=22\n");
+  EXPECT_EQ(TSampleFm(TSampleFm::WithGrid).Stub->RowHeight, 22);
+  WriteIniInteger(MainConfigFile(), "Position", "FormRowHeight", 27);
+  EXPECT_EQ(TSampleFm(TSampleFm::WithGrid).Stub->RowHeight, 22) << "read once until the reset";
+  ResetPlacementMode();
+  EXPECT_EQ(TSampleFm(TSampleFm::WithGrid).Stub->RowHeight, 27);
 }
 
 TEST(VexaForm, SettingsHelpers) {
