@@ -8,9 +8,10 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <algorithm>
+#include <cmath>
+#include <limits>
 #include <memory>
 
-#include "geometry/NumberRules.h"
 
 namespace vexa {
 
@@ -22,7 +23,12 @@ TVexaSpinEdit::TVexaSpinEdit(QWidget* parent) : TVexaCustomNumberEdit(vtFloat, p
   RaiseMinimumHeight();
 }
 
-int TVexaSpinEdit::ValueInteger() const { return static_cast<int>(Round(Value())); }
+int TVexaSpinEdit::ValueInteger() const {
+  const double whole = std::nearbyint(Value());
+  if (whole >= std::numeric_limits<int>::max()) return std::numeric_limits<int>::max();
+  if (whole <= std::numeric_limits<int>::min()) return std::numeric_limits<int>::min();
+  return static_cast<int>(whole);
+}
 
 double TVexaSpinEdit::UnparsableInteger() { return static_cast<double>(ValueInteger()); }
 

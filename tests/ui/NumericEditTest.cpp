@@ -7,6 +7,7 @@
 #include <QTabWidget>
 #include <QTest>
 #include <QVBoxLayout>
+#include <limits>
 
 #include "tests/platform/TestFolder.h"
 #include "ui/VexaNumericEdit.h"
@@ -125,6 +126,32 @@ TEST(NumericEdit, SettersClampAndRewrite) {
   edit.SetDecimal(5);
   edit.SetMaxValue(1);
   EXPECT_EQ(edit.text(), QStringLiteral("3500"));
+}
+
+// Whole numbers beyond 64 bits (a stored value, a large factor) are shown with all their digits.
+TEST(NumericEdit, LargeWholeNumbersAreShownExactly) {
+  struct Case {
+    double Value, Koef;
+    const char* Shown;
+  };
+  const Case cases[] = {{9007199254740992, 1, "9007199254740992"},
+                        {1e19, 1, "10000000000000000000"},
+                        {-1e19, 1, "-10000000000000000000"},
+                        {1e17, 1000, "100000000000000000000"},
+                        {-0.4, 1, "0"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Shown);
+    TVexaNumericEdit edit;
+    edit.SetKoef(c.Koef);
+    edit.SetValue(c.Value);
+    EXPECT_EQ(edit.text(), QString::fromLatin1(c.Shown));
+    EXPECT_DOUBLE_EQ(edit.Value(), c.Value);
+  }
+  TVexaSpinEdit spin;
+  spin.SetValue(1e19);
+  EXPECT_EQ(spin.ValueInteger(), std::numeric_limits<int>::max());
+  spin.SetValue(-3e9);
+  EXPECT_EQ(spin.ValueInteger(), std::numeric_limits<int>::min());
 }
 
 TEST(NumericEdit, UnitFactors) {
