@@ -109,7 +109,7 @@ int RunCut(TCommandContext& context, std::vector<std::string> args) {
   // A name the window could not list is refused before anything is written.
   if (!PlotterListed(plotter)) return kExitRefused;
 
-  context.OpenDocument(a.Positional()[0], a.Value("select"));
+  context.OpenDocument(a.Positional()[0], a);
   // Nothing of the preview reaches the job: its flattening is left out.
   if (!StartPlotJob(nullptr, NeedsGroupBoxes(request))) {
     if (CollectedJob.count > 0) ShowInfo(TranslateText("Nothing to cut: the selection holds no paths."));
