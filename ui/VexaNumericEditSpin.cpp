@@ -7,6 +7,7 @@
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QMouseEvent>
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -15,7 +16,34 @@
 
 namespace vexa {
 
+namespace {
+
+// Dropping text and the middle click (the selection's paste) are pastes too: they wait for the
+// editor like the paste key.
+class TPasteGuard : public QObject {
+ public:
+  explicit TPasteGuard(TVexaSpinEdit* edit) : QObject(edit), FEdit(edit) {}
+
+ protected:
+  bool eventFilter(QObject* /*watched*/, QEvent* event) override {
+    if (FEdit->EditorEnabled() && !FEdit->isReadOnly()) return false;
+    switch (event->type()) {
+      case QEvent::DragEnter:
+      case QEvent::DragMove:
+      case QEvent::Drop: event->ignore(); return true;
+      case QEvent::MouseButtonRelease: return static_cast<QMouseEvent*>(event)->button() == Qt::MiddleButton;
+      default: return false;
+    }
+  }
+
+ private:
+  TVexaSpinEdit* FEdit;
+};
+
+}  // namespace
+
 TVexaSpinEdit::TVexaSpinEdit(QWidget* parent) : TVexaCustomNumberEdit(vtFloat, parent) {
+  installEventFilter(new TPasteGuard(this));
   FStopCheck = true;
   setText(QStringLiteral("0"));
   FStopCheck = false;

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QFocusEvent>
 #include <QGroupBox>
+#include <QMimeData>
 #include <QTabWidget>
 #include <QTest>
 #include <QVBoxLayout>
@@ -326,6 +327,32 @@ TEST(SpinEdit, DefaultsStepsAndFocus) {
   spin->selectAll();
   QTest::keySequence(spin, QKeySequence::Cut);
   EXPECT_EQ(spin->text(), QStringLiteral("0.50"));
+}
+
+// Dropping text is pasting: refused while the editor is switched off or the field is read-only.
+TEST(SpinEdit, DroppedTextIsPastedOnlyWhileTheEditorIsEnabled) {
+  struct Case {
+    const char* Name;
+    bool EditorEnabled, ReadOnly, Taken;
+  };
+  const Case cases[] = {{"editor enabled", true, false, true},
+                        {"editor switched off", false, false, false},
+                        {"read-only", true, true, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TVexaSpinEdit spin;
+    spin.SetEditorEnabled(c.EditorEnabled);
+    spin.setReadOnly(c.ReadOnly);
+    spin.show();
+    QMimeData data;
+    data.setText(QStringLiteral("7"));
+    const QPointF at(5, 5);
+    QDragEnterEvent enter(at.toPoint(), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&spin, &enter);
+    QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&spin, &drop);
+    EXPECT_EQ(spin.text().contains(QLatin1Char('7')), c.Taken) << spin.text().toStdString();
+  }
 }
 
 }  // namespace
