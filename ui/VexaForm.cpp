@@ -3,6 +3,7 @@
 
 #include <QCloseEvent>
 #include <QGuiApplication>
+#include <QIcon>
 #include <QKeyEvent>
 #include <QLayout>
 #include <QScreen>
@@ -235,6 +236,9 @@ TVexaForm::TVexaForm(QWidget* parent) : QDialog(parent) {
   setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint |
                  Qt::WindowCloseButtonHint | Qt::WindowStaysOnTopHint);
   setWindowTitle(QStringLiteral("Vexa"));
+  // The product's installed icon; without it the window keeps the application's.
+  const QIcon icon = QIcon::fromTheme(QStringLiteral("vexa"));
+  if (!icon.isNull()) setWindowIcon(icon);
 }
 
 void TVexaForm::CompleteCreation() {

@@ -6,6 +6,8 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QIcon>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QScreen>
@@ -275,6 +277,29 @@ TEST(VexaForm, RowHeightIsReadAgainAfterTheReset) {
   EXPECT_EQ(TSampleFm(TSampleFm::WithGrid).Stub->RowHeight, 22) << "read once until the reset";
   ResetPlacementMode();
   EXPECT_EQ(TSampleFm(TSampleFm::WithGrid).Stub->RowHeight, 27);
+}
+
+// The window icon is the product's installed icon ("vexa"), found through the icon theme.
+TEST(VexaForm, TakesTheProductIconWhenItIsInstalled) {
+  TTestFolder dir;
+  Settings(dir, "");
+  WriteAll(dir / "icons/hicolor/index.theme",
+           "[Icon Theme]\nName=hicolor\nDirectories=32x32/apps\n[32x32/apps]\nSize=32\nType=Fixed\n");
+  std::filesystem::create_directories(dir / "icons/hicolor/32x32/apps");
+  QImage image(32, 32, QImage::Format_ARGB32);
+  image.fill(Qt::red);
+  ASSERT_TRUE(image.save(QString::fromStdString(dir / "icons/hicolor/32x32/apps/vexa.png")));
+  const QStringList paths = QIcon::themeSearchPaths();
+  const QString theme = QIcon::themeName();
+  QIcon::setThemeSearchPaths({QString::fromStdString(dir / "icons")});
+  QIcon::setThemeName(QStringLiteral("hicolor"));
+  const TSampleFm form;
+  const bool found = !form.windowIcon().isNull();
+  const QColor colour = found ? form.windowIcon().pixmap(32, 32).toImage().pixelColor(16, 16) : QColor();
+  QIcon::setThemeSearchPaths(paths);
+  QIcon::setThemeName(theme);
+  ASSERT_TRUE(found);
+  EXPECT_EQ(colour, QColor(Qt::red));
 }
 
 TEST(VexaForm, SettingsHelpers) {
