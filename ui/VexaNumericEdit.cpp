@@ -252,6 +252,8 @@ double TVexaNumericEdit::UnparsableInteger() { throw std::out_of_range("integer 
 
 void TVexaNumericEdit::focusOutEvent(QFocusEvent* event) {
   QLineEdit::focusOutEvent(event);
+  // A context menu opening takes no focus from the field.
+  if (event->reason() == Qt::PopupFocusReason) return;
   try {
     WriteValueText(Value());
     if (ValueType() == vtFloat) {

@@ -107,11 +107,14 @@ void TVexaSpinEdit::contextMenuEvent(QContextMenuEvent* event) {
 
 void TVexaSpinEdit::focusInEvent(QFocusEvent* event) {
   TVexaCustomNumberEdit::focusInEvent(event);
-  if (FAutoSelect && event->reason() != Qt::MouseFocusReason) selectAll();
+  // Coming back from a context menu is no new focus.
+  if (FAutoSelect && event->reason() != Qt::MouseFocusReason && event->reason() != Qt::PopupFocusReason)
+    selectAll();
 }
 
 void TVexaSpinEdit::focusOutEvent(QFocusEvent* event) {
   TVexaCustomNumberEdit::focusOutEvent(event);
+  if (event->reason() == Qt::PopupFocusReason) return;
   try {
     if (ClampValue(Value()) != Value()) SetValue(Value());
   } catch (...) {

@@ -106,6 +106,29 @@ TEST(NumericEdit, LeavingTheFieldKeepsWhatIsShown) {
   EXPECT_DOUBLE_EQ(scaled.Value(), 9);
 }
 
+// A context menu opening is no focus loss: the field keeps its text, value and selection.
+TEST(NumericEdit, AContextMenuIsNoFocusLoss) {
+  TVexaNumericEdit edit;
+  edit.SetValueType(vtFloat);
+  edit.SetDecimal(1);
+  edit.SetValue(1.26);
+  QFocusEvent popupOut(QEvent::FocusOut, Qt::PopupFocusReason);
+  QApplication::sendEvent(&edit, &popupOut);
+  EXPECT_DOUBLE_EQ(edit.Value(), 1.26);
+
+  TVexaSpinEdit spin;
+  spin.SetMinValue(0);
+  spin.SetMaxValue(5);
+  spin.SetValue(4);
+  spin.SetMaxValue(2);
+  QApplication::sendEvent(&spin, &popupOut);
+  EXPECT_DOUBLE_EQ(spin.Value(), 4) << "not clamped until the field is really left";
+  spin.setSelection(1, 1);
+  QFocusEvent popupIn(QEvent::FocusIn, Qt::PopupFocusReason);
+  QApplication::sendEvent(&spin, &popupIn);
+  EXPECT_EQ(spin.selectionLength(), 1) << "coming back from the menu keeps the selection";
+}
+
 TEST(NumericEdit, SettersClampAndRewrite) {
   TVexaNumericEdit edit;
   edit.SetMinValue(0);
