@@ -59,7 +59,6 @@ class TBezierViewModel : public TPMFillTarget {
   bool DrawStatusString() const { return FDrawStatusString; }
   void SetDrawStatusString(bool v);
   // The world point at the top-left corner of the drawing area (below and right of the rulers).
-  TBezierPoint ViewOffset() const { return {static_cast<float>(FOffsetX), static_cast<float>(FOffsetY)}; }
   double OffsetX() const { return FOffsetX; }
   double OffsetY() const { return FOffsetY; }
   // The pointer in millimetres.
