@@ -83,7 +83,7 @@ class TRivoFm4 : public QDialog {
   TPlotRunLayout RunLayout() const;
 
   // Preview state of the sheet and of a drag.
-  int CanDraw = 17;
+  int CanDraw = 0;
   TSheetState Sheet;
   bool DrawBound = false;
   bool StartM = false;

@@ -1,6 +1,7 @@
 // The Plot/Cut command without its windows.
 #include "plot/PlotRun.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -252,6 +253,39 @@ bool PrepareKnifeWay(const TPlotRunLayout& layout, const TPlotProgressEvent& OnP
   Progress(OnProgress, 80);
   PlaceOnMedia();
   return true;
+}
+
+TJobGeometry TakeJobGeometry() {
+  TJobGeometry g;
+  const std::size_t n = PlotJob.Sbp.size();
+  g.Point.resize(n);
+  g.PointCount.resize(n);
+  g.BoundBox.resize(n);
+  g.PointRect.resize(n);
+  g.Length.resize(n);
+  for (std::size_t i = 0; i < n; ++i) {
+    TCMXOneRecord& rec = PlotJob.Sbp[i];
+    g.Point[i] = std::move(rec.Point);
+    rec.Point.clear();
+    g.PointCount[i] = rec.PointCount;
+    rec.PointCount = 0;
+    g.BoundBox[i] = rec.BoundBox;
+    g.PointRect[i] = rec.PointRect;
+    g.Length[i] = rec.Length;
+  }
+  return g;
+}
+
+void RestoreJobGeometry(TJobGeometry&& g) {
+  const std::size_t n = std::min(PlotJob.Sbp.size(), g.Point.size());
+  for (std::size_t i = 0; i < n; ++i) {
+    TCMXOneRecord& rec = PlotJob.Sbp[i];
+    rec.Point = std::move(g.Point[i]);
+    rec.PointCount = g.PointCount[i];
+    rec.BoundBox = g.BoundBox[i];
+    rec.PointRect = g.PointRect[i];
+    rec.Length = g.Length[i];
+  }
 }
 
 }  // namespace vexa

@@ -15,6 +15,8 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
+#include <QPainter>
+#include <QSet>
 #include <QTimer>
 #include <QTreeWidget>
 #include <filesystem>
@@ -230,8 +232,8 @@ TEST_F(PlotWindow, DraggingAndTheKnifeWay) {
   TRivoFm4 w;
   w.SetupPlotWindow({});
   w.FillColorList();
+  w.CanDraw = 17;
   w.show();
-  w.RefreshPreview();
   const double k = w.Sheet.KOEFF;
   ASSERT_GT(k, 0);
   // Dragging right by 20 pixels without rotation moves the job right; "no" is chosen.
@@ -257,6 +259,59 @@ TEST_F(PlotWindow, DraggingAndTheKnifeWay) {
   EXPECT_GT(countKnife(), 10);
   EXPECT_FALSE(PlotRunBusy);
   EXPECT_EQ(w.ProgressBar1->value(), 0);
+  // The preview geometry put back equals a new preview flattening.
+  const TCMXRecords after = PlotJob;
+  FlattenRecords(4, 0, false, -1);
+  UpdatePointRects();
+  for (std::int32_t i = 1; i <= PlotJob.SbpCount; ++i) {
+    const TCMXOneRecord& a = after.Sbp[static_cast<std::size_t>(i)];
+    const TCMXOneRecord& b = PlotJob.Sbp[static_cast<std::size_t>(i)];
+    ASSERT_EQ(a.PointCount, b.PointCount) << i;
+    for (std::size_t j = 0; j < a.Point.size(); ++j) ASSERT_TRUE(a.Point[j].X == b.Point[j].X && a.Point[j].Y == b.Point[j].Y);
+    EXPECT_EQ(a.PointRect.Left, b.PointRect.Left);
+    EXPECT_EQ(a.PointRect.Top, b.PointRect.Top);
+  }
+}
+
+TEST_F(PlotWindow, DragFrameAndSheetOnAnyDevice) {
+  Open(DataDir / "cut_sign.svg");
+  ASSERT_TRUE(StartPlotJob());
+  TSheetInput in;
+  in.MediaWidth = 200;
+  in.MediaHeight = 100;
+  in.X = 3;
+  for (const bool dragging : {true, false}) {
+    in.Dragging = dragging;
+    TSheetState direct, drawn;
+    direct.FDrawRect = drawn.FDrawRect = EnabledGroupsRect(ColorOrder);
+    QImage a(300, 200, QImage::Format_RGB32);
+    QImage b(300, 200, QImage::Format_RGB32);
+    {
+      QPainter p(&a);
+      DrawPreviewSheet(p, a.size(), in, direct);
+    }
+    {
+      QPainter p(&b);
+      p.setClipRect(QRect(0, 0, 300, 200));  // a clip sends everything through the painter
+      DrawPreviewSheet(p, b.size(), in, drawn);
+    }
+    EXPECT_EQ(a, b) << "dragging " << dragging;
+  }
+  // No colour group enabled: the media, its shadow, the origin marker and nothing else.
+  for (auto& g : ColorOrder.Item) g.Enable = false;
+  QImage c(300, 200, QImage::Format_RGB32);
+  TSheetState state;
+  {
+    QPainter p(&c);
+    DrawPreviewSheet(p, c.size(), in, state);
+  }
+  QSet<QRgb> colours;
+  for (int y = 0; y < c.height(); ++y)
+    for (int x = 0; x < c.width(); ++x) colours.insert(c.pixel(x, y));
+  EXPECT_EQ(colours.size(), 5);
+  EXPECT_TRUE(colours.contains(qRgb(255, 0, 0)));
+  EXPECT_TRUE(colours.contains(qRgb(255, 255, 255)));
+  EXPECT_TRUE(colours.contains(qRgb(128, 128, 128)));
 }
 
 TEST_F(PlotWindow, OptionsWindow) {
