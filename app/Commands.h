@@ -62,14 +62,19 @@ std::string TakeOutputOption(std::vector<std::string>& args);
 class TCommandContext {
  public:
   TCommandContext();
-  // Opens the document and applies the selection (comma-separated ids, empty: the default one);
-  // throws ECommandError naming the file, line and reason, or the unknown id.
+  // Opens the document and selects the items of comma-separated ids (empty: the default
+  // selection); throws ECommandError naming the file, line and reason, or the unknown id.
   svg::TSvgDocument& OpenDocument(const std::string& fileName, const std::string& selectIds);
+  // The same with the option --select of a command line: absent gives the default selection,
+  // an empty list (--select=) selects nothing.
+  svg::TSvgDocument& OpenDocument(const std::string& fileName, const TArguments& arguments);
   // The open document; throws when none.
   svg::TSvgDocument& Document();
   std::shared_ptr<svg::TSvgApplication> Application() const { return FApplication; }
 
  private:
+  // ids nullptr: the default selection.
+  svg::TSvgDocument& Open(const std::string& fileName, const std::vector<std::string>* ids);
   std::shared_ptr<svg::TSvgApplication> FApplication;
   std::shared_ptr<svg::TSvgDocument> FDocument;
 };
@@ -92,11 +97,15 @@ std::string CommandHelpText(const TCommand& command);
 // Runs a whole command line (argv without the program name); returns the exit code.
 int RunCommandLine(const std::vector<std::string>& args);
 
+// Names every plot settings file that exists but cannot be read (its settings are not used).
+void ReportUnreadablePlotSettings();
+
 // The commands, one source file each.
 int RunInfo(TCommandContext& context, std::vector<std::string> args);
 int RunCut(TCommandContext& context, std::vector<std::string> args);
 int RunEstimate(TCommandContext& context, std::vector<std::string> args);
 int RunWeed(TCommandContext& context, std::vector<std::string> args);
+int RunOpen(TCommandContext& context, std::vector<std::string> args);
 int RunRollDown(TCommandContext& context, std::vector<std::string> args);
 int RunOrigin(TCommandContext& context, std::vector<std::string> args);
 int RunPlotters(TCommandContext& context, std::vector<std::string> args);

@@ -380,6 +380,33 @@ TSvgLoadResult TSvgDocument::SelectIds(const std::vector<std::string>& ids) {
   return result;
 }
 
+std::vector<TSvgTopItem> TSvgDocument::TopItems() const {
+  std::vector<TSvgTopItem> items;
+  items.reserve(FModel->DefaultSelection.size());
+  for (TItem* item : FModel->DefaultSelection) {
+    TSvgTopItem top;
+    top.Id = item->Node.attribute("id").value();
+    if (item->Parent && item->Parent->IsLayer) top.Layer = item->Parent->Name;
+    const TBox box = FModel->Bounds(*item);
+    top.Left = box.Left;
+    top.Bottom = box.Bottom;
+    top.Right = box.Right;
+    top.Top = box.Top;
+    items.push_back(std::move(top));
+  }
+  return items;
+}
+
+void TSvgDocument::SelectTopItems(const std::vector<std::size_t>& indexes) {
+  std::vector<TItem*> selection;
+  for (std::size_t i : indexes) {
+    if (i < FModel->DefaultSelection.size()) selection.push_back(FModel->DefaultSelection[i]);
+  }
+  FModel->Selection = std::move(selection);
+}
+
+std::string TSvgDocument::Text() { return FModel->Text(); }
+
 bool TSvgDocument::Modified() const { return FModel->Modified; }
 
 bool TSvgDocument::Save(std::string& reason, const std::string& fileName) {

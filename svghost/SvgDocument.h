@@ -25,6 +25,14 @@ struct TSvgLoadResult {
   std::string Description() const;
 };
 
+// One item of the default selection, as a window shows and picks it.
+struct TSvgTopItem {
+  std::string Id;     // the element's id, "" when it has none
+  std::string Layer;  // the name of its layer, "" for an item directly inside the root
+  // Geometric bounds in points, y up.
+  double Left = 0, Bottom = 0, Right = 0, Top = 0;
+};
+
 // Deepest element nesting a document may have (<use> expansion included).
 constexpr int kMaxSvgNesting = 256;
 // Most items a document may show (guards against <use> chains that multiply).
@@ -43,6 +51,14 @@ class TSvgDocument : public ai::Document {
   // Replaces the selection by the items with these ids, in the order given; an id that names
   // no visible item leaves the selection unchanged and is reported.
   TSvgLoadResult SelectIds(const std::vector<std::string>& ids);
+  // The items of the default selection (every item directly inside the root or a layer) in
+  // document order, as loaded.
+  std::vector<TSvgTopItem> TopItems() const;
+  // Replaces the selection by these items of TopItems(), in the order given; an id-bearing item
+  // is the item its id selects. Indexes out of range are left out.
+  void SelectTopItems(const std::vector<std::size_t>& indexes);
+  // The document as Save writes it, the changes made through the interface included.
+  std::string Text();
   // True when something was changed through the interface since opening or the last save.
   bool Modified() const;
   // Writes the document atomically (temporary file beside it, then rename); fileName empty:

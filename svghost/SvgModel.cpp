@@ -274,6 +274,7 @@ class TLoader {
     // The cache only shares geometry between the copies <use> makes while loading.
     M.LocalCache.clear();
     CollectSelection();
+    M.DefaultSelection = M.Selection;
   }
 
  private:
@@ -1192,11 +1193,8 @@ std::string ReplaceProblem(const std::string& target) {
   return std::string();
 }
 
-bool TSvgModel::Save(const std::string& fileName, std::string& reason) {
+std::string TSvgModel::Text() {
   Flush();
-  const std::string target = fileName.empty() ? FileName : fileName;
-  reason = ReplaceProblem(target);
-  if (!reason.empty()) return false;
   TStringWriter writer;
   const unsigned flags = pugi::format_raw | pugi::format_no_declaration | pugi::format_no_escapes;
   // What lies outside the root element (declaration, doctype, comments and the white space
@@ -1217,9 +1215,17 @@ bool TSvgModel::Save(const std::string& fileName, std::string& reason) {
   } else {
     Xml.save(writer, "", flags | (HadBom ? pugi::format_write_bom : 0u), pugi::encoding_utf8);
   }
+  return std::move(writer.Text);
+}
+
+bool TSvgModel::Save(const std::string& fileName, std::string& reason) {
+  const std::string target = fileName.empty() ? FileName : fileName;
+  reason = ReplaceProblem(target);
+  if (!reason.empty()) return false;
+  const std::string text = Text();
 
   TAtomicFile file(target);
-  if (!file.Write(writer.Text) || !file.Commit(true)) {
+  if (!file.Write(text) || !file.Commit(true)) {
     switch (file.FailedStep()) {
       case TAtomicFile::stCreate:
         reason = "cannot create a temporary file beside " + target + ": " + std::strerror(file.Errno());

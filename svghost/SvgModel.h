@@ -86,6 +86,7 @@ class TSvgModel {
   std::unique_ptr<TItem> Root;  // the <svg> element as a group
   TItem* ActiveLayer = nullptr;
   std::vector<TItem*> Selection;
+  std::vector<TItem*> DefaultSelection;  // the selection as loaded
   std::unordered_map<std::string, pugi::xml_node> Ids;
   std::unordered_map<const void*, TItem*> ItemOfNode;  // first item of an element
   std::unordered_map<const void*, std::shared_ptr<TGeometry>> LocalCache;
@@ -104,6 +105,8 @@ class TSvgModel {
   TItem& AddPathItem(bool compound);
   // Writes pending changes into the XML tree.
   void Flush();
+  // The document as Save writes it, pending changes included.
+  std::string Text();
   // Saves atomically to fileName (empty: the document's own file); false with a reason.
   bool Save(const std::string& fileName, std::string& reason);
   // Line of an XML node, from 1.
