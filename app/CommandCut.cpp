@@ -110,7 +110,8 @@ int RunCut(TCommandContext& context, std::vector<std::string> args) {
   if (!PlotterListed(plotter)) return kExitRefused;
 
   context.OpenDocument(a.Positional()[0], a);
-  // Nothing of the preview reaches the job: its flattening is left out.
+  // The preview flattening only when the alignment or a size needs the groups' boxes; the run
+  // flattens every record again, so nothing of it reaches the job.
   if (!StartPlotJob(nullptr, NeedsGroupBoxes(request))) {
     if (CollectedJob.count > 0) ShowInfo(TranslateText("Nothing to cut: the selection holds no paths."));
     return kExitRefused;
