@@ -24,9 +24,11 @@
 #include <functional>
 
 #include "geometry/NumberRules.h"
+#include "host/CollectorForm.h"
 #include "platform/VexaRoot.h"
 #include "plot/PlotAdvForm.h"
 #include "plot/PlotForm.h"
+#include "plot/PlotPersist.h"
 #include "plot/PlotPreviewDraw.h"
 #include "svghost/SvgDocument.h"
 #include "tests/support/ProgramRun.h"
@@ -56,6 +58,7 @@ class PlotWindow : public ::testing::Test {
     PlotParams = TParameters{};
   }
   void TearDown() override {
+    SetHostApplication(nullptr);
     svg::ServeApplication(nullptr);
     SetDialogBackend(std::make_shared<TConsoleDialogs>());
     fs::remove_all(Root);
@@ -73,6 +76,7 @@ class PlotWindow : public ::testing::Test {
     auto app = std::make_shared<svg::TSvgApplication>();
     app->SetActiveDocument(Doc);
     svg::ServeApplication(app);
+    SetHostApplication(nullptr);  // the collection finds the new server, not the last one
   }
   // Runs act on the plot window once it is the modal window, then lets the modal loop end; every
   // modal window still open after the deadline is closed, so a fault fails instead of hanging.
@@ -312,6 +316,87 @@ TEST_F(PlotWindow, DragFrameAndSheetOnAnyDevice) {
   EXPECT_TRUE(colours.contains(qRgb(255, 0, 0)));
   EXPECT_TRUE(colours.contains(qRgb(255, 255, 255)));
   EXPECT_TRUE(colours.contains(qRgb(128, 128, 128)));
+}
+
+TEST_F(PlotWindow, KeysCheckBeforeCutAndCloseAfterCutting) {
+  Write("DARED4.ini", "[FILE]\nHPGLDEV=,\nRotateAxis=1\n");
+  Write("RIVOPROFILESR4.ini", "[Check]\nCheckMedia=1\n");
+  Open(DataDir / "cut_square.svg");
+  ASSERT_TRUE(StartPlotJob());
+  std::vector<std::pair<std::int64_t, std::int64_t>> frames;
+  int sent = 0;
+  PlotOutputChannels().TraceJobFrame = [&](const std::string&, std::int64_t w, std::int64_t h, bool, bool) {
+    frames.emplace_back(w, h);
+  };
+  PlotOutputChannels().SendPlt = [&](const std::string&, TPltJobFile&) { ++sent; };
+  TRivoFm4 w;
+  w.SetupPlotWindow({});
+  w.FillColorList();
+  w.show();
+  // The R and Z keys: roll-down by the field's whole millimetres, and the origin.
+  w.RollDownValue->SetValue(10.7);
+  QTest::keyClick(w.PositionDX, Qt::Key_R);
+  EXPECT_EQ(test::ReadWholeFile(Root / "temp" / "temp.plt"), "IN;;PU400,0;\r\n");
+  QTest::keyClick(w.PageControl1, Qt::Key_Z);
+  EXPECT_EQ(test::ReadWholeFile(Root / "temp" / "temp.plt"), "IN;;PU0,0;\r\n");
+  // Typing into the plotter list is discarded.
+  QTest::keyClick(w.PrinterName, 'x');
+  EXPECT_EQ(w.PrinterName->currentText(), QStringLiteral("FILE"));
+  // Check before cut: the frame tour, then "Continue?"; No ends without cutting, and the window
+  // closes as "Close after cutting" says.
+  Dialogs->MessageAnswers = {mrNo, mrYes};
+  w.PositionDX->SetValue(5);
+  QTest::keyClick(w.PrinterName, Qt::Key_Return);  // Enter runs Print/Cut
+  ASSERT_EQ(frames.size(), 1u);
+  EXPECT_EQ(frames[0].first, 100000 + 50000);
+  EXPECT_EQ(sent, 0);
+  EXPECT_FALSE(w.isVisible());
+  EXPECT_EQ(w.result(), QDialog::Accepted);
+  w.show();
+  w.CloseAfterPrint->setChecked(false);
+  w.ButtonPLOT->click();
+  EXPECT_EQ(sent, 1);
+  EXPECT_TRUE(w.isVisible());
+  ASSERT_EQ(Dialogs->Calls.size(), 2u);
+  EXPECT_EQ(Dialogs->Calls[0].Text, "Continue?");
+  ResetPlotOutputChannels();
+}
+
+TEST_F(PlotWindow, PlotControlStatesByExactClass) {
+  QWidget page;
+  auto* text = new QLineEdit(QStringLiteral("kept"), &page);
+  text->setObjectName(QStringLiteral("Text"));
+  auto* number = new TVexaNumericEdit(&page);
+  number->setObjectName(QStringLiteral("Number"));
+  number->SetValueType(vtFloat);
+  number->SetMinValue(0);
+  number->SetMaxValue(5);
+  auto* group = new QGroupBox(&page);
+  auto* box = new QCheckBox(group);
+  box->setObjectName(QStringLiteral("Box"));
+  auto* combo = new QComboBox(group);
+  combo->setObjectName(QStringLiteral("Combo"));
+  combo->addItems({QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")});
+  auto* skipped = new QComboBox(group);
+  skipped->setObjectName(QStringLiteral("Skipped"));
+  skipped->addItems({QStringLiteral("a"), QStringLiteral("b")});
+  skipped->setProperty(ControlTagProperty, -2147483647LL);
+  const std::string file = (Root / "ini" / "state.ini").string();
+  std::ofstream(file) << "[S]\nNumber=7.5\nBox=1\nCombo=9\nSkipped=1\n";
+  PersistPlotControls(&page, file, "S", false);
+  EXPECT_EQ(text->text(), QStringLiteral("kept"));  // missing key: the current state
+  EXPECT_EQ(number->Value(), 5);                    // the edit clamps
+  EXPECT_TRUE(box->isChecked());
+  EXPECT_EQ(combo->currentIndex(), 0);  // not one of the items
+  EXPECT_EQ(skipped->currentIndex(), 0);
+  std::ofstream(file) << "[S]\nCombo=2.5\n";
+  combo->setCurrentIndex(1);
+  PersistPlotControls(&page, file, "S", false);
+  EXPECT_EQ(combo->currentIndex(), 1);  // not a whole number: the current index
+  PersistPlotControls(&page, file, "S", true);
+  const std::string saved = test::ReadWholeFile(file);
+  for (const char* line : {"Text=kept", "Number=5", "Box=1", "Combo=1"}) EXPECT_NE(saved.find(line), std::string::npos) << line;
+  EXPECT_EQ(saved.find("Skipped"), std::string::npos);
 }
 
 TEST_F(PlotWindow, OptionsWindow) {
