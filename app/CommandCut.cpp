@@ -103,9 +103,7 @@ int RunCut(TCommandContext& context, std::vector<std::string> args) {
 
   ReportUnreadablePlotSettings();
   // The window lists the profile sections, or "New Profile" when there is none.
-  bool knownProfile = false;
-  for (const std::string& p : ProfileList(ProfileIniPath())) knownProfile = knownProfile || p == profileName;
-  if (!knownProfile) throw ECommandError("no profile \"" + profileName + "\" in " + ProfileIniPath());
+  RequireListedProfile(profileName);
   // A name the window could not list is refused before anything is written.
   if (!PlotterListed(plotter)) return kExitRefused;
 

@@ -86,9 +86,7 @@ int RunPreview(TCommandContext& context, std::vector<std::string> args) {
 
   LoadMessageTable();
   SetDialogBackend(std::make_shared<TConsoleDialogs>());
-  bool knownProfile = false;
-  for (const std::string& p : ProfileList(ProfileIniPath())) knownProfile = knownProfile || p == profileName;
-  if (!knownProfile) throw ECommandError("no profile \"" + profileName + "\" in " + ProfileIniPath());
+  RequireListedProfile(profileName);
 
   context.OpenDocument(a.Positional()[0], a);
   if (!StartPlotJob(nullptr, true)) {

@@ -485,30 +485,22 @@ void TRivoFm4::AlignChange() {
   RefreshPreview();
 }
 
-void TRivoFm4::SizeChange(bool width) {
-  if (FQuiet) return;
-  const TCMXRect& r = Sheet.FDrawRect;
-  const std::int64_t w = std::int64_t{r.Right} - r.Left;
-  const std::int64_t h = std::int64_t{r.Top} - r.Bottom;
-  Quietly([&] {
-    TVexaNumericEdit* scale = width ? SizeWScale : SizeHScale;
-    scale->SetValue(ScaleFromSize((width ? SizeW : SizeH)->Value(), width ? w : h));
-    if (SizeScaleLock->isChecked()) {
-      (width ? SizeHScale : SizeWScale)->SetValue(scale->Value());
-      (width ? SizeH : SizeW)->SetValue(SizeFromScale(scale->Value(), width ? h : w));
-    }
-  });
-  RefreshPreview();
-}
+void TRivoFm4::SizeChange(bool width) { LayoutSizeChange(width, true); }
 
-void TRivoFm4::ScaleChange(bool width) {
+void TRivoFm4::ScaleChange(bool width) { LayoutSizeChange(width, false); }
+
+void TRivoFm4::LayoutSizeChange(bool width, bool fromSize) {
   if (FQuiet) return;
   const TCMXRect& r = Sheet.FDrawRect;
   const std::int64_t w = std::int64_t{r.Right} - r.Left;
   const std::int64_t h = std::int64_t{r.Top} - r.Bottom;
   Quietly([&] {
     TVexaNumericEdit* scale = width ? SizeWScale : SizeHScale;
-    (width ? SizeW : SizeH)->SetValue(SizeFromScale(scale->Value(), width ? w : h));
+    TVexaNumericEdit* size = width ? SizeW : SizeH;
+    if (fromSize)
+      scale->SetValue(ScaleFromSize(size->Value(), width ? w : h));
+    else
+      size->SetValue(SizeFromScale(scale->Value(), width ? w : h));
     if (SizeScaleLock->isChecked()) {
       (width ? SizeHScale : SizeWScale)->SetValue(scale->Value());
       (width ? SizeH : SizeW)->SetValue(SizeFromScale(scale->Value(), width ? h : w));

@@ -163,6 +163,8 @@ class TRivoFm4 : public QDialog {
   void AlignChange();
   void SizeChange(bool width);
   void ScaleChange(bool width);
+  // A size field (fromSize) or a scale field of one axis changed; the lock carries it over.
+  void LayoutSizeChange(bool width, bool fromSize);
   void ScaleLockClick();
   void ListColorChange(QTreeWidgetItem* item);
   void UnitChange();
