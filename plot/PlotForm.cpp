@@ -376,7 +376,7 @@ void TRivoFm4::SetupPlotWindow(const std::vector<std::string>& installedPrinters
 
 void TRivoFm4::ResizeClient() {
   int width = 2 * PageControl1->x() + PageControl1->width();
-  if (GBPreview->isVisible() || !GBPreview->isHidden()) width += GBPreview->width() + PageControl1->x();
+  if (!GBPreview->isHidden()) width += GBPreview->width() + PageControl1->x();
   setFixedSize(width, height());
 }
 
