@@ -110,7 +110,10 @@ int RunCut(TCommandContext& context, std::vector<std::string> args) {
   context.OpenDocument(a.Positional()[0], a);
   // The preview flattening only when the alignment or a size needs the groups' boxes; the run
   // flattens every record again, so nothing of it reaches the job.
-  if (!StartPlotJob(nullptr, NeedsGroupBoxes(request))) {
+  const bool started = StartPlotJob(nullptr, NeedsGroupBoxes(request));
+  // What "Lost object not in curves" counted, one line each.
+  for (const TLostItem& lost : CollectedLostItems) std::cerr << "vexa: not cut: " << lost.Kind << " \"" << lost.Name << "\"\n";
+  if (!started) {
     if (CollectedJob.count > 0) ShowInfo(TranslateText("Nothing to cut: the selection holds no paths."));
     return kExitRefused;
   }

@@ -53,7 +53,7 @@ std::string UsageText() {
       "  vexa --version\n"
       "      show the version\n\n"
       "--select takes element ids separated by commas; an empty list (--select=) selects nothing;\n"
-      "without it the selection is every item directly inside the document's layers.\n"
+      "without it the selection is every item directly inside the document or one of its layers.\n"
       "Exit codes: 0 done, 1 refused job or unusable document, 2 wrong command line.\n";
   return text;
 }
@@ -183,6 +183,8 @@ svg::TSvgDocument& TCommandContext::Open(const std::string& fileName, const std:
   svg::TSvgLoadResult result;
   auto document = svg::TSvgDocument::Open(fileName, result);
   if (!document) throw ECommandError(result.Description());
+  // What the host repaired, in one message for the whole document.
+  if (const std::string repaired = svg::WarningsText(document->Warnings()); !repaired.empty()) ShowInfo(repaired);
   if (ids) {
     const svg::TSvgLoadResult selected = document->SelectIds(*ids);
     if (!selected) throw ECommandError(selected.Description());

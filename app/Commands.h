@@ -63,7 +63,8 @@ class TCommandContext {
  public:
   TCommandContext();
   // Opens the document and selects the items of comma-separated ids (empty: the default
-  // selection); throws ECommandError naming the file, line and reason, or the unknown id.
+  // selection); throws ECommandError naming the file, line and reason, or the unknown id. What
+  // the host repaired while reading is shown as one message (file, line and reason of each).
   svg::TSvgDocument& OpenDocument(const std::string& fileName, const std::string& selectIds);
   // The same with the option --select of a command line: absent gives the default selection,
   // an empty list (--select=) selects nothing.

@@ -112,7 +112,8 @@ bool StartPlotJob(const TPlotProgressEvent& OnProgress, bool previewBoxes) {
   PlotRunBusy = false;
   RunJobCollection();
   if (CollectedJob.count <= 0) {
-    ShowInfo(ErrorTexts[1]);
+    // The collection has already said so when nothing was selected.
+    if (CheckSelection().SelectionCount > 0) ShowInfo(ErrorTexts[1]);
     return false;
   }
   const std::int32_t lost = BuildPlotJob(OnProgress, previewBoxes);

@@ -10,6 +10,6 @@ export VEXA_ROOT="${VEXA_ROOT:-$PWD/$BUILD_DIR/example-root}"
 mkdir -p "$VEXA_ROOT"
 cp -r examples/root/ini "$VEXA_ROOT/"
 # The manufacturer presets the product ships.
-cp integration/root/ini/AI/Plot/RIVO_manuf.ini "$VEXA_ROOT/ini/AI/Plot/"
+cp plot/data/RIVO_manuf.ini "$VEXA_ROOT/ini/AI/Plot/"
 "$BUILD_DIR/bin/vexa" info examples/sign.svg
 "$BUILD_DIR/bin/vexa" cut examples/sign.svg --plotter FILE --profile Vinyl --out "$VEXA_ROOT/sign.plt"

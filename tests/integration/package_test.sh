@@ -30,12 +30,9 @@ zcat "$dest/usr/share/man/man1/vexa.1.gz" | grep -q 'vexa weed' || fail "the vex
 grep -q '^MimeType=image/svg+xml;$' "$dest/usr/share/applications/vexa.desktop" || fail "the desktop entry opens no SVG"
 [ "$("$dest/usr/bin/lintel" --version)" = "$("$BUILD/bin/lintel" --version)" ] || fail "the installed lintel differs"
 
-# Product data reaches a new root; a package without any gets a stand-in so that the rule is seen.
+# The product data (the manufacturer presets among it) reaches a new root.
 data="$dest/usr/share/vexa/root"
-if [ ! -d "$data" ]; then
-  mkdir -p "$data/ini/AI/Plot"
-  printf '[Stand-in cutter]\n' > "$data/ini/AI/Plot/RIVO_manuf.ini"
-fi
+[ -f "$data/ini/AI/Plot/RIVO_manuf.ini" ] || fail "the package lacks the manufacturer presets"
 root="$work/root"
 mkdir -p "$root"
 cp -r "$dest/usr/share/doc/vexa/examples/root/ini" "$root/"

@@ -18,7 +18,7 @@ using vexa::test::ReadAll;
 using vexa::test::WriteAll;
 
 const fs::path DataDir = fs::path(VEXA_TEST_DATA_DIR) / "plot";
-const fs::path ShippedPresets = fs::path(VEXA_TEST_DATA_DIR).parent_path().parent_path() / "integration" / "root" / "ini" / "AI" / "Plot" / "RIVO_manuf.ini";
+const fs::path ShippedPresets = fs::path(VEXA_TEST_DATA_DIR).parent_path().parent_path() / "plot" / "data" / "RIVO_manuf.ini";
 
 class PlotCommands : public ::testing::Test {
  protected:

@@ -245,7 +245,7 @@ TEST(PlotSettingsEdit, ProfileKeysTakeIndexesOrItems) {
 }
 
 TEST(PlotSettingsEdit, ShippedManufacturerPresets) {
-  const fs::path file = fs::path(VEXA_TEST_DATA_DIR).parent_path().parent_path() / "integration" / "root" / "ini" / "AI" / "Plot" / "RIVO_manuf.ini";
+  const fs::path file = fs::path(VEXA_TEST_DATA_DIR).parent_path().parent_path() / "plot" / "data" / "RIVO_manuf.ini";
   const std::vector<std::string> presets = ManufacturerList(file.string());
   EXPECT_GE(presets.size(), 20u);
   // Every model has the comment line naming its manual right above its section.
