@@ -211,6 +211,8 @@ TEST_F(PlotWindow, PlotCommandCutsTheJobAsTheBatchCutDoes) {
       [&](TRivoFm4& w) {
         rows = w.ListColor->topLevelItemCount();
         width = w.SizeW->Value();
+        // A selection changed after the collection does not change the job.
+        EXPECT_TRUE(Doc->SelectIds({"dot"}));
         w.ButtonPLOT->click();
       },
       acted);
