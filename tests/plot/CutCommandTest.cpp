@@ -145,7 +145,8 @@ TEST_F(CutCommand, ReportsTheJobWritesTheCopyAndSavesTheProfile) {
 // A profile reaches the run as the parameters load it: a missing key takes the loader's
 // default, a number that is not whole is no integer. The profile file keeps every byte.
 TEST_F(CutCommand, UsesTheProfileAsStoredAndLeavesItUntouched) {
-  const fs::path svg = fs::temp_directory_path() / "vexa-cut-curve.svg";
+  const TRoot drawing;  // a folder of this run's own: others may run these tests at the same time
+  const fs::path svg = drawing.Path() / "curve.svg";
   std::ofstream(svg) << "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"100mm\" height=\"100mm\" "
                         "viewBox=\"0 0 100 100\"><path d=\"M 10 50 C 10 10 90 10 90 50 Z\"/></svg>";
   struct TCase {
@@ -180,20 +181,18 @@ TEST_F(CutCommand, UsesTheProfileAsStoredAndLeavesItUntouched) {
   const std::string high = ReadWholeFile(root.Plt());
   ASSERT_EQ(root.Run({"cut", svg.string(), "--plotter", "FILE", "--profile", "Good"}).Code, 0);
   EXPECT_NE(high, ReadWholeFile(root.Plt()));
-  fs::remove(svg);
 }
 
 // Float noise of the y flip and the unit conversions never costs a plotter step: a 10 mm square
 // at the top of a 100 mm page cuts 10 x 10 mm.
 TEST_F(CutCommand, ASquareAtTheTopOfThePageCutsExactly) {
-  const fs::path svg = fs::temp_directory_path() / "vexa-cut-top.svg";
+  const TRoot root;
+  const fs::path svg = root.Path() / "top.svg";
   std::ofstream(svg) << "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"100mm\" height=\"100mm\" "
                         "viewBox=\"0 0 100 100\"><path d=\"M 20 90 L 30 90 L 30 100 L 20 100 Z\"/></svg>";
-  const TRoot root;
   const TRun r = root.Run({"cut", svg.string(), "--plotter", "FILE", "--profile", "Plain"});
   ASSERT_EQ(r.Code, 0) << r.Err;
   EXPECT_EQ(ReadWholeFile(root.Plt()), "IN;;\r\nPU4,404;\r\nPD404,404;\r\nPD404,4;\r\nPD4,4;\r\nPD4,404;\r\nPU0,0;\r\nPU;\r\n");
-  fs::remove(svg);
 }
 
 TEST_F(CutCommand, RefusesWhatItCannotCut) {
