@@ -2,12 +2,17 @@
 // file plotter and profiles; the job file is compared with golden files.
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <signal.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <thread>
 #include <utility>
@@ -433,6 +438,112 @@ TEST_F(CutCommand, TheSerialSenderSendsItsOwnJob) {
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
   EXPECT_TRUE(gone);
+}
+
+// The job folders under temp, by name.
+std::vector<std::string> JobFolders(const fs::path& root) {
+  std::vector<std::string> names;
+  std::error_code ec;
+  for (const auto& e : fs::directory_iterator(root / "temp", ec))
+    if (e.path().filename().string().rfind("job-", 0) == 0) names.push_back(e.path().filename().string());
+  return names;
+}
+
+bool WaitUntil(const std::function<bool()>& done) {
+  for (int waited = 0; waited < 20000; waited += 5) {
+    if (done()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return done();
+}
+
+// The processes whose command line holds text; the serial sender is no child of the test.
+std::vector<pid_t> ProcessesWith(const std::string& text) {
+  std::vector<pid_t> pids;
+  for (const auto& e : fs::directory_iterator("/proc")) {
+    const std::string name = e.path().filename().string();
+    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+    if (ReadWholeFile(e.path() / "cmdline").find(text) != std::string::npos) pids.push_back(std::stoi(name));
+  }
+  return pids;
+}
+
+bool Ended(pid_t pid) {
+  const std::string stat = ReadWholeFile("/proc/" + std::to_string(pid) + "/stat");
+  const std::size_t end = stat.rfind(')');
+  return end == std::string::npos || stat.compare(end, 4, ") Z ") == 0;
+}
+
+// A run killed half-way, or a serial sender killed before it sent its job, leaves a job folder
+// that the next run removes; a folder a live sender still needs stays.
+TEST_F(CutCommand, JobFoldersOfKilledRunsAndSendersGoAndThoseInUseStay) {
+  const fs::path lintel = VexaExe().parent_path() / "lintel";
+  if (!fs::exists(lintel)) FAIL() << "the lintel program is not built at " << lintel;
+  const TRoot root;
+  std::ofstream(root.Ini("DARED4.ini"), std::ios::app)
+      << "\n[Queue]\nHPGLDEV=,\nRotateAxis=0\n\n[Serial]\nHPGLDEV=,\nRotateAxis=0\nUseLINTEL=1\n";
+  std::ofstream(root.Path() / "ini" / "COM.ini") << "[ComPort]\nPort=" << (root.Path() / "no-such-tty").string() << "\n";
+
+  // A print server that takes the connection and never answers holds the run in its delivery.
+  const int server = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t size = sizeof address;
+  ASSERT_EQ(bind(server, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  ASSERT_EQ(listen(server, 8), 0);
+  ASSERT_EQ(getsockname(server, reinterpret_cast<sockaddr*>(&address), &size), 0);
+  const std::string silent = "127.0.0.1:" + std::to_string(ntohs(address.sin_port));
+  {
+    vexa::test::TStartedProgram run(
+        VexaExe(), {"cut", Doc("cut_sign.svg"), "--plotter", "Queue", "--profile", "Plain"},
+        {{"VEXA_ROOT", root.Path().string()}, {"CUPS_SERVER", silent}});
+    ASSERT_TRUE(WaitUntil([&] { return fs::exists(root.Plt()); }));
+    const std::vector<std::string> held = JobFolders(root.Path());
+    ASSERT_EQ(held.size(), 1u);
+    // Another run leaves the folder of a run still delivering.
+    ASSERT_EQ(root.Run({"cut", Doc("cut_square.svg"), "--plotter", "FILE", "--profile", "Plain"}).Code, 0);
+    EXPECT_EQ(JobFolders(root.Path()), held);
+    EXPECT_TRUE(fs::exists(root.Path() / "temp" / held[0] / "temp.plt"));
+    kill(run.Pid(), SIGKILL);
+    EXPECT_EQ(run.Finish().Code, -1);
+  }
+  close(server);
+  const std::vector<std::string> killedRun = JobFolders(root.Path());
+  ASSERT_EQ(killedRun.size(), 1u);
+
+  // A sender whose port cannot be opened keeps its job for a retry while its window is open.
+  fs::create_directories(root.Path() / "run");
+  chmod((root.Path() / "run").c_str(), 0700);
+  const TRun handed = vexa::test::RunProgram(
+      VexaExe(), {"cut", Doc("cut_square.svg"), "--plotter", "Serial", "--profile", "Plain"},
+      {{"VEXA_ROOT", root.Path().string()},
+       {"VEXA_LINTEL", lintel.string()},
+       {"QT_QPA_PLATFORM", "offscreen"},
+       {"XDG_RUNTIME_DIR", (root.Path() / "run").string()}});
+  ASSERT_EQ(handed.Code, 0) << handed.Err;
+  ASSERT_TRUE(WaitUntil([&] { return fs::exists(root.Path() / "logs" / "lintel.log"); }));
+  const std::vector<pid_t> senders = ProcessesWith(root.Path().string());
+  struct TKiller {
+    const std::vector<pid_t>& Pids;
+    ~TKiller() {
+      for (pid_t pid : Pids) kill(pid, SIGKILL);
+    }
+  } killer{senders};
+  ASSERT_EQ(senders.size(), 1u);
+  // The handing-over run removed the killed run's folder.
+  const std::vector<std::string> sendersJob = JobFolders(root.Path());
+  ASSERT_EQ(sendersJob.size(), 1u);
+  EXPECT_NE(sendersJob, killedRun);
+
+  ASSERT_EQ(root.Run({"cut", Doc("cut_square.svg"), "--plotter", "FILE", "--profile", "Plain"}).Code, 0);
+  EXPECT_EQ(JobFolders(root.Path()), sendersJob);
+  EXPECT_TRUE(fs::exists(root.Path() / "temp" / sendersJob[0] / "temp.plt"));
+
+  kill(senders[0], SIGKILL);
+  ASSERT_TRUE(WaitUntil([&] { return Ended(senders[0]); }));
+  ASSERT_EQ(root.Run({"cut", Doc("cut_square.svg"), "--plotter", "FILE", "--profile", "Plain"}).Code, 0);
+  EXPECT_TRUE(JobFolders(root.Path()).empty());
 }
 
 TEST_F(CutCommand, ProtectedSettingsFilesAreKeptAndReported) {
