@@ -6,10 +6,10 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 
 #include "platform/AtomicFile.h"
 #include "platform/FileLock.h"
+#include "platform/SettingsText.h"
 
 namespace lintel {
 
@@ -29,21 +29,21 @@ bool SameText(const std::string& a, const std::string& b) {
          });
 }
 
-// The file's lines; false when it exists but cannot be read (then it must not be rewritten).
+// The file's lines; false when it is there but cannot be read (then it must not be rewritten).
 bool ReadLines(const std::string& fileName, std::vector<std::string>& lines) {
   lines.clear();
-  std::ifstream in(fileName, std::ios::binary);
-  if (!in.is_open()) {
-    std::error_code ec;
-    return !std::filesystem::exists(fileName, ec) && !ec;
-  }
-  std::string line;
-  while (std::getline(in, line)) {
+  std::string text;
+  if (!vexa::ReadSettingsText(fileName, text)) return false;
+  std::size_t at = text.rfind("\xEF\xBB\xBF", 0) == 0 ? 3 : 0;
+  while (at < text.size()) {
+    std::size_t end = text.find('\n', at);
+    if (end == std::string::npos) end = text.size();
+    std::string line = text.substr(at, end - at);
     if (!line.empty() && line.back() == '\r') line.pop_back();
-    lines.push_back(line);
+    lines.push_back(std::move(line));
+    at = end + 1;
   }
-  if (!lines.empty() && lines[0].rfind("\xEF\xBB\xBF", 0) == 0) lines[0].erase(0, 3);
-  return !in.bad();
+  return true;
 }
 
 // "[name]" gives name; anything else gives false.

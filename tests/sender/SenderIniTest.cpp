@@ -95,4 +95,22 @@ TEST(SenderSettings, SavesThroughLinksAndNeverOverAProtectedFile) {
   EXPECT_EQ(Entries(dir / "ini"), (std::set<std::string>{"COM.ini", "COMc.ini"}));
 }
 
+// A pipe without a writer or a device in place of a settings file neither holds the sender nor
+// feeds it without end: it reads as missing and stays as it is.
+TEST(SenderSettings, FilesThatAreNoRegularFilesAreNeitherReadNorReplaced) {
+  TTestFolder dir;
+  fs::create_directories(dir / "ini");
+  ASSERT_EQ(::mkfifo((dir / "ini/COM.ini").c_str(), 0600), 0);
+  fs::create_symlink("/dev/zero", dir / "ini/COMc.ini");
+  for (const char* name : {"ini/COM.ini", "ini/COMc.ini"}) {
+    SCOPED_TRACE(name);
+    TSenderIni ini(dir / name);
+    EXPECT_EQ(ini.ReadInteger("Form", "Delay", 7), 7);
+    EXPECT_FALSE(ini.WriteInteger("Form", "Delay", 20));
+  }
+  EXPECT_TRUE(fs::is_fifo(dir / "ini/COM.ini"));
+  EXPECT_EQ(fs::read_symlink(dir / "ini/COMc.ini"), "/dev/zero");
+  EXPECT_EQ(Entries(dir / "ini"), (std::set<std::string>{"COM.ini", "COMc.ini"}));
+}
+
 }  // namespace
