@@ -109,9 +109,12 @@ int RunCut(TCommandContext& context, std::vector<std::string> args) {
   // A name the window could not list is refused before anything is written.
   if (!PlotterListed(plotter)) return kExitRefused;
 
-  context.OpenDocument(a.Positional()[0], a.Value("select"));
+  context.OpenDocument(a.Positional()[0], a);
   // Nothing of the preview reaches the job: its flattening is left out.
-  if (!StartPlotJob(nullptr, NeedsGroupBoxes(request))) {
+  const bool started = StartPlotJob(nullptr, NeedsGroupBoxes(request));
+  // What "Lost object not in curves" counted, one line each.
+  for (const TLostItem& lost : CollectedLostItems) std::cerr << "vexa: not cut: " << lost.Kind << " \"" << lost.Name << "\"\n";
+  if (!started) {
     if (CollectedJob.count > 0) ShowInfo(TranslateText("Nothing to cut: the selection holds no paths."));
     return kExitRefused;
   }

@@ -89,7 +89,7 @@ int RunPreview(TCommandContext& context, std::vector<std::string> args) {
   for (const std::string& p : ProfileList(ProfileIniPath())) knownProfile = knownProfile || p == profileName;
   if (!knownProfile) throw ECommandError("no profile \"" + profileName + "\" in " + ProfileIniPath());
 
-  context.OpenDocument(a.Positional()[0], a.Value("select"));
+  context.OpenDocument(a.Positional()[0], a);
   if (!StartPlotJob(nullptr, true)) {
     if (CollectedJob.count > 0) ShowInfo(TranslateText("Nothing to draw: the selection holds no paths."));
     return kExitRefused;

@@ -3,12 +3,13 @@
 
 #include "entry/SiteOnline.h"
 #include "entry/ToolPlaceholder.h"
+#include "plot/PlotForm.h"
 
 namespace vexa {
 
 void RunTool(int code, int /*param*/) {
   switch (code) {
-    case 1: ShowToolPlaceholder("Plot/Cut"); break;
+    case 1: PlotCommand(); break;
     case 5: ShowToolPlaceholder("Time and cost"); break;
     case 6: ShowToolPlaceholder("Weeding"); break;
     default: ShowToolPlaceholder("Settings"); break;

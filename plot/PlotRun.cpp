@@ -86,14 +86,7 @@ std::int32_t CollectJobBounds() {
   return notCurves;
 }
 
-bool StartPlotJob(const TPlotProgressEvent& OnProgress, bool previewBoxes) {
-  PlotRunFailed = false;
-  PlotRunBusy = false;
-  RunJobCollection();
-  if (CollectedJob.count <= 0) {
-    ShowInfo(ErrorTexts[1]);
-    return false;
-  }
+std::int32_t BuildPlotJob(const TPlotProgressEvent& OnProgress, bool previewBoxes) {
   Progress(OnProgress, 0);
   Progress(OnProgress, 25);
   const std::int32_t lost = CollectJobBounds();
@@ -106,8 +99,25 @@ bool StartPlotJob(const TPlotProgressEvent& OnProgress, bool previewBoxes) {
     UpdatePointRects();
   }
   BuildColorOrder();
-  Progress(OnProgress, 100);
+  return lost;
+}
+
+void ShowLostObjects(std::int32_t lost) {
   if (lost > 0) ShowInfo(ErrorTexts[29] + ": " + std::to_string(lost));
+}
+
+bool StartPlotJob(const TPlotProgressEvent& OnProgress, bool previewBoxes) {
+  PlotRunFailed = false;
+  PlotRunBusy = false;
+  RunJobCollection();
+  if (CollectedJob.count <= 0) {
+    // The collection has already said so when nothing was selected.
+    if (CheckSelection().SelectionCount > 0) ShowInfo(ErrorTexts[1]);
+    return false;
+  }
+  const std::int32_t lost = BuildPlotJob(OnProgress, previewBoxes);
+  Progress(OnProgress, 100);
+  ShowLostObjects(lost);
   return PlotJob.SbpCount > 0;
 }
 

@@ -85,6 +85,12 @@ std::int32_t CollectJobBounds();
 // flattens every record again) and the colour groups, then "Lost object not in curves: N"
 // when items were not curves. Returns false when there is nothing to plot.
 bool StartPlotJob(const TPlotProgressEvent& OnProgress = nullptr, bool previewBoxes = true);
+// The part of the start after the collection: CollectJobBounds, LoadPlotJob, the preview
+// flattening (with previewBoxes) and the colour groups, with progress 0 to 75. Returns the count
+// of collected items that are not curves.
+std::int32_t BuildPlotJob(const TPlotProgressEvent& OnProgress = nullptr, bool previewBoxes = true);
+// "Lost object not in curves: N" when N is positive.
+void ShowLostObjects(std::int32_t lost);
 
 // The pipeline behind "Print/Cut" on the loaded PlotParams; writes <root>/temp/temp.plt and
 // delivers it. Returns false (and sets PlotRunFailed) when the job was refused with "Objects

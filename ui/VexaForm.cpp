@@ -117,6 +117,7 @@ void ScaleWindow(QWidget* window, double f) {
     if (parent && !parent->layout()) child->setGeometry(QRect(Scaled(child->x(), f), Scaled(child->y(), f),
                                                               Scaled(child->width(), f), Scaled(child->height(), f)));
     if (QLayout* layout = child->layout()) ScaleLayout(layout, f);
+    if (auto* scaled = dynamic_cast<TScaledControl*>(child)) scaled->ChangeScale(static_cast<int>(Round(f * 100)), 100);
   }
   if (QLayout* layout = window->layout()) ScaleLayout(layout, f);
   window->setMinimumSize(ScaledSize(window->minimumSize(), f));

@@ -66,6 +66,13 @@ class TFormSizedControl {
   virtual bool EditsPresets() const { return false; }
 };
 
+// A control that scales its own metrics when its window is scaled by m / d (the property grid).
+class TScaledControl {
+ public:
+  virtual ~TScaledControl() = default;
+  virtual void ChangeScale(int m, int d) = 0;
+};
+
 // Base of the tool windows: scaled, captioned, placed from and saved to its FormPosition.ini,
 // control states loaded at creation and saved at closing (config.ini, section "Form"), a minimum
 // size raised by its content, on top of other windows with a taskbar button, closed by Escape.

@@ -36,7 +36,7 @@ int main(int argc, char** argv) {
     const struct {
       int Code;
       const char* Name;
-    } windows[] = {{1, "plot"}, {5, "time-and-cost"}, {6, "weeding"}, {0, "settings"}, {8, "panel"}};
+    } windows[] = {{5, "time-and-cost"}, {6, "weeding"}, {0, "settings"}, {8, "panel"}};
     bool all = true;
     for (const auto& w : windows)
       all = vexa::screens::CaptureWindowOf([&] { library->Call(w.Code, -1); }, out, QString::fromLatin1(w.Name),

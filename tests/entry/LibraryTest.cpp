@@ -78,11 +78,14 @@ TEST(PlotterLibrary, CodesOpenTheirTools) {
   const struct {
     std::int32_t Code;
     const char* Tool;
-  } cases[] = {{1, "Plot/Cut"}, {5, "Time and cost"}, {6, "Weeding"}, {0, "Settings"},  {2, "Settings"},
+  } cases[] = {{1, "Select objects!"}, {5, "Time and cost"}, {6, "Weeding"}, {0, "Settings"},  {2, "Settings"},
                {3, "Settings"}, {7, "Settings"},      {9, "Settings"}, {-1, "Settings"}, {INT32_MIN, "Settings"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Code);
-    EXPECT_TRUE(CallAndCloseModal(c.Code).startsWith(QString::fromLatin1(c.Tool) + QLatin1Char(':')));
+    // Plot/Cut without a served document ends with its message; the other tools are stand-ins.
+    const QString text = CallAndCloseModal(c.Code);
+    const QString tool = QString::fromLatin1(c.Tool);
+    EXPECT_TRUE(text == tool || text.startsWith(tool + QLatin1Char(':'))) << text.toStdString();
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
   }
   EXPECT_TRUE(Panels().isEmpty());
