@@ -13,6 +13,8 @@
 #include <cstring>
 #include <string_view>
 
+#include "platform/AtomicFile.h"
+#include "plot/PlotOutput.h"
 #include "plot/PlotPLTGenerator.h"
 
 namespace vexa {
@@ -20,7 +22,8 @@ namespace vexa {
 namespace {
 
 [[noreturn]] void Fail(const std::string& what, int error) {
-  throw EPltFileError("Cannot write the file " + PltFilePath() + " (" + what + ": " + std::strerror(error) + ")");
+  const std::string reason = error != 0 ? std::string(": ") + std::strerror(error) : std::string();
+  throw EPltFileError("Cannot write the file " + PltFilePath() + " (" + what + reason + ")");
 }
 
 bool IsJobFolderName(std::string_view name) {
@@ -121,10 +124,20 @@ TPltJobFile::~TPltJobFile() {
 }
 
 void TPltJobFile::Publish() {
+  const std::string published = PltFilePath();
+  // A file the user protected is never replaced.
+  if (IsWriteProtected(published)) Fail("the file is read-only", EACCES);
+  // Through a link the file it points to gets the job, as in every save; it may lie on another
+  // file system, so it gets a copy.
+  if (ResolveLinks(published) != published) {
+    errno = 0;
+    if (!CopyJobFile(FFile, published)) Fail("cannot replace the file", errno);
+    return;
+  }
   // A second private name first: the rename then replaces temp.plt in one step.
   const std::string link = FFolder + "/publish.plt";
   if (::link(FFile.c_str(), link.c_str()) != 0) Fail("cannot link the job", errno);
-  if (std::rename(link.c_str(), PltFilePath().c_str()) != 0) {
+  if (std::rename(link.c_str(), published.c_str()) != 0) {
     const int error = errno;
     ::unlink(link.c_str());
     Fail("cannot replace the file", error);

@@ -26,8 +26,9 @@ class TPltJobFile {
 
   // The private job file: written first, read by every delivery of this run.
   const std::string& FileName() const { return FFile; }
-  // Replaces <root>/temp/temp.plt with the private file (one file under two names); throws
-  // EPltFileError when temp.plt cannot be replaced.
+  // Replaces <root>/temp/temp.plt with the private file (one file under two names; a copy in
+  // the file a link named temp.plt points to); throws EPltFileError when temp.plt cannot be
+  // replaced or is write-protected.
   void Publish();
   // The descriptor that holds the folder's lock: a program that inherits it keeps the folder in
   // use until it ends.

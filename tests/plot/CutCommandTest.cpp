@@ -440,6 +440,32 @@ TEST_F(CutCommand, TheSerialSenderSendsItsOwnJob) {
   EXPECT_TRUE(gone);
 }
 
+// temp.plt is saved as every file is: a link named temp.plt gives its job to the file it points
+// to and stays, and a temp.plt without write permission is never replaced.
+TEST_F(CutCommand, TheJobFileIsSavedThroughALinkAndNeverOverAProtectedOne) {
+  const TRoot root;
+  fs::create_directories(root.Path() / "temp");
+  fs::create_directories(root.Path() / "jobs");
+  std::ofstream(root.Path() / "jobs" / "current.plt") << "an older job";
+  fs::create_symlink("../jobs/current.plt", root.Plt());
+  TRun r = root.Run({"cut", Doc("cut_square.svg"), "--plotter", "FILE", "--profile", "Plain"});
+  ASSERT_EQ(r.Code, 0) << r.Err;
+  EXPECT_TRUE(fs::is_symlink(root.Plt()));
+  const std::string job = ReadWholeFile(root.Path() / "jobs" / "current.plt");
+  EXPECT_EQ(job.rfind("IN;", 0), 0u) << job;
+  EXPECT_EQ(std::distance(fs::directory_iterator(root.Path() / "jobs"), fs::directory_iterator()), 1);
+
+  fs::remove(root.Plt());
+  std::ofstream(root.Plt()) << "a job kept on purpose";
+  chmod(root.Plt().c_str(), 0444);
+  r = root.Run({"cut", Doc("cut_square.svg"), "--plotter", "FILE", "--profile", "Plain"});
+  EXPECT_NE(r.Code, 0);
+  EXPECT_NE(r.Err.find("Cannot write the file " + root.Plt().string() + " (the file is read-only"), std::string::npos)
+      << r.Err;
+  EXPECT_EQ(ReadWholeFile(root.Plt()), "a job kept on purpose");
+  EXPECT_EQ(std::distance(fs::directory_iterator(root.Path() / "temp"), fs::directory_iterator()), 1);
+}
+
 // The job folders under temp, by name.
 std::vector<std::string> JobFolders(const fs::path& root) {
   std::vector<std::string> names;
