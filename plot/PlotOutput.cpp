@@ -161,7 +161,7 @@ std::string LintelPath() {
 
 bool HandToLintel(TPltJobFile& job) {
   const std::string program = LintelPath();
-  if (program.empty() || !StartProcess(program, {job.FileName()})) return false;
+  if (program.empty() || !StartProcess(program, {job.FileName()}, job.FolderLock())) return false;
   job.HandOver();
   return true;
 }

@@ -67,8 +67,8 @@ int main(int argc, char** argv) {
   window.FillColorList();
   window.RollDownValue->SetValue(static_cast<double>(std::int64_t{SelectionRect.Top} - SelectionRect.Bottom) / 10000);
   window.ApplyUnit();
+  window.CanDraw = 17;
   window.show();
-  window.RefreshPreview();
   bool all = SaveTabs(&window, window.PageControl1, out, QStringLiteral("plot-window"), scale);
 
   {

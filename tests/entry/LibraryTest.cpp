@@ -131,6 +131,18 @@ TEST(PlotterLibrary, ThePanelSettingsButtonOpensTheSettingsWindow) {
   ClosePanels();
 }
 
+// The position reset never replaces a settings file it cannot read (here a folder in its place).
+TEST(PlotterLibrary, PositionResetLeavesAnUnreadableSettingsFile) {
+  TTestFolder dir;
+  const std::string config = dir / "ini/AI/TVexaMainFm/config.ini";
+  std::filesystem::create_directories(config + "/kept");
+  CallLibrary(8);
+  CallLibrary(8);
+  EXPECT_EQ(Panels().size(), 1);
+  EXPECT_TRUE(std::filesystem::is_directory(config + "/kept"));
+  ClosePanels();
+}
+
 TEST(PlotterLibrary, EveryCallMakesTheWorkingFoldersOneLevelDeep) {
   TTestFolder dir;
   CallAndCloseModal(0);

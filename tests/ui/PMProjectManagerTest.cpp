@@ -97,6 +97,14 @@ TEST_F(TGridFixture, EditorKeysAcceptDiscardAndFilter) {
   EXPECT_EQ(Grid.GI("count"), 42);
   EXPECT_EQ(Grid.SelectedVariable(), Grid.GV("gap"));
 
+  // Tab moves the focus on, which ends the edit accepting.
+  Select("name");
+  Grid.BeginEdit();
+  QTest::keyClicks(Grid.InplaceEdit(), QStringLiteral("banner"));
+  QTest::keyClick(Grid.InplaceEdit(), Qt::Key_Tab);
+  EXPECT_FALSE(Grid.Editing());
+  EXPECT_EQ(Grid.GetValue("name", ""), "banner");
+
   Select("note");
   Grid.BeginEdit();
   ASSERT_TRUE(Grid.InplaceMemo()->isVisible());
