@@ -95,6 +95,25 @@ TEST(AtomicFile, NeverReplacesAProtectedFile) {
   EXPECT_EQ(Entries(dir.Path()), (std::set<std::string>{"link.ini", "locked.ini"}));
 }
 
+// A rename over a pipe or a device would put a plain file in place of the node itself.
+TEST(AtomicFile, NeverReplacesAPipe) {
+  TTestFolder dir;
+  ASSERT_EQ(::mkfifo((dir / "pipe").c_str(), 0600), 0);
+  fs::create_symlink(dir / "pipe", dir / "link");
+  for (const std::string& target : {dir / "pipe", dir / "link"}) {
+    SCOPED_TRACE(target);
+    EXPECT_TRUE(IsSpecialFile(target));
+    TAtomicFile file(target);
+    EXPECT_FALSE(file.IsOpen());
+    EXPECT_EQ(file.FailedStep(), TAtomicFile::stNotAFile);
+    EXPECT_FALSE(file.Commit(false));
+  }
+  EXPECT_TRUE(fs::is_fifo(dir / "pipe"));
+  EXPECT_EQ(Entries(dir.Path()), (std::set<std::string>{"link", "pipe"}));
+  EXPECT_FALSE(IsSpecialFile(dir / "missing"));
+  EXPECT_FALSE(IsSpecialFile(dir.Path()));
+}
+
 TEST(AtomicFile, AKilledWriterLeavesNothingBehind) {
   TTestFolder dir;
   WriteAll(dir / "doc.svg", "the old document");
