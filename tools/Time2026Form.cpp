@@ -70,6 +70,7 @@ TTime2026Fm::TTime2026Fm(QWidget* parent) : TVexaForm(parent) {
   Options = new TPMProjectManager(this);
   Options->setObjectName(QStringLiteral("Options"));
   Options->SetShowScrollBar(false);
+  Options->SetSplitterPos(220);
   Presets->PMProjectManager = Options;
   BuildGrid();
   ProgressBar1 = new QProgressBar(this);
@@ -222,14 +223,6 @@ void TTime2026Fm::DisplayResults() {
 void TTime2026Fm::UpdateEstimate() {
   if (FEstimating) return;
   if (SetShapes(CollectSelection(this))) Activated();
-}
-
-void TTime2026Fm::FormShow() {
-  if (FShownOnce) return;
-  FShownOnce = true;
-  // The grid limits its splitter by its width, known once the window is laid out.
-  if (layout()) layout()->activate();
-  Options->SetSplitterPos(Options->Scaled(220));
 }
 
 bool TTime2026Fm::event(QEvent* event) {
