@@ -242,7 +242,11 @@ void TimeCostCommand() {
   TTime2026Fm* window = Window();
   if (window && window->Estimating()) return;
   std::unique_ptr<TVexaShapes> shapes = CollectSelection(window);
-  if (shapes->ShapeCount() == 0) return;
+  if (shapes->ShapeCount() == 0) {
+    // The list is replaced all the same: the next activation shows the empty result.
+    if (window) window->SetShapes(std::move(shapes));
+    return;
+  }
   if (!window) {
     window = new TTime2026Fm;
     TranslateWindow(window);
