@@ -24,7 +24,7 @@ const std::vector<TCommand>& Commands() {
       {"profile", "profile show NAME | add NAME [KEY=VALUE ...] | rename OLD NEW | delete NAME", "show, create, change, rename or delete a profile (the plot window's Prepress settings)", RunProfile, ProfileDetails},
       {"estimate", "estimate DOC.svg [--select ID,...] [--method plotter|laser] [--cost N] [--up-factor N] [--down-factor N] [--knife-offset N] [--updown N] [--speed N] [--up-speed N] [--laser-updown N]", "estimate the cutting time and cost of the selection", RunEstimate, nullptr},
       {"weed", "weed DOC.svg [--select ID,...] (--lines | --boxes) [--margins MM] [--shorter MM] [--direction auto|horizontal|vertical] [--separators no|horizontal|vertical|both] [--bound-box] [--box-width MM] [--box-height MM] [--best-direction] [-o OUT.svg]", "add weeding lines or boxes around the selection and save the document (in place or to OUT.svg)", RunWeed, nullptr},
-      {"open", "open [DOC.svg]", "open the document window: select artwork with the mouse and run the Vexa commands", RunOpen},
+      {"open", "open [DOC.svg]", "open the document window: select artwork with the mouse and run the Vexa commands", RunOpen, nullptr},
       {"roll-down", "roll-down --plotter NAME MM", "move the media forward by MM whole millimetres", RunRollDown, nullptr},
       {"origin", "origin --plotter NAME", "send the knife to the origin", RunOrigin, nullptr},
       {"--command", "--command CODE DOC.svg [--select ID,...]",
@@ -184,11 +184,7 @@ svg::TSvgDocument& TCommandContext::Open(const std::string& fileName, const std:
   auto document = svg::TSvgDocument::Open(fileName, result);
   if (!document) throw ECommandError(result.Description());
   // What the host repaired, in one message for the whole document.
-  std::string repaired;
-  for (const svg::TSvgWarning& warning : document->Warnings()) {
-    repaired += (repaired.empty() ? "" : "\n") + ("warning: " + warning.Description());
-  }
-  if (!repaired.empty()) ShowInfo(repaired);
+  if (const std::string repaired = svg::WarningsText(document->Warnings()); !repaired.empty()) ShowInfo(repaired);
   if (ids) {
     const svg::TSvgLoadResult selected = document->SelectIds(*ids);
     if (!selected) throw ECommandError(selected.Description());

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QImage>
 #include <QPainter>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -112,15 +113,28 @@ void BenchPreview(int glyphs) {
     view.PaintTo(p);
   }
   std::printf("preview %d glyphs: first paint %.1f ms\n", glyphs, Seconds(start) * 1000);
-  const int paints = 10;
+  const int paints = 20;
+  double fastest = 1e9;
   start = Clock::now();
   const double cpu = ThreadSeconds();
   for (int i = 0; i < paints; ++i) {
+    view.SetDrawFill(view.DrawFill());  // every shape is drawn again
+    const auto one = Clock::now();
+    QPainter p(&image);
+    view.PaintTo(p);
+    p.end();
+    fastest = std::min(fastest, Seconds(one));
+  }
+  std::printf("preview %d glyphs: paint %.1f ms, fastest %.1f ms (processor %.1f ms)\n", glyphs,
+              Seconds(start) * 1000 / paints, fastest * 1000, (ThreadSeconds() - cpu) * 1000 / paints);
+  view.SetDrawStatusString(true);
+  start = Clock::now();
+  for (int i = 0; i < paints; ++i) {
+    view.MouseMove(100 + i, 100);
     QPainter p(&image);
     view.PaintTo(p);
   }
-  std::printf("preview %d glyphs: paint %.1f ms (processor %.1f ms)\n", glyphs, Seconds(start) * 1000 / paints,
-              (ThreadSeconds() - cpu) * 1000 / paints);
+  std::printf("preview %d glyphs: repaint for the status line %.2f ms\n", glyphs, Seconds(start) * 1000 / paints);
   const int picks = 1000;
   start = Clock::now();
   int hits = 0;

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -17,6 +18,7 @@
 #include <QToolButton>
 #include <QTreeWidget>
 #include <cmath>
+#include <memory>
 
 #include "geometry/NumberRules.h"
 #include "host/CollectorForm.h"
@@ -92,6 +94,20 @@ QIcon Swatch(std::int32_t color) {
   painter.drawRect(0, 0, 15, 15);
   painter.fillRect(QRect(2, 2, 12, 12), QColor(color & 0xFF, (color >> 8) & 0xFF, (color >> 16) & 0xFF));
   return QIcon(p);
+}
+
+// Shows a run's progress on bar and lets pending events run: when the shown value changes, and
+// otherwise at most every 20 ms, so that a large job keeps the window alive without spending its
+// time in the event loop.
+TPlotProgressEvent BarProgress(QProgressBar* bar) {
+  auto last = std::make_shared<QElapsedTimer>();
+  last->start();
+  return [bar, last](int position) {
+    if (position == bar->value() && last->elapsed() < 20) return;
+    bar->setValue(position);
+    QCoreApplication::processEvents();
+    last->restart();
+  };
 }
 
 }  // namespace
@@ -360,7 +376,7 @@ void TRivoFm4::SetupPlotWindow(const std::vector<std::string>& installedPrinters
 
 void TRivoFm4::ResizeClient() {
   int width = 2 * PageControl1->x() + PageControl1->width();
-  if (GBPreview->isVisible() || !GBPreview->isHidden()) width += GBPreview->width() + PageControl1->x();
+  if (!GBPreview->isHidden()) width += GBPreview->width() + PageControl1->x();
   setFixedSize(width, height());
 }
 
@@ -469,30 +485,22 @@ void TRivoFm4::AlignChange() {
   RefreshPreview();
 }
 
-void TRivoFm4::SizeChange(bool width) {
-  if (FQuiet) return;
-  const TCMXRect& r = Sheet.FDrawRect;
-  const std::int64_t w = std::int64_t{r.Right} - r.Left;
-  const std::int64_t h = std::int64_t{r.Top} - r.Bottom;
-  Quietly([&] {
-    TVexaNumericEdit* scale = width ? SizeWScale : SizeHScale;
-    scale->SetValue(ScaleFromSize((width ? SizeW : SizeH)->Value(), width ? w : h));
-    if (SizeScaleLock->isChecked()) {
-      (width ? SizeHScale : SizeWScale)->SetValue(scale->Value());
-      (width ? SizeH : SizeW)->SetValue(SizeFromScale(scale->Value(), width ? h : w));
-    }
-  });
-  RefreshPreview();
-}
+void TRivoFm4::SizeChange(bool width) { LayoutSizeChange(width, true); }
 
-void TRivoFm4::ScaleChange(bool width) {
+void TRivoFm4::ScaleChange(bool width) { LayoutSizeChange(width, false); }
+
+void TRivoFm4::LayoutSizeChange(bool width, bool fromSize) {
   if (FQuiet) return;
   const TCMXRect& r = Sheet.FDrawRect;
   const std::int64_t w = std::int64_t{r.Right} - r.Left;
   const std::int64_t h = std::int64_t{r.Top} - r.Bottom;
   Quietly([&] {
     TVexaNumericEdit* scale = width ? SizeWScale : SizeHScale;
-    (width ? SizeW : SizeH)->SetValue(SizeFromScale(scale->Value(), width ? w : h));
+    TVexaNumericEdit* size = width ? SizeW : SizeH;
+    if (fromSize)
+      scale->SetValue(ScaleFromSize(size->Value(), width ? w : h));
+    else
+      size->SetValue(SizeFromScale(scale->Value(), width ? w : h));
     if (SizeScaleLock->isChecked()) {
       (width ? SizeHScale : SizeWScale)->SetValue(scale->Value());
       (width ? SizeH : SizeW)->SetValue(SizeFromScale(scale->Value(), width ? h : w));
@@ -652,19 +660,18 @@ void TRivoFm4::PrintCutClick() {
   const std::string profile = Profile();
   PersistPlotControls(TabPrepress, ProfileIniPath(), profile, true);
   WritePlotCommon(PlotterIniPath(), {PrinterName->currentIndex(), !GBPreview->isHidden()});
+  // The preview geometry is set aside during the run instead of being flattened anew afterwards.
   TPrintCutOptions options;
-  const TPlotProgressEvent progress = [this](int position) {
-    ProgressBar1->setValue(position);
-    QCoreApplication::processEvents();
-  };
+  options.RestorePreview = false;
+  TJobGeometry preview = TakeJobGeometry();
   try {
     PrintCut(plotter, profile, LoadProfile(ProfileIniPath(), profile), SaveToFile->isChecked(), RunLayout(), options,
-             progress);
+             BarProgress(ProgressBar1));
   } catch (const std::exception& e) {
     ShowInfo(e.what());
   }
+  RestoreJobGeometry(std::move(preview));
   ProgressBar1->setValue(0);
-  RefreshPreview();
   if (CloseAfterPrint->isChecked()) accept();
 }
 
@@ -682,12 +689,9 @@ void TRivoFm4::DrawKnifeWay(TSheetImage* image) {
   PersistPlotControls(TabPrepress, ProfileIniPath(), Profile(), true);
   LoadPlotParameters(Plotter(), Profile());
   PlotParams.SaveToFile = SaveToFile->isChecked();
-  const TPlotProgressEvent progress = [this](int position) {
-    ProgressBar1->setValue(position);
-    QCoreApplication::processEvents();
-  };
+  TJobGeometry preview = TakeJobGeometry();
   try {
-    if (PrepareKnifeWay(RunLayout(), progress)) {
+    if (PrepareKnifeWay(RunLayout(), BarProgress(ProgressBar1))) {
       const std::int32_t length = PlotParams.MediaHeightAuto ? Sheet.AutoMediaHeight : PlotParams.MediaHeight;
       QPainter painter(&image->Picture());
       DrawKnifeWayLines(painter, KnifeWayLines(image->width(), image->height(), PlotParams.MediaWidth, length,
@@ -698,8 +702,7 @@ void TRivoFm4::DrawKnifeWay(TSheetImage* image) {
   } catch (const std::exception& e) {
     ShowInfo(e.what());
   }
-  FlattenRecords(4, 0, false, -1);
-  UpdatePointRects();
+  RestoreJobGeometry(std::move(preview));
   ProgressBar1->setValue(0);
 }
 
@@ -770,10 +773,7 @@ void PlotCommand() {
   {
     TPlotProgressFm progress;
     progress.show();
-    const TPlotProgressEvent step = [&progress](int position) {
-      progress.ProgressBar1->setValue(position);
-      QCoreApplication::processEvents();
-    };
+    const TPlotProgressEvent step = BarProgress(progress.ProgressBar1);
     window.epUnits->setCurrentIndex(ClampUnitIndex(ReadPlotUnit(PlotConfIniPath())));
     window.WriteLOGS->setChecked(ReadWriteLogs(PlotConfIniPath()));
     try {

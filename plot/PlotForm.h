@@ -83,7 +83,7 @@ class TRivoFm4 : public QDialog {
   TPlotRunLayout RunLayout() const;
 
   // Preview state of the sheet and of a drag.
-  int CanDraw = 17;
+  int CanDraw = 0;
   TSheetState Sheet;
   bool DrawBound = false;
   bool StartM = false;
@@ -163,6 +163,8 @@ class TRivoFm4 : public QDialog {
   void AlignChange();
   void SizeChange(bool width);
   void ScaleChange(bool width);
+  // A size field (fromSize) or a scale field of one axis changed; the lock carries it over.
+  void LayoutSizeChange(bool width, bool fromSize);
   void ScaleLockClick();
   void ListColorChange(QTreeWidgetItem* item);
   void UnitChange();

@@ -1,6 +1,7 @@
 // The Plot/Cut command without its windows.
 #include "plot/PlotRun.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -158,17 +159,8 @@ bool FlattenOrderedJob(const TPlotRunLayout& layout, std::int32_t depth, const T
   return true;
 }
 
-}  // namespace
-
-bool RunPlotJob(const TPlotRunLayout& layout, const TPlotProgressEvent& OnProgress, bool measureCutLength) {
-  if (!FlattenOrderedJob(layout, 15, OnProgress)) return false;
-  const std::int32_t count = CutOrder.Count;
-  const double tolerance2 = PlotParams.CurveQualityVal * PlotParams.CurveQualityVal;
-  for (std::int32_t k = 1; k <= count; ++k) {
-    SimplifyRecord(CutOrder.Item[static_cast<std::size_t>(k)], tolerance2);
-    if (k % 10 == 1) Progress(OnProgress, 30 + Round(static_cast<double>(k) * 30 / count));
-  }
-
+// Progress 60 to 80: the layout scale, the records' boxes, the sorting and the job on the media.
+void PlaceOrderedJob(const TPlotProgressEvent& OnProgress) {
   Progress(OnProgress, 60);
   NormalizeLayout();
   Progress(OnProgress, 65);
@@ -180,6 +172,20 @@ bool RunPlotJob(const TPlotRunLayout& layout, const TPlotProgressEvent& OnProgre
   ComputeJobRect();
   Progress(OnProgress, 80);
   PlaceOnMedia();
+}
+
+}  // namespace
+
+bool RunPlotJob(const TPlotRunLayout& layout, const TPlotProgressEvent& OnProgress, bool measureCutLength) {
+  if (!FlattenOrderedJob(layout, 15, OnProgress)) return false;
+  const std::int32_t count = CutOrder.Count;
+  const double tolerance2 = PlotParams.CurveQualityVal * PlotParams.CurveQualityVal;
+  for (std::int32_t k = 1; k <= count; ++k) {
+    SimplifyRecord(CutOrder.Item[static_cast<std::size_t>(k)], tolerance2);
+    if (k % 10 == 1) Progress(OnProgress, 30 + Round(static_cast<double>(k) * 30 / count));
+  }
+
+  PlaceOrderedJob(OnProgress);
   Progress(OnProgress, 85);
   ChooseStartPoints();
   Progress(OnProgress, 90);
@@ -245,18 +251,41 @@ TPrintCutResult PrintCut(const std::string& plotterName, const std::string& prof
 
 bool PrepareKnifeWay(const TPlotRunLayout& layout, const TPlotProgressEvent& OnProgress) {
   if (!FlattenOrderedJob(layout, 1, OnProgress)) return false;
-  Progress(OnProgress, 60);
-  NormalizeLayout();
-  Progress(OnProgress, 65);
-  UpdatePointRects();
-  Progress(OnProgress, 70);
-  SortCutOrder();
-  JobRect = OriginJobRect();
-  Progress(OnProgress, 75);
-  ComputeJobRect();
-  Progress(OnProgress, 80);
-  PlaceOnMedia();
+  PlaceOrderedJob(OnProgress);
   return true;
+}
+
+TJobGeometry TakeJobGeometry() {
+  TJobGeometry g;
+  const std::size_t n = PlotJob.Sbp.size();
+  g.Point.resize(n);
+  g.PointCount.resize(n);
+  g.BoundBox.resize(n);
+  g.PointRect.resize(n);
+  g.Length.resize(n);
+  for (std::size_t i = 0; i < n; ++i) {
+    TCMXOneRecord& rec = PlotJob.Sbp[i];
+    g.Point[i] = std::move(rec.Point);
+    rec.Point.clear();
+    g.PointCount[i] = rec.PointCount;
+    rec.PointCount = 0;
+    g.BoundBox[i] = rec.BoundBox;
+    g.PointRect[i] = rec.PointRect;
+    g.Length[i] = rec.Length;
+  }
+  return g;
+}
+
+void RestoreJobGeometry(TJobGeometry&& g) {
+  const std::size_t n = std::min(PlotJob.Sbp.size(), g.Point.size());
+  for (std::size_t i = 0; i < n; ++i) {
+    TCMXOneRecord& rec = PlotJob.Sbp[i];
+    rec.Point = std::move(g.Point[i]);
+    rec.PointCount = g.PointCount[i];
+    rec.BoundBox = g.BoundBox[i];
+    rec.PointRect = g.PointRect[i];
+    rec.Length = g.Length[i];
+  }
 }
 
 }  // namespace vexa

@@ -345,6 +345,15 @@ std::string TSvgLoadResult::Description() const {
 
 std::string TSvgWarning::Description() const { return PlaceText(File, Line, Reason); }
 
+std::string WarningsText(const std::vector<TSvgWarning>& warnings) {
+  std::string text;
+  for (const TSvgWarning& warning : warnings) {
+    if (!text.empty()) text += '\n';
+    text += "warning: " + warning.Description();
+  }
+  return text;
+}
+
 std::shared_ptr<TSvgDocument> TSvgDocument::Open(const std::string& fileName, TSvgLoadResult& result,
                                                  std::uint64_t sizeLimit) {
   auto model = std::make_shared<TSvgModel>();

@@ -37,6 +37,9 @@ struct TSvgWarning {
   std::string Description() const;
 };
 
+// The warnings as one text, a line "warning: file:line: reason" each; empty when none.
+std::string WarningsText(const std::vector<TSvgWarning>& warnings);
+
 // One item of the default selection, as a window shows and picks it.
 struct TSvgTopItem {
   std::string Id;     // the element's id, "" when it has none

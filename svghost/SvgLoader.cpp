@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <set>
 #include <tuple>
 #include <unordered_set>
@@ -511,8 +512,10 @@ class TLoader {
   }
 
   // The element's transform (the property, else the attribute) about its transform-origin;
-  // false when it cannot be read: the element is then not drawn.
-  bool Transform(pugi::xml_node node, const TDeclarations& declarations, TMatrix& m) {
+  // false when it cannot be read: the element is then not drawn. ownBox gives the bounds of the
+  // element's own geometry (paths and shapes), the reference box of transform-box: fill-box.
+  bool Transform(pugi::xml_node node, const TDeclarations& declarations, TMatrix& m,
+                 const std::function<TBox()>* ownBox = nullptr) {
     m = TMatrix();
     bool given = false;
     const std::string text = PropertyValue(declarations, node, "transform", given);
@@ -523,19 +526,32 @@ class TLoader {
       return false;
     }
     const std::string origin = PropertyValue(declarations, node, "transform-origin", given);
-    if (given) {
-      double ox = 0, oy = 0;
-      if (!TransformOrigin(origin, ox, oy)) {
-        Warn(node, "transform-origin \"" + origin + "\" cannot be read; ignored");
-      } else if (ox != 0 || oy != 0) {
-        m = TMatrix{1, 0, 0, 1, ox, oy} * m * TMatrix{1, 0, 0, 1, -ox, -oy};
+    if (!given) return true;
+    // The reference box: the viewport, or the element's own bounds (fill-box; the host has no
+    // stroke widths, so stroke-box and the CSS boxes that map onto these are the same).
+    double box[4] = {0, 0, FViewportW, FViewportH};
+    const std::string boxKind = PropertyValue(declarations, node, "transform-box", given);
+    if (given && ownBox && boxKind != "view-box") {
+      const TBox own = (*ownBox)();
+      if (!own.Empty) {
+        box[0] = own.Left;
+        box[1] = own.Bottom;
+        box[2] = own.Right - own.Left;
+        box[3] = own.Top - own.Bottom;
       }
+    }
+    double ox = 0, oy = 0;
+    if (!TransformOrigin(origin, box, ox, oy)) {
+      Warn(node, "transform-origin \"" + origin + "\" cannot be read; ignored");
+    } else if (ox != 0 || oy != 0) {
+      m = TMatrix{1, 0, 0, 1, ox, oy} * m * TMatrix{1, 0, 0, 1, -ox, -oy};
     }
     return true;
   }
 
-  // transform-origin: keywords, lengths and percentages of the reference box (the viewport).
-  bool TransformOrigin(std::string_view text, double& ox, double& oy) {
+  // transform-origin: keywords, lengths and percentages of the reference box (x, y, width,
+  // height in user units).
+  bool TransformOrigin(std::string_view text, const double box[4], double& ox, double& oy) {
     std::vector<std::string> parts;
     for (std::size_t pos = 0; pos < text.size();) {
       while (pos < text.size() && (text[pos] == ' ' || text[pos] == '\t' || text[pos] == ',')) ++pos;
@@ -551,7 +567,8 @@ class TLoader {
     if (vertical(parts[0]) || horizontal(parts[1])) std::swap(parts[0], parts[1]);
     if (vertical(parts[0]) || horizontal(parts[1])) return false;
     auto axis = [&](const std::string& part, bool isX, double& out) {
-      const double size = isX ? FViewportW : FViewportH;
+      const double start = isX ? box[0] : box[1];
+      const double size = isX ? box[2] : box[3];
       if (part == "center") out = size / 2.0;
       else if (part == (isX ? "left" : "top")) out = 0;
       else if (part == (isX ? "right" : "bottom")) out = size;
@@ -561,6 +578,7 @@ class TLoader {
         if (!ParseLength(part, length, reason)) return false;
         out = LengthInUserUnits(length, Context(size, FFontSize));
       }
+      out += start;
       return true;
     };
     return axis(parts[0], true, ox) && axis(parts[1], false, oy);
@@ -785,8 +803,17 @@ class TLoader {
       double Value;
       ~TRestore() { Slot = Value; }
     } restoreFont{FFontSize, outerFontSize};
+    // The own geometry of a path or shape, read early when transform-box needs its bounds.
+    std::shared_ptr<TGeometry> geometry;
+    const std::function<TBox()> ownBox = [&] {
+      if (!geometry) geometry = LocalGeometry(node, name);
+      TBox box;
+      for (const TSubpath& sub : *geometry) AddSubpathBounds(box, sub);
+      return box;
+    };
+    const bool ownGeometry = kind == TElementKind::Path || kind == TElementKind::Shape;
     TMatrix local;
-    if (!Transform(node, declarations, local)) return;
+    if (!Transform(node, declarations, local, ownGeometry ? &ownBox : nullptr)) return;
     if (kind == TElementKind::Use) {
       local = local * TMatrix{1, 0, 0, 1, Length(node, "x", 0, 'x'), Length(node, "y", 0, 'y')};
     } else if (name == "svg") {
@@ -858,7 +885,7 @@ class TLoader {
       }
       --FUseDepth;
     } else if (kind == TElementKind::Path || kind == TElementKind::Shape) {
-      item->Local = LocalGeometry(node, name);
+      item->Local = geometry ? std::move(geometry) : LocalGeometry(node, name);
       if (kind == TElementKind::Path && item->Local->size() >= 2) item->Type = ai::aiCompoundPath;
     } else if (kind == TElementKind::Image || name == "foreignObject") {
       // The frame, with units and percentages, gives the bounds.

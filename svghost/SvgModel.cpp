@@ -83,6 +83,17 @@ void AddCubicBounds(TBox& box, const ai::TPointArray& p0, const ai::TPointArray&
   }
 }
 
+std::string FormatNumber(double v) {
+  if (v == 0.0) v = 0.0;  // no "-0"
+  // Fifteen digits drop the noise of mapping back through the transforms; locale-independent.
+  char buffer[40];
+  auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, v, std::chars_format::general, 15);
+  (void)ec;
+  return std::string(buffer, end);
+}
+
+}  // namespace
+
 void AddSubpathBounds(TBox& box, const TSubpath& s) {
   const std::size_t n = s.Points.size();
   if (n == 0) return;
@@ -98,17 +109,6 @@ void AddSubpathBounds(TBox& box, const TSubpath& s) {
     }
   }
 }
-
-std::string FormatNumber(double v) {
-  if (v == 0.0) v = 0.0;  // no "-0"
-  // Fifteen digits drop the noise of mapping back through the transforms; locale-independent.
-  char buffer[40];
-  auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, v, std::chars_format::general, 15);
-  (void)ec;
-  return std::string(buffer, end);
-}
-
-}  // namespace
 
 int TSvgModel::LineOfOffset(std::ptrdiff_t offset) const {
   if (offset < 0 || LineStarts.empty()) return 0;

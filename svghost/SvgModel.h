@@ -69,6 +69,9 @@ struct TItem {
   bool Queued = false;  // in the model's list of items to write back
 };
 
+// Adds the geometric bounds of a subpath (its points and the extrema of its curves).
+void AddSubpathBounds(TBox& box, const TSubpath& s);
+
 class TSvgModel {
  public:
   // Loads and checks the document (a regular file of at most sizeLimit bytes); the result

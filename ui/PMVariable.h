@@ -143,7 +143,7 @@ class TPMVariable {
   bool Enabled() const { return FEnabled; }
   void SetEnabled(bool v) { Set(FEnabled, v); }
   bool Visible() const { return FVisible; }
-  void SetVisible(bool v);
+  void SetVisible(bool v) { Set(FVisible, v); }
   // Display names of an enum.
   const std::vector<std::string>& Items() const { return FItems; }
   void SetItems(const std::vector<std::string>& v) { Set(FItems, v); }
@@ -208,10 +208,10 @@ class TPMVariable {
   void Set(T& field, const T& v) {
     if (field == v) return;
     field = v;
-    Changed(false);
+    Changed();
   }
-  // Reports a change to the collection (allItems: the row layout may change).
-  void Changed(bool allItems);
+  // Reports a change to the grid, which lays out its rows again before the next use.
+  void Changed();
   // Limited to the range when one is set.
   double Clamp(double v) const;
   std::int32_t ClampInteger(double v) const;

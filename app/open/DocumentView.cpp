@@ -21,10 +21,8 @@ constexpr int kDragDistance = 4;  // pixels a press may move and still be a clic
 
 TDocumentView::TDocumentView(QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("DocumentView"));
-  setMouseTracking(false);
   setFocusPolicy(Qt::StrongFocus);
   setMinimumSize(200, 150);
-  setAutoFillBackground(false);
 }
 
 void TDocumentView::SetDocument(const QByteArray& svgText, double pageWidth, double pageHeight,

@@ -78,7 +78,7 @@ class TDocumentView : public QWidget {
   double FCacheZoom = 0;
   QPointF FCacheOffset;
   QSize FCacheSize;
-  // Mouse gestures: a rubber band from FPress, or a pan with the middle button (or Space).
+  // Mouse gestures: a rubber band from FPress, or a pan with the middle button.
   enum class TGesture { None, Band, Pan } FGesture = TGesture::None;
   QPoint FPress;
   QPoint FLast;

@@ -152,6 +152,10 @@ bool TOpenWindow::ReadFile(const QString& fileName) {
   }
   ShowDocument(document, false);
   AddRecentFile(QFileInfo(fileName).absoluteFilePath());
+  // What the host repaired while reading, once for the document.
+  if (const std::string repaired = svg::WarningsText(document->Warnings()); !repaired.empty()) {
+    ShowError(FromLocal(repaired));
+  }
   return true;
 }
 

@@ -48,10 +48,7 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   const QString out = QString::fromLocal8Bit(argv[1]);
   const QString scale = QString::fromLocal8Bit(argv[2]);
-  EnsureWorkingFolders();
-  SetScaleFactor(std::atoi(argv[2]));
-  LoadMessageTable();
-  SetDialogBackend(std::make_shared<TConsoleDialogs>());
+  screens::PrepareScreens(argv[2]);
 
   svg::TSvgLoadResult loaded;
   auto document = svg::TSvgDocument::Open(VEXA_EXAMPLE_SIGN, loaded);
@@ -70,8 +67,8 @@ int main(int argc, char** argv) {
   window.FillColorList();
   window.RollDownValue->SetValue(static_cast<double>(std::int64_t{SelectionRect.Top} - SelectionRect.Bottom) / 10000);
   window.ApplyUnit();
+  window.CanDraw = 17;
   window.show();
-  window.RefreshPreview();
   bool all = SaveTabs(&window, window.PageControl1, out, QStringLiteral("plot-window"), scale);
 
   {

@@ -245,6 +245,29 @@ TEST_F(OpenWindow, ADroppedSvgFileIsOpenedAndOtherFilesAreNotTaken) {
   EXPECT_EQ(FWindow->Document()->FullName(), kSign);
 }
 
+TEST_F(OpenWindow, RepairsMadeWhileReadingAreShownOnce) {
+  const std::string file = std::string(VEXA_SOURCE_DIR) + "/tests/data/svghost/realworld/units.svg";
+  QString message;
+  AnswerNextMessageBox(QMessageBox::Ok, &message);
+  ASSERT_TRUE(FWindow->OpenFile(QString::fromStdString(file)));
+  EXPECT_EQ(message.count(QStringLiteral("warning: ")), 3) << message.toStdString();
+  EXPECT_TRUE(message.contains(QStringLiteral("units.svg:5: attribute x \"1furlong\": unknown unit \"furlong\"; ignored")))
+      << message.toStdString();
+  // A command that changes the document does not show them again.
+  FCommand = [this](int) {
+    ai::Application& app = *FApplication;
+    auto path = app.ActiveDocument()->ActiveLayer()->AddPath();
+    path->PathPoints()->Add()->SetAnchor({1, 1});
+    return std::string();
+  };
+  message.clear();
+  AnswerNextMessageBox(QMessageBox::Ok, &message);  // a box shown again would be answered
+  FWindow->RunCommand(1);
+  QTest::qWait(50);
+  EXPECT_TRUE(message.isEmpty()) << message.toStdString();
+  EXPECT_TRUE(FWindow->Changed());
+}
+
 TEST_F(OpenWindow, BadFilesAreRefusedWithAMessageAndNothingIsLost) {
   const std::string notSvg = FRoot / "notes.svg";
   test::WriteAll(notSvg, "this is not a drawing");

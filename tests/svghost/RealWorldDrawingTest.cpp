@@ -99,14 +99,16 @@ TEST(RealWorldDrawing, ItemsSizesUnitsTransformsEntitiesAndNamespaces) {
         "7: attribute width \"44mmx\": unknown unit \"mmx\"; ignored"}},
       // rotate(45) about 50 50; scale(2) in style doubles a 20 mm square; a style sheet's
       // transform wins over the attribute; rotate(0.5turn) about the centre of the viewport;
-      // rotate(90) about its bottom right corner.
+      // rotate(90) about its bottom right corner; rotate(90deg) about the centre of the
+      // rect's own box (transform-box: fill-box).
       {"transforms_css.svg",
-       "page width=100.000 height=100.000 mm, 5 selected items\n"
+       "page width=100.000 height=100.000 mm, 6 selected items\n"
        "path \"turned\" points=4 closed fill=rgb(0,0,0) stroke=none bounds(mm) left=35.858 top=64.142 width=28.284 height=28.284\n"
        "path \"doubled\" points=4 closed fill=rgb(0,0,0) stroke=none bounds(mm) left=20.000 top=80.000 width=40.000 height=40.000\n"
        "path \"moved\" points=4 closed fill=rgb(0,0,0) stroke=none bounds(mm) left=75.000 top=90.000 width=10.000 height=10.000\n"
        "path \"centred\" points=4 closed fill=rgb(0,0,0) stroke=none bounds(mm) left=90.000 top=10.000 width=10.000 height=10.000\n"
-       "path \"corner\" points=4 closed fill=rgb(0,0,0) stroke=none bounds(mm) left=195.000 top=100.000 width=5.000 height=10.000\n",
+       "path \"corner\" points=4 closed fill=rgb(0,0,0) stroke=none bounds(mm) left=195.000 top=100.000 width=5.000 height=10.000\n"
+       "path \"spun\" points=4 closed fill=rgb(0,0,0) stroke=none bounds(mm) left=65.000 top=45.000 width=10.000 height=20.000\n",
        {}},
       // Markup and text from internal entities, the namespace too; an external entity is
       // never read.

@@ -9,6 +9,7 @@
 #include <QTimer>
 #include <QtTest/QTest>
 #include <chrono>
+#include <memory>
 
 #include "platform/IniFile.h"
 #include "tests/platform/TestFolder.h"
@@ -96,6 +97,14 @@ TEST_F(TGridFixture, EditorKeysAcceptDiscardAndFilter) {
   EXPECT_EQ(Grid.GI("count"), 42);
   EXPECT_EQ(Grid.SelectedVariable(), Grid.GV("gap"));
 
+  // Tab moves the focus on, which ends the edit accepting.
+  Select("name");
+  Grid.BeginEdit();
+  QTest::keyClicks(Grid.InplaceEdit(), QStringLiteral("banner"));
+  QTest::keyClick(Grid.InplaceEdit(), Qt::Key_Tab);
+  EXPECT_FALSE(Grid.Editing());
+  EXPECT_EQ(Grid.GetValue("name", ""), "banner");
+
   Select("note");
   Grid.BeginEdit();
   ASSERT_TRUE(Grid.InplaceMemo()->isVisible());
@@ -103,6 +112,18 @@ TEST_F(TGridFixture, EditorKeysAcceptDiscardAndFilter) {
   QTest::keyClicks(Grid.InplaceMemo(), QStringLiteral("three"));
   QTest::keyClick(Grid.InplaceMemo(), Qt::Key_Return, Qt::ControlModifier);
   EXPECT_EQ(Grid.GetValue("note", ""), "one\r\ntwo\r\nthree");
+}
+
+TEST(PMProjectManagerLifeTest, DestroyedWhileEditing) {
+  auto grid = std::make_unique<TPMProjectManager>();
+  grid->Categories().AddCategory("C")->Variables().AddVar("name", "Name", "x", pmdtString);
+  grid->show();
+  grid->SetSelectedRow(1);
+  grid->BeginEdit();
+  ASSERT_TRUE(grid->Editing());
+  grid->InplaceEdit()->setFocus();
+  grid.reset();
+  QApplication::processEvents();
 }
 
 TEST_F(TGridFixture, EnumEditorWritesEachChoiceAtOnce) {

@@ -15,6 +15,8 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
+#include <QPainter>
+#include <QSet>
 #include <QTimer>
 #include <QTreeWidget>
 #include <filesystem>
@@ -22,9 +24,11 @@
 #include <functional>
 
 #include "geometry/NumberRules.h"
+#include "host/CollectorForm.h"
 #include "platform/VexaRoot.h"
 #include "plot/PlotAdvForm.h"
 #include "plot/PlotForm.h"
+#include "plot/PlotPersist.h"
 #include "plot/PlotPreviewDraw.h"
 #include "svghost/SvgDocument.h"
 #include "tests/support/ProgramRun.h"
@@ -54,6 +58,7 @@ class PlotWindow : public ::testing::Test {
     PlotParams = TParameters{};
   }
   void TearDown() override {
+    SetHostApplication(nullptr);
     svg::ServeApplication(nullptr);
     SetDialogBackend(std::make_shared<TConsoleDialogs>());
     fs::remove_all(Root);
@@ -71,6 +76,7 @@ class PlotWindow : public ::testing::Test {
     auto app = std::make_shared<svg::TSvgApplication>();
     app->SetActiveDocument(Doc);
     svg::ServeApplication(app);
+    SetHostApplication(nullptr);  // the collection finds the new server, not the last one
   }
   // Runs act on the plot window once it is the modal window, then lets the modal loop end; every
   // modal window still open after the deadline is closed, so a fault fails instead of hanging.
@@ -205,6 +211,8 @@ TEST_F(PlotWindow, PlotCommandCutsTheJobAsTheBatchCutDoes) {
       [&](TRivoFm4& w) {
         rows = w.ListColor->topLevelItemCount();
         width = w.SizeW->Value();
+        // A selection changed after the collection does not change the job.
+        EXPECT_TRUE(Doc->SelectIds({"dot"}));
         w.ButtonPLOT->click();
       },
       acted);
@@ -230,8 +238,8 @@ TEST_F(PlotWindow, DraggingAndTheKnifeWay) {
   TRivoFm4 w;
   w.SetupPlotWindow({});
   w.FillColorList();
+  w.CanDraw = 17;
   w.show();
-  w.RefreshPreview();
   const double k = w.Sheet.KOEFF;
   ASSERT_GT(k, 0);
   // Dragging right by 20 pixels without rotation moves the job right; "no" is chosen.
@@ -257,6 +265,140 @@ TEST_F(PlotWindow, DraggingAndTheKnifeWay) {
   EXPECT_GT(countKnife(), 10);
   EXPECT_FALSE(PlotRunBusy);
   EXPECT_EQ(w.ProgressBar1->value(), 0);
+  // The preview geometry put back equals a new preview flattening.
+  const TCMXRecords after = PlotJob;
+  FlattenRecords(4, 0, false, -1);
+  UpdatePointRects();
+  for (std::int32_t i = 1; i <= PlotJob.SbpCount; ++i) {
+    const TCMXOneRecord& a = after.Sbp[static_cast<std::size_t>(i)];
+    const TCMXOneRecord& b = PlotJob.Sbp[static_cast<std::size_t>(i)];
+    ASSERT_EQ(a.PointCount, b.PointCount) << i;
+    for (std::size_t j = 0; j < a.Point.size(); ++j) ASSERT_TRUE(a.Point[j].X == b.Point[j].X && a.Point[j].Y == b.Point[j].Y);
+    EXPECT_EQ(a.PointRect.Left, b.PointRect.Left);
+    EXPECT_EQ(a.PointRect.Top, b.PointRect.Top);
+  }
+}
+
+TEST_F(PlotWindow, DragFrameAndSheetOnAnyDevice) {
+  Open(DataDir / "cut_sign.svg");
+  ASSERT_TRUE(StartPlotJob());
+  TSheetInput in;
+  in.MediaWidth = 200;
+  in.MediaHeight = 100;
+  in.X = 3;
+  for (const bool dragging : {true, false}) {
+    in.Dragging = dragging;
+    TSheetState direct, drawn;
+    direct.FDrawRect = drawn.FDrawRect = EnabledGroupsRect(ColorOrder);
+    QImage a(300, 200, QImage::Format_RGB32);
+    QImage b(300, 200, QImage::Format_RGB32);
+    {
+      QPainter p(&a);
+      DrawPreviewSheet(p, a.size(), in, direct);
+    }
+    {
+      QPainter p(&b);
+      p.setClipRect(QRect(0, 0, 300, 200));  // a clip sends everything through the painter
+      DrawPreviewSheet(p, b.size(), in, drawn);
+    }
+    EXPECT_EQ(a, b) << "dragging " << dragging;
+  }
+  // No colour group enabled: the media, its shadow, the origin marker and nothing else.
+  for (auto& g : ColorOrder.Item) g.Enable = false;
+  QImage c(300, 200, QImage::Format_RGB32);
+  TSheetState state;
+  {
+    QPainter p(&c);
+    DrawPreviewSheet(p, c.size(), in, state);
+  }
+  QSet<QRgb> colours;
+  for (int y = 0; y < c.height(); ++y)
+    for (int x = 0; x < c.width(); ++x) colours.insert(c.pixel(x, y));
+  EXPECT_EQ(colours.size(), 5);
+  EXPECT_TRUE(colours.contains(qRgb(255, 0, 0)));
+  EXPECT_TRUE(colours.contains(qRgb(255, 255, 255)));
+  EXPECT_TRUE(colours.contains(qRgb(128, 128, 128)));
+}
+
+TEST_F(PlotWindow, KeysCheckBeforeCutAndCloseAfterCutting) {
+  Write("DARED4.ini", "[FILE]\nHPGLDEV=,\nRotateAxis=1\n");
+  Write("RIVOPROFILESR4.ini", "[Check]\nCheckMedia=1\n");
+  Open(DataDir / "cut_square.svg");
+  ASSERT_TRUE(StartPlotJob());
+  std::vector<std::pair<std::int64_t, std::int64_t>> frames;
+  int sent = 0;
+  PlotOutputChannels().TraceJobFrame = [&](const std::string&, std::int64_t w, std::int64_t h, bool, bool) {
+    frames.emplace_back(w, h);
+  };
+  PlotOutputChannels().SendPlt = [&](const std::string&, TPltJobFile&) { ++sent; };
+  TRivoFm4 w;
+  w.SetupPlotWindow({});
+  w.FillColorList();
+  w.show();
+  // The R and Z keys: roll-down by the field's whole millimetres, and the origin.
+  w.RollDownValue->SetValue(10.7);
+  QTest::keyClick(w.PositionDX, Qt::Key_R);
+  EXPECT_EQ(test::ReadWholeFile(Root / "temp" / "temp.plt"), "IN;;PU400,0;\r\n");
+  QTest::keyClick(w.PageControl1, Qt::Key_Z);
+  EXPECT_EQ(test::ReadWholeFile(Root / "temp" / "temp.plt"), "IN;;PU0,0;\r\n");
+  // Typing into the plotter list is discarded.
+  QTest::keyClick(w.PrinterName, 'x');
+  EXPECT_EQ(w.PrinterName->currentText(), QStringLiteral("FILE"));
+  // Check before cut: the frame tour, then "Continue?"; No ends without cutting, and the window
+  // closes as "Close after cutting" says.
+  Dialogs->MessageAnswers = {mrNo, mrYes};
+  w.PositionDX->SetValue(5);
+  QTest::keyClick(w.PrinterName, Qt::Key_Return);  // Enter runs Print/Cut
+  ASSERT_EQ(frames.size(), 1u);
+  EXPECT_EQ(frames[0].first, 100000 + 50000);
+  EXPECT_EQ(sent, 0);
+  EXPECT_FALSE(w.isVisible());
+  EXPECT_EQ(w.result(), QDialog::Accepted);
+  w.show();
+  w.CloseAfterPrint->setChecked(false);
+  w.ButtonPLOT->click();
+  EXPECT_EQ(sent, 1);
+  EXPECT_TRUE(w.isVisible());
+  ASSERT_EQ(Dialogs->Calls.size(), 2u);
+  EXPECT_EQ(Dialogs->Calls[0].Text, "Continue?");
+  ResetPlotOutputChannels();
+}
+
+TEST_F(PlotWindow, PlotControlStatesByExactClass) {
+  QWidget page;
+  auto* text = new QLineEdit(QStringLiteral("kept"), &page);
+  text->setObjectName(QStringLiteral("Text"));
+  auto* number = new TVexaNumericEdit(&page);
+  number->setObjectName(QStringLiteral("Number"));
+  number->SetValueType(vtFloat);
+  number->SetMinValue(0);
+  number->SetMaxValue(5);
+  auto* group = new QGroupBox(&page);
+  auto* box = new QCheckBox(group);
+  box->setObjectName(QStringLiteral("Box"));
+  auto* combo = new QComboBox(group);
+  combo->setObjectName(QStringLiteral("Combo"));
+  combo->addItems({QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")});
+  auto* skipped = new QComboBox(group);
+  skipped->setObjectName(QStringLiteral("Skipped"));
+  skipped->addItems({QStringLiteral("a"), QStringLiteral("b")});
+  skipped->setProperty(ControlTagProperty, -2147483647LL);
+  const std::string file = (Root / "ini" / "state.ini").string();
+  std::ofstream(file) << "[S]\nNumber=7.5\nBox=1\nCombo=9\nSkipped=1\n";
+  PersistPlotControls(&page, file, "S", false);
+  EXPECT_EQ(text->text(), QStringLiteral("kept"));  // missing key: the current state
+  EXPECT_EQ(number->Value(), 5);                    // the edit clamps
+  EXPECT_TRUE(box->isChecked());
+  EXPECT_EQ(combo->currentIndex(), 0);  // not one of the items
+  EXPECT_EQ(skipped->currentIndex(), 0);
+  std::ofstream(file) << "[S]\nCombo=2.5\n";
+  combo->setCurrentIndex(1);
+  PersistPlotControls(&page, file, "S", false);
+  EXPECT_EQ(combo->currentIndex(), 1);  // not a whole number: the current index
+  PersistPlotControls(&page, file, "S", true);
+  const std::string saved = test::ReadWholeFile(file);
+  for (const char* line : {"Text=kept", "Number=5", "Box=1", "Combo=1"}) EXPECT_NE(saved.find(line), std::string::npos) << line;
+  EXPECT_EQ(saved.find("Skipped"), std::string::npos);
 }
 
 TEST_F(PlotWindow, OptionsWindow) {
