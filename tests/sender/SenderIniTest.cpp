@@ -22,16 +22,11 @@ namespace {
 
 namespace fs = std::filesystem;
 using lintel::TSenderIni;
+using vexa::test::Entries;
 using vexa::test::ReadAll;
 using vexa::test::TStartedProgram;
 using vexa::test::TTestFolder;
 using vexa::test::WriteAll;
-
-std::set<std::string> Entries(const std::string& folder) {
-  std::set<std::string> names;
-  for (const auto& e : fs::directory_iterator(folder)) names.insert(e.path().filename().string());
-  return names;
-}
 
 TEST(SenderSettings, ConcurrentWritersQueue) {
   TTestFolder dir;
