@@ -92,8 +92,9 @@ TTime2026Fm::TTime2026Fm(QWidget* parent) : TVexaForm(parent) {
   layout->setSpacing(0);
   layout->addWidget(Presets);
   layout->addWidget(Options, 1);
+  // The bar ends 40 pixels above the bottom edge: 5 + the 30-pixel buttons + 5.
   layout->addWidget(ProgressBar1);
-  layout->addSpacing(2);
+  layout->addSpacing(5);
   auto* buttons = new QHBoxLayout;
   buttons->setContentsMargins(4, 0, 4, 0);
   buttons->addWidget(Button1);

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QLayout>
 #include <QComboBox>
 #include <QProgressBar>
 #include <QPushButton>
@@ -74,6 +75,10 @@ TEST(TimeWindow, GridHoldsEveryOptionWithItsDefaultsAndLimits) {
   EXPECT_TRUE(g.GV("etLUD")->Visible());
   EXPECT_EQ(window.Button1->text(), QStringLiteral("Update"));
   EXPECT_EQ(window.CloseButton->text(), QStringLiteral("Close"));
+  window.layout()->activate();
+  EXPECT_EQ(window.ProgressBar1->height(), 8);
+  EXPECT_EQ(window.height() - window.ProgressBar1->geometry().bottom() - 1, 40) << "40 pixels above the bottom edge";
+  EXPECT_EQ(window.CloseButton->size(), QSize(112, 30));
 }
 
 TEST(TimeWindow, CommandShowsTheEstimateWithoutWaitingAndReusesItsWindow) {
