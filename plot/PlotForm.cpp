@@ -289,7 +289,8 @@ void TRivoFm4::BuildBottom() {
   ButtonPLOT = Button(this, "ButtonPLOT", "Print/Cut", 370, 338, 90);
   ButtonPLOT->setDefault(true);
   ButtonClose = Button(this, "ButtonClose", "Close", 466, 338, 74);
-  GBPreview = Place(new QGroupBox(this), "GBPreview", 556, 8, 320, 370);
+  // A plain panel: the sheet fills its top, the knife way buttons sit below it.
+  GBPreview = Place(new QFrame(this), "GBPreview", 556, 8, 320, 370);
   PreviewSheet = Place(new TSheetImage(GBPreview), "PreviewSheet", 0, 0, 320, 320);
   DrawHH = Button(GBPreview, "DrawHH", "Knife way", 0, 330, 110);
   SpeedButton1 = Place(new QToolButton(GBPreview), "SpeedButton1", 116, 330, 28, 28);
