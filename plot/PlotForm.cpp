@@ -730,21 +730,23 @@ void TRivoFm4::changeEvent(QEvent* event) {
 bool TRivoFm4::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() != QEvent::KeyPress) return QDialog::eventFilter(watched, event);
   auto* key = static_cast<QKeyEvent*>(event);
+  // The window sees the keys first, so R and Z act whichever control has the focus; the
+  // physical key, whatever the layout (platforms without scan codes give the key itself).
+  if (!(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
+    const quint32 scan = key->nativeScanCode();
+    const bool r = scan != 0 ? scan == kScanCodeR : key->key() == Qt::Key_R;
+    const bool z = scan != 0 ? scan == kScanCodeZ : key->key() == Qt::Key_Z;
+    if (r || z) {
+      ServiceJob(r);
+      return true;
+    }
+  }
   if (watched == PrinterName) {
     if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
       PrintCutClick();
       return true;
     }
     if (!key->text().isEmpty() && key->text().at(0).isPrint()) return true;
-  }
-  if (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) return QDialog::eventFilter(watched, event);
-  // The physical key, whatever the layout; platforms without scan codes give the key itself.
-  const quint32 scan = key->nativeScanCode();
-  const bool r = scan != 0 ? scan == kScanCodeR : key->key() == Qt::Key_R;
-  const bool z = scan != 0 ? scan == kScanCodeZ : key->key() == Qt::Key_Z;
-  if (r || z) {
-    ServiceJob(r);
-    return true;
   }
   return QDialog::eventFilter(watched, event);
 }

@@ -390,6 +390,11 @@ TEST_F(PlotWindow, KeysCheckBeforeCutAndCloseAfterCutting) {
   EXPECT_EQ(test::ReadWholeFile(Root / "temp" / "temp.plt"), "IN;;PU400,0;\r\n");
   QTest::keyClick(w.PageControl1, Qt::Key_Z);
   EXPECT_EQ(test::ReadWholeFile(Root / "temp" / "temp.plt"), "IN;;PU0,0;\r\n");
+  // They act in the plotter list too, which has the focus when the window opens.
+  QTest::keyClick(w.PrinterName, Qt::Key_R);
+  EXPECT_EQ(test::ReadWholeFile(Root / "temp" / "temp.plt"), "IN;;PU400,0;\r\n");
+  QTest::keyClick(w.PrinterName, Qt::Key_Z);
+  EXPECT_EQ(test::ReadWholeFile(Root / "temp" / "temp.plt"), "IN;;PU0,0;\r\n");
   // Typing into the plotter list is discarded.
   QTest::keyClick(w.PrinterName, 'x');
   EXPECT_EQ(w.PrinterName->currentText(), QStringLiteral("FILE"));
