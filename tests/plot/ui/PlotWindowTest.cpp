@@ -33,6 +33,7 @@
 #include "svghost/SvgDocument.h"
 #include "tests/support/ProgramRun.h"
 #include "ui/VexaDialogs.h"
+#include "ui/VexaForm.h"
 #include "ui/VexaNumericEdit.h"
 
 namespace fs = std::filesystem;
@@ -41,6 +42,11 @@ namespace vexa {
 namespace {
 
 const fs::path DataDir = fs::path(VEXA_TEST_DATA_DIR) / "plot";
+
+// A tool window built on the framework's window class.
+class TToolWindow : public TVexaForm {
+  Q_OBJECT
+};
 
 class PlotWindow : public ::testing::Test {
  protected:
@@ -453,6 +459,18 @@ TEST_F(PlotWindow, PlotControlStatesByExactClass) {
   const std::string saved = test::ReadWholeFile(file);
   for (const char* line : {"Text=kept", "Number=5", "Box=1", "Combo=1"}) EXPECT_NE(saved.find(line), std::string::npos) << line;
   EXPECT_EQ(saved.find("Skipped"), std::string::npos);
+  // A window passes the visit on only when it derives directly from the plain window class.
+  std::ofstream(file) << "[S]\nBox=1\n";
+  TToolWindow tool;
+  auto* toolBox = new QCheckBox(&tool);
+  toolBox->setObjectName(QStringLiteral("Box"));
+  PersistPlotControls(&tool, file, "S", false);
+  EXPECT_FALSE(toolBox->isChecked());
+  QDialog plain;
+  auto* plainBox = new QCheckBox(&plain);
+  plainBox->setObjectName(QStringLiteral("Box"));
+  PersistPlotControls(&plain, file, "S", false);
+  EXPECT_TRUE(plainBox->isChecked());
 }
 
 TEST_F(PlotWindow, OptionsWindow) {
@@ -491,3 +509,5 @@ TEST_F(PlotWindow, OptionsWindow) {
 
 }  // namespace
 }  // namespace vexa
+
+#include "PlotWindowTest.moc"
