@@ -511,7 +511,8 @@ void TPMProjectManager::mouseMoveEvent(QMouseEvent* event) {
     FHotRow = row;
     viewport()->update();
   }
-  if (FPressedRow >= 0 && (row != FPressedRow || pos.x() <= SplitterPos())) {
+  const TPMVariable* pressed = VariableOfRow(FPressedRow);
+  if (FPressedRow >= 0 && (row != FPressedRow || pos.x() <= (pressed && pressed->ShowCaption() ? SplitterPos() : 0))) {
     FPressedRow = -1;
     viewport()->update();
   }
