@@ -297,6 +297,24 @@ TEST_F(TGridFixture, PaintsEveryTypeAtEveryScale) {
   EXPECT_DOUBLE_EQ(Grid.ScaleFactor(), 1.5);
 }
 
+// The grid's metrics are rounded like the sizes the platform scales with it.
+TEST(PMProjectManagerScaleTest, MetricsAreRounded) {
+  const struct {
+    int M, D;
+    int Row, Category, Indent, Splitter;
+  } cases[] = {{115, 100, 23, 28, 21, 184}, {125, 100, 25, 30, 22, 200}, {175, 100, 35, 42, 32, 280}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.M);
+    TPMProjectManager grid;
+    grid.resize(600, 300);
+    grid.ChangeScale(c.M, c.D);
+    EXPECT_EQ(grid.RowHeight(), c.Row);
+    EXPECT_EQ(grid.CategoryHeight(), c.Category);
+    EXPECT_EQ(grid.Indent(), c.Indent);
+    EXPECT_EQ(grid.SplitterPos(), c.Splitter);
+  }
+}
+
 TEST_F(TGridFixture, ControlStateThroughPersistControls) {
   test::TTestFolder dir;
   SetScaleFactor(150);
@@ -363,7 +381,7 @@ TEST(PMProjectManagerFormTest, TheWindowSetsRowHeightMinimumSizeAndScale) {
   LoadWindowSettings();
   ResetPlacementMode();
   TGridFm window;
-  EXPECT_EQ(window.Grid->RowHeight(), 37);  // 25 at 150 %
+  EXPECT_EQ(window.Grid->RowHeight(), 38);  // 25 at 150 %
   EXPECT_DOUBLE_EQ(window.Grid->ScaleFactor(), 1.5);
   EXPECT_GE(window.minimumWidth(), 300);  // 220 and 200 at 150 %
   EXPECT_GE(window.minimumHeight(), 300);
