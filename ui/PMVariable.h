@@ -196,6 +196,10 @@ class TPMVariable {
   const TPMImageList* Images() const { return FImages; }
   void SetImages(const TPMImageList* v) { Set(FImages, v); }
 
+  // The grid's INI operations limited to this variable (nothing without a grid).
+  void SaveVariablesToIni(const std::string& fileName, const std::string& section);
+  void LoadVariablesFromIni(const std::string& fileName, const std::string& section);
+
   // The owning category, or none.
   TPMCategory* Category() const;
   // The owning grid, or none.
