@@ -48,10 +48,7 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   const QString out = QString::fromLocal8Bit(argv[1]);
   const QString scale = QString::fromLocal8Bit(argv[2]);
-  EnsureWorkingFolders();
-  SetScaleFactor(std::atoi(argv[2]));
-  LoadMessageTable();
-  SetDialogBackend(std::make_shared<TConsoleDialogs>());
+  screens::PrepareScreens(argv[2]);
 
   svg::TSvgLoadResult loaded;
   auto document = svg::TSvgDocument::Open(VEXA_EXAMPLE_SIGN, loaded);

@@ -466,6 +466,17 @@ TEST_F(CutCommand, TheJobFileIsSavedThroughALinkAndNeverOverAProtectedOne) {
   EXPECT_EQ(std::distance(fs::directory_iterator(root.Path() / "temp"), fs::directory_iterator()), 1);
 }
 
+// A copy never replaces a pipe or a device named as its file.
+TEST_F(CutCommand, ACopyNeverReplacesAPipe) {
+  const TRoot root;
+  const fs::path pipe = root.Path() / "pipe.plt";
+  ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+  const TRun r = root.Run({"cut", Doc("cut_square.svg"), "--plotter", "FILE", "--profile", "Plain", "--out", pipe.string()});
+  EXPECT_NE(r.Code, 0);
+  EXPECT_NE(r.Err.find("cannot write the copy " + pipe.string()), std::string::npos) << r.Err;
+  EXPECT_TRUE(fs::is_fifo(pipe));
+}
+
 // The job folders under temp, by name.
 std::vector<std::string> JobFolders(const fs::path& root) {
   std::vector<std::string> names;
