@@ -84,7 +84,8 @@ void TPMProjectManager::ChangeScale(int m, int d) {
   SetScaleFactorValue(std::max(0.01, ScaleFactor() * m / d));
   TPMGridModel::SetSplitterPos(std::max(FSplitterMin, mul(SplitterPos())));
   const int width = std::max(ClientWidth(), 32);
-  if (SplitterPos() > width - Scaled(16)) TPMGridModel::SetSplitterPos(std::max(FSplitterMin, width - Scaled(16)));
+  if (FLaidOut && SplitterPos() > width - Scaled(16))
+    TPMGridModel::SetSplitterPos(std::max(FSplitterMin, width - Scaled(16)));
   EndEdit(true);
   EndUpdate();
 }
@@ -99,7 +100,7 @@ void TPMProjectManager::PersistState(TPersistMode mode, TCustomIniFile& ini, con
 
 void TPMProjectManager::SetSplitterPos(std::int32_t v) {
   const int width = std::max(ClientWidth(), 32);
-  v = std::clamp(v, FSplitterMin, std::max(FSplitterMin, width - FSplitterMin));
+  v = FLaidOut ? std::clamp(v, FSplitterMin, std::max(FSplitterMin, width - FSplitterMin)) : std::max(v, FSplitterMin);
   if (v == SplitterPos()) return;
   EndEdit(true);
   TPMGridModel::SetSplitterPos(v);
@@ -579,6 +580,7 @@ bool TPMProjectManager::viewportEvent(QEvent* event) {
 
 void TPMProjectManager::resizeEvent(QResizeEvent* event) {
   QAbstractScrollArea::resizeEvent(event);
+  FLaidOut = true;
   EndEdit(true);
   SetSplitterPos(SplitterPos());
   UpdateScrollBar();

@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QColorDialog>
 #include <QTimer>
+#include <QVBoxLayout>
 #include <QtTest/QTest>
 #include <chrono>
 #include <memory>
@@ -350,6 +351,39 @@ TEST_F(TGridFixture, ControlStateThroughPersistControls) {
   EXPECT_EQ(Grid.SplitterPos(), 160);
   PersistControls(&Grid, pmLoad, file, "Missing");
   EXPECT_EQ(Grid.SplitterPos(), 160);
+}
+
+// A window laid out only when shown: a splitter set or loaded before keeps its value, and the
+// width limit applies once the grid has its size.
+TEST(PMProjectManagerLayout, SplitterSetOrLoadedBeforeTheFirstShowSurvives) {
+  test::TTestFolder dir;
+  const std::string file = dir / "state.ini";
+  TIniFile(file).WriteInteger("Form", "OptionsSplitterPos", 250);
+  const auto open = [](TPMProjectManager*& grid) {
+    auto window = std::make_unique<QWidget>();
+    grid = new TPMProjectManager(window.get());
+    grid->setObjectName(QStringLiteral("Options"));
+    grid->Categories().AddCategory("Main")->Variables().AddVar("gap", "Gap", "1", pmdtFloat);
+    (new QVBoxLayout(window.get()))->addWidget(grid);
+    window->resize(400, 300);
+    return window;
+  };
+  TPMProjectManager* grid = nullptr;
+  auto window = open(grid);
+  grid->SetSplitterPos(220);
+  EXPECT_EQ(grid->SplitterPos(), 220);
+  PersistControls(window.get(), pmLoad, file, "Form");
+  EXPECT_EQ(grid->SplitterPos(), 250);
+  window->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+  EXPECT_EQ(grid->SplitterPos(), 250);
+
+  TIniFile(file).WriteInteger("Form", "OptionsSplitterPos", 5000);
+  auto wide = open(grid);
+  PersistControls(wide.get(), pmLoad, file, "Form");
+  wide->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(wide.get()));
+  EXPECT_EQ(grid->SplitterPos(), grid->viewport()->width() - grid->SplitterMin()) << "limited once laid out";
 }
 
 }  // namespace
