@@ -13,6 +13,7 @@
 #include <cmath>
 #include <limits>
 
+#include "geometry/NumberRules.h"
 #include "platform/NumberText.h"
 #include "ui/PMInplaceEditors.h"
 
@@ -71,7 +72,10 @@ int TPMProjectManager::Scaled(int n) const {
 
 void TPMProjectManager::ChangeScale(int m, int d) {
   if (d <= 0 || m <= 0) return;
-  const auto mul = [&](int v) { return std::max(1, static_cast<int>(static_cast<long long>(v) * m / d)); };
+  // Rounded like the sizes and positions the platform scales with the grid.
+  const auto mul = [&](int v) {
+    return static_cast<int>(std::clamp<std::int64_t>(Round(static_cast<double>(v) * m / d), 1, 1 << 24));
+  };
   BeginUpdate();
   SetRowHeight(mul(RowHeight()));
   SetCategoryHeight(mul(CategoryHeight()));
@@ -512,7 +516,8 @@ void TPMProjectManager::mouseMoveEvent(QMouseEvent* event) {
     FHotRow = row;
     viewport()->update();
   }
-  if (FPressedRow >= 0 && (row != FPressedRow || pos.x() <= SplitterPos())) {
+  const TPMVariable* pressed = VariableOfRow(FPressedRow);
+  if (FPressedRow >= 0 && (row != FPressedRow || pos.x() <= (pressed && pressed->ShowCaption() ? SplitterPos() : 0))) {
     FPressedRow = -1;
     viewport()->update();
   }
