@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStyle>
@@ -109,6 +110,26 @@ TPlotProgressEvent BarProgress(QProgressBar* bar) {
     last->restart();
   };
 }
+
+// While a run lets pending events through, the given controls take no input: a plotter,
+// profile or layout change there would reload the parameters under the run.
+class TRunInputLock {
+ public:
+  explicit TRunInputLock(std::initializer_list<QWidget*> widgets)
+      : FWidgets(widgets), FFocus(QApplication::focusWidget()) {
+    for (QWidget* w : FWidgets) w->setEnabled(false);
+  }
+  ~TRunInputLock() {
+    for (QWidget* w : FWidgets) w->setEnabled(true);
+    if (FFocus) FFocus->setFocus();
+  }
+  TRunInputLock(const TRunInputLock&) = delete;
+  TRunInputLock& operator=(const TRunInputLock&) = delete;
+
+ private:
+  std::vector<QWidget*> FWidgets;
+  QPointer<QWidget> FFocus;  // the focus goes back where the run found it
+};
 
 }  // namespace
 
@@ -640,7 +661,7 @@ void TRivoFm4::StoreUnitAndLog() {
 
 void TRivoFm4::ServiceJob(bool rollDown) {
   const std::string name = Plotter();
-  if (name.empty()) return;
+  if (name.empty() || PlotRunBusy) return;
   LoadPlotParameters(name, Profile());
   SendRollDown(name, rollDown ? static_cast<std::int32_t>(Trunc(RollDownValue->Value())) : 0,
                SaveToFile->isChecked());
@@ -666,6 +687,7 @@ void TRivoFm4::PrintCutClick() {
   options.RestorePreview = false;
   TJobGeometry preview = TakeJobGeometry();
   try {
+    const TRunInputLock lock{PageControl1, GBPreview, ButtonPrintPreview, ButtonPLOT};
     PrintCut(plotter, profile, LoadProfile(ProfileIniPath(), profile), SaveToFile->isChecked(), RunLayout(), options,
              BarProgress(ProgressBar1));
   } catch (const std::exception& e) {
@@ -692,6 +714,7 @@ void TRivoFm4::DrawKnifeWay(TSheetImage* image) {
   PlotParams.SaveToFile = SaveToFile->isChecked();
   TJobGeometry preview = TakeJobGeometry();
   try {
+    const TRunInputLock lock{PageControl1, GBPreview, ButtonPrintPreview, ButtonPLOT};
     if (PrepareKnifeWay(RunLayout(), BarProgress(ProgressBar1))) {
       const std::int32_t length = PlotParams.MediaHeightAuto ? Sheet.AutoMediaHeight : PlotParams.MediaHeight;
       QPainter painter(&image->Picture());

@@ -14,6 +14,8 @@
 #include <QListWidget>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTest>
 #include <QPainter>
 #include <QSet>
@@ -422,6 +424,42 @@ TEST_F(PlotWindow, KeysCheckBeforeCutAndCloseAfterCutting) {
   ASSERT_EQ(Dialogs->Calls.size(), 2u);
   EXPECT_EQ(Dialogs->Calls[0].Text, "Continue?");
   ResetPlotOutputChannels();
+}
+
+// While Print/Cut runs the window lets events through at its progress steps; a key or a click
+// arriving then must not reload the parameters under the run (here: the crop-mark overrides).
+TEST_F(PlotWindow, ARunIsNotChangedByTheWindowMeanwhile) {
+  Write("DARED4.ini", "[FILE]\nHPGLDEV=,\nRotateAxis=1\n");
+  Write("RIVOPROFILESR4.ini", "[Crop]\nCropMarkCB=1\n[Plain]\nCropMarkCB=0\n");
+  Open(DataDir / "cut_sign.svg");
+  ASSERT_TRUE(StartPlotJob());
+  TRivoFm4 w;
+  w.SetupPlotWindow({});
+  w.FillColorList();
+  w.show();
+  w.CloseAfterPrint->setChecked(false);
+  w.ProfileName->setCurrentIndex(0);
+  w.ButtonPLOT->click();
+  const std::string alone = test::ReadWholeFile(Root / "temp" / "temp.plt");
+  ASSERT_NE(alone.find("EC0"), std::string::npos);
+  QCoreApplication::postEvent(w.PositionDX, new QKeyEvent(QEvent::KeyPress, Qt::Key_R, Qt::NoModifier, QStringLiteral("r")));
+  QTest::mouseClick(w.PageControl1->tabBar(), Qt::LeftButton, {}, w.PageControl1->tabBar()->tabRect(3).center());
+  bool duringRun = false;
+  QTimer::singleShot(0, [&] {
+    duringRun = PlotRunBusy;
+    QTest::keyClick(w.ProfileName, Qt::Key_Down);
+  });
+  w.ButtonPLOT->click();
+  EXPECT_TRUE(duringRun);
+  EXPECT_EQ(test::ReadWholeFile(Root / "temp" / "temp.plt"), alone);
+  EXPECT_EQ(w.ProfileName->currentIndex(), 0);
+  EXPECT_TRUE(w.PageControl1->isEnabled());
+  EXPECT_TRUE(w.ButtonPLOT->isEnabled());
+  // Enter in the plotter list runs Print/Cut; the list keeps the focus afterwards.
+  w.activateWindow();
+  w.PrinterName->setFocus();
+  QTest::keyClick(w.PrinterName, Qt::Key_Return);
+  EXPECT_TRUE(w.PrinterName->hasFocus());
 }
 
 TEST_F(PlotWindow, PlotControlStatesByExactClass) {
