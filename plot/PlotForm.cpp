@@ -289,7 +289,8 @@ void TRivoFm4::BuildBottom() {
   ButtonPLOT = Button(this, "ButtonPLOT", "Print/Cut", 370, 338, 90);
   ButtonPLOT->setDefault(true);
   ButtonClose = Button(this, "ButtonClose", "Close", 466, 338, 74);
-  GBPreview = Place(new QGroupBox(this), "GBPreview", 556, 8, 320, 370);
+  // A plain panel: the sheet fills its top, the knife way buttons sit below it.
+  GBPreview = Place(new QFrame(this), "GBPreview", 556, 8, 320, 370);
   PreviewSheet = Place(new TSheetImage(GBPreview), "PreviewSheet", 0, 0, 320, 320);
   DrawHH = Button(GBPreview, "DrawHH", "Knife way", 0, 330, 110);
   SpeedButton1 = Place(new QToolButton(GBPreview), "SpeedButton1", 116, 330, 28, 28);
@@ -729,21 +730,23 @@ void TRivoFm4::changeEvent(QEvent* event) {
 bool TRivoFm4::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() != QEvent::KeyPress) return QDialog::eventFilter(watched, event);
   auto* key = static_cast<QKeyEvent*>(event);
+  // The window sees the keys first, so R and Z act whichever control has the focus; the
+  // physical key, whatever the layout (platforms without scan codes give the key itself).
+  if (!(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
+    const quint32 scan = key->nativeScanCode();
+    const bool r = scan != 0 ? scan == kScanCodeR : key->key() == Qt::Key_R;
+    const bool z = scan != 0 ? scan == kScanCodeZ : key->key() == Qt::Key_Z;
+    if (r || z) {
+      ServiceJob(r);
+      return true;
+    }
+  }
   if (watched == PrinterName) {
     if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
       PrintCutClick();
       return true;
     }
     if (!key->text().isEmpty() && key->text().at(0).isPrint()) return true;
-  }
-  if (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) return QDialog::eventFilter(watched, event);
-  // The physical key, whatever the layout; platforms without scan codes give the key itself.
-  const quint32 scan = key->nativeScanCode();
-  const bool r = scan != 0 ? scan == kScanCodeR : key->key() == Qt::Key_R;
-  const bool z = scan != 0 ? scan == kScanCodeZ : key->key() == Qt::Key_Z;
-  if (r || z) {
-    ServiceJob(r);
-    return true;
   }
   return QDialog::eventFilter(watched, event);
 }

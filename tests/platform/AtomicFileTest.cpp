@@ -20,15 +20,10 @@ namespace vexa {
 namespace {
 
 namespace fs = std::filesystem;
+using test::Entries;
 using test::ReadAll;
 using test::TTestFolder;
 using test::WriteAll;
-
-std::set<std::string> Entries(const std::string& folder) {
-  std::set<std::string> names;
-  for (const auto& e : fs::directory_iterator(folder)) names.insert(e.path().filename().string());
-  return names;
-}
 
 bool Save(const std::string& target, const std::string& text) {
   TAtomicFile file(target);

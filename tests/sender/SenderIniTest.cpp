@@ -1,5 +1,5 @@
-// The sender's settings files written as every save of the product is: concurrent writers
-// queue, a killed writer leaves nothing, links are followed, protected files are kept.
+// The sender's own files written as every file of the product is: settings updates queue, a
+// killed writer leaves nothing, links are followed, protected files and pipes are kept.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "sender/SenderFiles.h"
 #include "sender/SenderIni.h"
 #include "tests/platform/TestFolder.h"
 #include "tests/support/ProgramRun.h"
@@ -21,16 +22,11 @@ namespace {
 
 namespace fs = std::filesystem;
 using lintel::TSenderIni;
+using vexa::test::Entries;
 using vexa::test::ReadAll;
 using vexa::test::TStartedProgram;
 using vexa::test::TTestFolder;
 using vexa::test::WriteAll;
-
-std::set<std::string> Entries(const std::string& folder) {
-  std::set<std::string> names;
-  for (const auto& e : fs::directory_iterator(folder)) names.insert(e.path().filename().string());
-  return names;
-}
 
 TEST(SenderSettings, ConcurrentWritersQueue) {
   TTestFolder dir;
@@ -111,6 +107,18 @@ TEST(SenderSettings, FilesThatAreNoRegularFilesAreNeitherReadNorReplaced) {
   EXPECT_TRUE(fs::is_fifo(dir / "ini/COM.ini"));
   EXPECT_EQ(fs::read_symlink(dir / "ini/COMc.ini"), "/dev/zero");
   EXPECT_EQ(Entries(dir / "ini"), (std::set<std::string>{"COM.ini", "COMc.ini"}));
+}
+
+// A pipe in place of the log neither holds the sender nor gets the rows.
+TEST(SenderLog, APipeInPlaceOfTheLogIsNotWritten) {
+  TTestFolder dir;
+  fs::create_directories(dir / "logs");
+  ASSERT_EQ(::mkfifo(lintel::SenderLogPath().c_str(), 0600), 0);
+  EXPECT_FALSE(lintel::AppendSenderLog("a failed transfer"));
+  EXPECT_TRUE(fs::is_fifo(lintel::SenderLogPath()));
+  fs::remove(lintel::SenderLogPath());
+  EXPECT_TRUE(lintel::AppendSenderLog("a failed transfer"));
+  EXPECT_NE(ReadAll(lintel::SenderLogPath()).find("  a failed transfer\n"), std::string::npos);
 }
 
 }  // namespace

@@ -209,6 +209,24 @@ TEST(TimeWindow, WithoutPresetsClosingWritesNoPresetSection) {
   EXPECT_EQ(TIniFile(TimeCostConfigFile()).ReadInteger("Presets", "Selected", 5), -1);
 }
 
+TEST(TimeWindow, ACommandOnAnEmptySelectionStillReplacesTheList) {
+  TTime2026Fm* window = nullptr;
+  {
+    TServedDocument doc("est_square.svg");
+    TimeCostCommand();
+    window = TimeCostWindow();
+    ASSERT_NE(window, nullptr);
+    ASSERT_GT(window->Result().T_total, 0);
+  }
+  TServedDocument empty("est_empty.svg");
+  TimeCostCommand();
+  EXPECT_FALSE(window->Estimated());
+  window->Activated();
+  EXPECT_EQ(window->Result().T_total, 0) << "the old selection's results do not stay";
+  EXPECT_EQ(window->Options->GV("EditTime")->Caption(), "0h. 0m. 0s. ");
+  window->close();
+}
+
 TEST(TimeWindow, EmptySelectionShowsNoWindow) {
   TServedDocument doc("est_empty.svg");
   TTime2026Fm* before = TimeCostWindow();
