@@ -143,7 +143,7 @@ svg::TSvgDocument& TCommandContext::Document() {
   return *FDocument;
 }
 
-int RunCommandLine(const std::vector<std::string>& args) {
+int RunCommandLine(const std::vector<std::string>& args, std::unique_ptr<TCommandContext>* Kept) {
   if (args.empty()) {
     std::cerr << UsageText();
     return kExitUsage;
@@ -162,9 +162,10 @@ int RunCommandLine(const std::vector<std::string>& args) {
     if (!EnsureWorkingFolders()) {
       std::cerr << "vexa: cannot create the working folders under " << VexaRoot() << "\n";
     }
-    TCommandContext context;
-    const int code = command->Run(context, std::vector<std::string>(args.begin() + 1, args.end()));
+    auto context = std::make_unique<TCommandContext>();
+    const int code = command->Run(*context, std::vector<std::string>(args.begin() + 1, args.end()));
     svg::ServeApplication(nullptr);
+    if (Kept) *Kept = std::move(context);
     return code;
   } catch (const EUsageError& e) {
     svg::ServeApplication(nullptr);

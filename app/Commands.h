@@ -82,8 +82,10 @@ struct TCommand {
 const std::vector<TCommand>& Commands();
 // The usage text listing every command.
 std::string UsageText();
-// Runs a whole command line (argv without the program name); returns the exit code.
-int RunCommandLine(const std::vector<std::string>& args);
+// Runs a whole command line (argv without the program name); returns the exit code. With Kept,
+// a command that ran to its end hands over its context (the document) instead of freeing it,
+// for a process that ends next and leaves the freeing to the operating system.
+int RunCommandLine(const std::vector<std::string>& args, std::unique_ptr<TCommandContext>* Kept = nullptr);
 
 // The commands, one source file each.
 int RunInfo(TCommandContext& context, std::vector<std::string> args);

@@ -1,4 +1,7 @@
 // The vexa program: the SVG document host and batch front end.
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -12,5 +15,12 @@ VEXA_DEFINE_AUTOMATION_SERVER()
 int main(int argc, char** argv) {
   vexa::SetDialogBackend(std::make_shared<vexa::TConsoleDialogs>(false));
   std::vector<std::string> args(argv + 1, argv + argc);
-  return vexa::RunCommandLine(args);
+  std::unique_ptr<vexa::TCommandContext> kept;
+  const int code = vexa::RunCommandLine(args, &kept);
+  // Every file is written and closed by now; freeing the document and the plot job piece by
+  // piece would only cost time that the operating system saves at once.
+  std::cout.flush();
+  std::cerr.flush();
+  std::fflush(nullptr);
+  std::_Exit(code);
 }

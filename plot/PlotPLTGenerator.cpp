@@ -39,7 +39,8 @@ inline std::int32_t Store32(std::int64_t v) {
 
 std::int64_t Scaled(std::int64_t v, double percent) { return Trunc(static_cast<double>(v) * percent / 100); }
 
-// The ordered records that exist; an index outside the job is skipped rather than read.
+// The ordered records that exist, in cut order; an index outside the job is skipped rather
+// than read.
 template <typename F>
 void ForEachOrdered(F&& f) {
   const std::int32_t count = std::min<std::int32_t>(CutOrder.Count, static_cast<std::int32_t>(CutOrder.Item.size()) - 1);
@@ -48,6 +49,12 @@ void ForEachOrdered(F&& f) {
     if (r < 1 || r > PlotJob.SbpCount || static_cast<std::size_t>(r) >= PlotJob.Sbp.size()) continue;
     f(PlotJob.Sbp[static_cast<std::size_t>(r)]);
   }
+}
+
+// The same records in storage order.
+template <typename F>
+void ForEachOrderedInStorage(F&& f) {
+  for (const std::int32_t r : OrderedInStorage()) f(PlotJob.Sbp[static_cast<std::size_t>(r)]);
 }
 
 // Points of a record that really exist.
@@ -62,6 +69,22 @@ void AppendInt(std::string& s, std::int64_t v) {
 }
 
 }  // namespace
+
+std::vector<std::int32_t> OrderedInStorage() {
+  const std::size_t records = std::min<std::size_t>(static_cast<std::size_t>(std::max(PlotJob.SbpCount, 0)) + 1,
+                                                    PlotJob.Sbp.size());
+  std::vector<std::int32_t> times(records, 0);
+  std::size_t total = 0;
+  ForEachOrdered([&](const TCMXOneRecord& rec) {
+    ++times[static_cast<std::size_t>(&rec - PlotJob.Sbp.data())];
+    ++total;
+  });
+  std::vector<std::int32_t> order;
+  order.reserve(total);
+  for (std::size_t r = 1; r < records; ++r)
+    for (std::int32_t t = 0; t < times[r]; ++t) order.push_back(static_cast<std::int32_t>(r));
+  return order;
+}
 
 TJobRect EmptyJobRect() { return TJobRect{2147483647, -2147483647, -2147483647, 2147483647}; }
 
@@ -99,7 +122,7 @@ double AngleDelta(double a, double b) {
 // ---------------------------------------------------------------------------------------------
 
 double ComputeJobRect() {
-  ForEachOrdered([](const TCMXOneRecord& rec) {
+  ForEachOrderedInStorage([](const TCMXOneRecord& rec) {
     const TCMXRect& b = rec.PointRect;
     JobRect.Left = std::min(JobRect.Left, b.Left);
     JobRect.Right = std::max(JobRect.Right, b.Right);
@@ -124,7 +147,7 @@ void NormalizeLayout() {
   const std::int64_t left = JobRect.Left;
   const std::int64_t right = JobRect.Right;
   const std::int64_t bottom = JobRect.Bottom;
-  ForEachOrdered([&](TCMXOneRecord& rec) {
+  ForEachOrderedInStorage([&](TCMXOneRecord& rec) {
     const std::size_t n = PointsOf(rec);
     for (std::size_t j = 0; j < n; ++j) {
       TPoint& p = rec.Point[j];
@@ -155,7 +178,7 @@ void PlaceOnMedia() {
   const std::int64_t right = empty ? 0 : JobRect.Right;
   const std::int64_t top = empty ? 0 : JobRect.Top;
   const bool rotate = PlotParams.RotateAxis;
-  ForEachOrdered([&](TCMXOneRecord& rec) {
+  ForEachOrderedInStorage([&](TCMXOneRecord& rec) {
     const std::size_t n = PointsOf(rec);
     for (std::size_t j = 0; j < n; ++j) {
       TPoint& p = rec.Point[j];
@@ -181,7 +204,7 @@ void PlaceOnMedia() {
 void ApplyScaleCompensation() {
   const double s = PlotParams.RotateAxis ? PlotParams.ScaleFactorY : PlotParams.ScaleFactorX;
   const double t = PlotParams.RotateAxis ? PlotParams.ScaleFactorX : PlotParams.ScaleFactorY;
-  ForEachOrdered([&](TCMXOneRecord& rec) {
+  ForEachOrderedInStorage([&](TCMXOneRecord& rec) {
     const std::size_t n = PointsOf(rec);
     for (std::size_t j = 0; j < n; ++j) {
       TPoint& p = rec.Point[j];

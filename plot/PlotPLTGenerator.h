@@ -264,6 +264,11 @@ class EPlotRangeError : public EVexaError {
   using EVexaError::EVexaError;
 };
 
+// The records of CutOrder that exist, in storage order, each as often as the order lists it: for
+// the passes that change or read every record on its own, where the order of the visits
+// changes nothing and walking the storage saves the cache misses of a sorted job.
+std::vector<std::int32_t> OrderedInStorage();
+
 // Grows JobRect by the PointRect of every ordered record; sets and returns JobArea (m2), 0 while
 // the rectangle holds no point.
 double ComputeJobRect();

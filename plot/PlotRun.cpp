@@ -123,9 +123,12 @@ bool RunPlotJob(const TPlotRunLayout& layout, const TPlotProgressEvent& OnProgre
   InitCutOrder();
   const std::int32_t count = CutOrder.Count;
   const double tolerance2 = PlotParams.CurveQualityVal * PlotParams.CurveQualityVal;
-  for (std::int32_t k = 1; k <= count; ++k) {
-    FlattenRecords(15, tolerance2, false, CutOrder.Item[static_cast<std::size_t>(k)]);
-    if (k % 10 == 1) Progress(OnProgress, Round(static_cast<double>(k) * 30 / count));
+  // Each record is flattened and thinned on its own, so they are visited in storage order.
+  const std::vector<std::int32_t> stored = OrderedInStorage();
+  std::int32_t k = 0;
+  for (const std::int32_t r : stored) {
+    FlattenRecords(15, tolerance2, false, r);
+    if (++k % 10 == 1) Progress(OnProgress, Round(static_cast<double>(k) * 30 / count));
   }
 
   UpdatePointRects();
@@ -141,9 +144,10 @@ bool RunPlotJob(const TPlotRunLayout& layout, const TPlotProgressEvent& OnProgre
     return false;
   }
 
-  for (std::int32_t k = 1; k <= count; ++k) {
-    SimplifyRecord(CutOrder.Item[static_cast<std::size_t>(k)], tolerance2);
-    if (k % 10 == 1) Progress(OnProgress, 30 + Round(static_cast<double>(k) * 30 / count));
+  k = 0;
+  for (const std::int32_t r : stored) {
+    SimplifyRecord(r, tolerance2);
+    if (++k % 10 == 1) Progress(OnProgress, 30 + Round(static_cast<double>(k) * 30 / count));
   }
 
   Progress(OnProgress, 60);
