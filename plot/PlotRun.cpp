@@ -1,11 +1,14 @@
 // The Plot/Cut command without its windows.
 #include "plot/PlotRun.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "geometry/NumberRules.h"
 #include "host/CollectorForm.h"
+#include "platform/ParallelFor.h"
 #include "plot/PlotOutput.h"
 #include "ui/VexaDialogs.h"
 
@@ -63,6 +66,18 @@ class TFlagGuard {
   bool& FFlag;
   bool FOld;
 };
+
+// Work(r) for every record of Records, several at a time, in blocks; after each block Done(k)
+// for its positions k (from 1), in order, on this thread (the windows' progress).
+template <typename W, typename D>
+void EachRecordInParallel(const std::vector<std::int32_t>& Records, W&& Work, D&& Done) {
+  constexpr std::size_t Block = 8192;
+  for (std::size_t first = 0; first < Records.size(); first += Block) {
+    const std::size_t n = std::min(Block, Records.size() - first);
+    ParallelFor(n, [&](std::size_t i) { Work(Records[first + i]); });
+    for (std::size_t i = 0; i < n; ++i) Done(static_cast<std::int32_t>(first + i + 1));
+  }
+}
 
 }  // namespace
 
@@ -125,11 +140,10 @@ bool RunPlotJob(const TPlotRunLayout& layout, const TPlotProgressEvent& OnProgre
   const double tolerance2 = PlotParams.CurveQualityVal * PlotParams.CurveQualityVal;
   // Each record is flattened and thinned on its own, so they are visited in storage order.
   const std::vector<std::int32_t> stored = OrderedInStorage();
-  std::int32_t k = 0;
-  for (const std::int32_t r : stored) {
-    FlattenRecords(15, tolerance2, false, r);
-    if (++k % 10 == 1) Progress(OnProgress, Round(static_cast<double>(k) * 30 / count));
-  }
+  EachRecordInParallel(stored, [tolerance2](std::int32_t r) { FlattenRecords(15, tolerance2, false, r); },
+                       [&](std::int32_t k) {
+                         if (k % 10 == 1) Progress(OnProgress, Round(static_cast<double>(k) * 30 / count));
+                       });
 
   UpdatePointRects();
   JobRect = EmptyJobRect();
@@ -144,11 +158,10 @@ bool RunPlotJob(const TPlotRunLayout& layout, const TPlotProgressEvent& OnProgre
     return false;
   }
 
-  k = 0;
-  for (const std::int32_t r : stored) {
-    SimplifyRecord(r, tolerance2);
-    if (++k % 10 == 1) Progress(OnProgress, 30 + Round(static_cast<double>(k) * 30 / count));
-  }
+  EachRecordInParallel(stored, [tolerance2](std::int32_t r) { SimplifyRecord(r, tolerance2); },
+                       [&](std::int32_t k) {
+                         if (k % 10 == 1) Progress(OnProgress, 30 + Round(static_cast<double>(k) * 30 / count));
+                       });
 
   Progress(OnProgress, 60);
   NormalizeLayout();
