@@ -1,9 +1,10 @@
-// bench_cut [--sizes N,N,...] [--work DIR] [--repeat R]: runs `vexa cut` on generated sign lettering of
+// bench_cut [--sizes N,N,...] [--work DIR] [--repeat R] [--vexa PROGRAM]: runs `vexa cut` on generated sign lettering of
 // 1 000, 10 000 and 100 000 glyph paths in every sorting and start-point mode and prints the
 // wall time and peak memory of each run (the child's ru_maxrss), beside the parse floor (the
 // file read at once, parsed in place by pugixml and every path's numbers scanned) and the host's
 // own open-and-walk (vexa info). With --repeat the fastest of R runs is shown. Run it under
-// taskset to measure on fewer cores: the children inherit the affinity.
+// taskset to measure on fewer cores: the children inherit the affinity. --vexa measures another
+// build of the program on the same files.
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -135,6 +136,7 @@ int main(int argc, char** argv) {
   std::vector<long> sizes = {1000, 10000, 100000};
   fs::path work = fs::temp_directory_path() / "vexa-bench-cut";
   int repeat = 1;
+  std::string vexa = VEXA_EXE;
   for (int i = 1; i + 1 < argc; i += 2) {
     const std::string opt = argv[i];
     if (opt == "--sizes") {
@@ -148,10 +150,12 @@ int main(int argc, char** argv) {
       }
     } else if (opt == "--work") {
       work = argv[i + 1];
+    } else if (opt == "--vexa") {
+      vexa = argv[i + 1];
     } else if (opt == "--repeat") {
       repeat = std::max(1, std::atoi(argv[i + 1]));
     } else {
-      std::fprintf(stderr, "Usage: bench_cut [--sizes N,N,...] [--work DIR] [--repeat R]\n");
+      std::fprintf(stderr, "Usage: bench_cut [--sizes N,N,...] [--work DIR] [--repeat R] [--vexa PROGRAM]\n");
       return 2;
     }
   }
@@ -196,11 +200,11 @@ int main(int argc, char** argv) {
       }
       return b;
     };
-    const TChild info = best({VEXA_EXE, "info", svg.string()});
+    const TChild info = best({vexa, "info", svg.string()});
     std::printf("  %-30s %8.3f s wall %8.3f s cpu %8.1f MB peak  %6.1f x floor\n", "vexa info (open and walk)",
                 info.Seconds, info.CpuSeconds, info.PeakMB, info.Seconds / parse);
     for (const TMode& m : modes) {
-      const TChild c = best({VEXA_EXE, "cut", svg.string(), "--plotter", "FILE", "--profile", m.Profile});
+      const TChild c = best({vexa, "cut", svg.string(), "--plotter", "FILE", "--profile", m.Profile});
       std::printf("  %-30s %8.3f s wall %8.3f s cpu %8.1f MB peak (%4.1f x SVG)  %6.1f x floor  %5.2f x info%s\n",
                   m.Name, c.Seconds, c.CpuSeconds, c.PeakMB, c.PeakMB * 1048576.0 / 1e6 / svgMB,
                   c.Seconds / parse, c.Seconds / info.Seconds, c.Code == 0 ? "" : "  (FAILED)");
