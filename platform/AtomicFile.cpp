@@ -1,14 +1,79 @@
 // Files written beside their target and renamed over it.
 #include "platform/AtomicFile.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 
 namespace vexa {
+
+namespace {
+
+constexpr std::string_view TempMark = ".vexa-";
+constexpr std::string_view TempEnd = ".tmp";
+
+std::string FolderOf(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// "<target>.vexa-<pid>-<n>.tmp", unique within this process.
+std::string TemporaryName(const std::string& target) {
+  static std::atomic<unsigned> counter{0};
+  return target + std::string(TempMark) + std::to_string(::getpid()) + "-" + std::to_string(counter++) +
+         std::string(TempEnd);
+}
+
+bool AllDigits(std::string_view s) {
+  if (s.empty()) return false;
+  for (char c : s)
+    if (c < '0' || c > '9') return false;
+  return true;
+}
+
+// The process that made a temporary file, from its name; 0 when the name is not one of ours.
+pid_t TemporaryOwner(std::string_view name) {
+  if (name.size() <= TempEnd.size() || name.substr(name.size() - TempEnd.size()) != TempEnd) return 0;
+  name.remove_suffix(TempEnd.size());
+  const std::size_t mark = name.rfind(TempMark);
+  if (mark == std::string_view::npos) return 0;
+  name.remove_prefix(mark + TempMark.size());
+  const std::size_t dash = name.find('-');
+  if (dash == std::string_view::npos || !AllDigits(name.substr(0, dash)) || !AllDigits(name.substr(dash + 1)) ||
+      dash > 9)
+    return 0;
+  return static_cast<pid_t>(std::stol(std::string(name.substr(0, dash))));
+}
+
+// Temporary files whose process has ended were left by a run that was killed.
+void RemoveStaleTemporaries(const std::string& folder) {
+  DIR* dir = ::opendir(folder.c_str());
+  if (!dir) return;
+  const pid_t self = ::getpid();
+  while (const dirent* e = ::readdir(dir)) {
+    const pid_t owner = TemporaryOwner(e->d_name);
+    if (owner <= 0 || owner == self || ::kill(owner, 0) == 0 || errno != ESRCH) continue;
+    struct stat st {};
+    if (::fstatat(::dirfd(dir), e->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode))
+      ::unlinkat(::dirfd(dir), e->d_name, 0);
+  }
+  ::closedir(dir);
+}
+
+mode_t NewFileMode() {
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  return 0666 & ~mask;
+}
+
+}  // namespace
 
 bool WriteAll(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
@@ -22,24 +87,59 @@ bool WriteAll(int fd, std::string_view bytes) {
   return true;
 }
 
-TAtomicFile::TAtomicFile(std::string target) : FTarget(std::move(target)), FTemp(FTarget + ".XXXXXX") {
-  FFd = ::mkstemp(FTemp.data());
-  if (FFd < 0) {
-    FTemp.clear();
-    Failed(stCreate);
+std::string ResolveLinks(const std::string& path) {
+  std::string p = path;
+  for (int depth = 0; depth < 40; ++depth) {
+    struct stat st {};
+    if (::lstat(p.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return p;
+    std::string link(static_cast<std::size_t>(st.st_size > 0 ? st.st_size : 255) + 1, '\0');
+    const ssize_t n = ::readlink(p.c_str(), link.data(), link.size());
+    if (n <= 0 || static_cast<std::size_t>(n) >= link.size()) return p;
+    link.resize(static_cast<std::size_t>(n));
+    const std::size_t slash = p.rfind('/');
+    p = (link.front() == '/' || slash == std::string::npos) ? link : p.substr(0, slash + 1) + link;
+  }
+  return p;
+}
+
+bool IsWriteProtected(const std::string& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0 && ((st.st_mode & 0222) == 0 || ::access(path.c_str(), W_OK) != 0);
+}
+
+TAtomicFile::TAtomicFile(std::string target) : FTarget(std::move(target)), FReal(ResolveLinks(FTarget)) {
+  struct stat st {};
+  const bool exists = ::lstat(FReal.c_str(), &st) == 0;
+  if (exists && S_ISLNK(st.st_mode)) {
+    Failed(stCreate, ELOOP);
     return;
   }
-  // mkstemp makes a private file; the result keeps the target's mode or gets a new file's.
-  struct stat st {};
-  mode_t mode;
-  if (::stat(FTarget.c_str(), &st) == 0) {
-    mode = st.st_mode & 07777;
-  } else {
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    mode = 0666 & ~mask;
+  if (exists && IsWriteProtected(FReal)) {
+    Failed(stReadOnly, EACCES);
+    return;
   }
-  if (::fchmod(FFd, mode) != 0) {
+  const std::string folder = FolderOf(FReal);
+  RemoveStaleTemporaries(folder);
+  // An unnamed file needs /proc to be linked in by an unprivileged process.
+  if (::access("/proc/self/fd", X_OK) == 0) {
+    FFd = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+    FUnnamed = FFd >= 0;
+    if (FFd < 0 && errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) {
+      Failed(stCreate);
+      return;
+    }
+  }
+  while (FFd < 0) {
+    FTemp = TemporaryName(FReal);
+    FFd = ::open(FTemp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (FFd < 0 && errno != EEXIST) {
+      FTemp.clear();
+      Failed(stCreate);
+      return;
+    }
+  }
+  // The new file is private until here; the result keeps the target's mode or gets a new file's.
+  if (::fchmod(FFd, exists ? st.st_mode & 07777 : NewFileMode()) != 0) {
     Failed(stCreate);
     ::close(FFd);
     FFd = -1;
@@ -51,9 +151,11 @@ TAtomicFile::~TAtomicFile() {
   if (!FTemp.empty()) ::unlink(FTemp.c_str());
 }
 
-bool TAtomicFile::Failed(TStep step) {
+bool TAtomicFile::Failed(TStep step) { return Failed(step, errno); }
+
+bool TAtomicFile::Failed(TStep step, int error) {
   FStep = step;
-  FErrno = errno;
+  FErrno = error;
   return false;
 }
 
@@ -62,13 +164,27 @@ bool TAtomicFile::Write(std::string_view bytes) {
   return WriteAll(FFd, bytes) || Failed(stWrite);
 }
 
+bool TAtomicFile::LinkTemporary() {
+  const std::string self = "/proc/self/fd/" + std::to_string(FFd);
+  while (true) {
+    std::string name = TemporaryName(FReal);
+    if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+      FTemp = std::move(name);
+      FUnnamed = false;
+      return true;
+    }
+    if (errno != EEXIST) return Failed(stRename);
+  }
+}
+
 bool TAtomicFile::Commit(bool sync) {
   if (FFd < 0) return false;
   if (sync && ::fsync(FFd) != 0) return Failed(stSync);
+  if (FUnnamed && !LinkTemporary()) return false;
   const int fd = FFd;
   FFd = -1;
   if (::close(fd) != 0) return Failed(stClose);
-  if (std::rename(FTemp.c_str(), FTarget.c_str()) != 0) return Failed(stRename);
+  if (std::rename(FTemp.c_str(), FReal.c_str()) != 0) return Failed(stRename);
   FTemp.clear();
   return true;
 }

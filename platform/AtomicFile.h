@@ -10,32 +10,50 @@ namespace vexa {
 // Writes every byte to a file descriptor, retrying after interruptions; false on an error.
 bool WriteAll(int fd, std::string_view bytes);
 
-// A new content for one file. The temporary file beside the target gets the mode the target
-// has, or the mode a new file gets; it is removed again unless Commit succeeded.
+// The file a path stands for once symbolic links at its end are followed; a link that points
+// nowhere gives the path it points to, where a write creates the file.
+std::string ResolveLinks(const std::string& path);
+
+// An existing file that may not be written: replacing it by a rename would bypass the protection
+// the user gave it. Links are followed.
+bool IsWriteProtected(const std::string& path);
+
+// A new content for one file. A link is followed: the new content replaces the file it points
+// to and the link stays. A file the user protected (no write permission) is never replaced.
+// The new content lives in an unnamed file until Commit, so that a killed process leaves
+// nothing behind; where the file system has no unnamed files it gets a name that tells whose it
+// is ("<name>.vexa-<pid>-<n>.tmp"), and every new file removes those of ended processes
+// from the folder. The new file gets the mode the target has, or the mode a new file gets.
 class TAtomicFile {
  public:
   // The step that failed, for the caller's message; Errno() holds its error number.
-  enum TStep { stNone, stCreate, stWrite, stSync, stClose, stRename };
+  enum TStep { stNone, stCreate, stReadOnly, stWrite, stSync, stClose, stRename };
 
   explicit TAtomicFile(std::string target);
   ~TAtomicFile();
   TAtomicFile(const TAtomicFile&) = delete;
   TAtomicFile& operator=(const TAtomicFile&) = delete;
 
-  // False when the temporary file could not be made (FailedStep() is stCreate).
+  // False when the new file could not be made (FailedStep() is stCreate or stReadOnly).
   bool IsOpen() const { return FFd >= 0; }
   bool Write(std::string_view bytes);
   // Flushes to the disk first when sync, closes the file and renames it over the target.
   bool Commit(bool sync);
   TStep FailedStep() const { return FStep; }
   int Errno() const { return FErrno; }
+  // The target as the caller named it.
   const std::string& Target() const { return FTarget; }
 
  private:
   bool Failed(TStep step);
+  bool Failed(TStep step, int error);
+  // Gives the unnamed file a name beside the target.
+  bool LinkTemporary();
   std::string FTarget;
-  std::string FTemp;
+  std::string FReal;   // the target with its links followed
+  std::string FTemp;   // the named temporary file, empty while it has no name
   int FFd = -1;
+  bool FUnnamed = false;
   TStep FStep = stNone;
   int FErrno = 0;
 };

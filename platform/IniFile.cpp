@@ -16,6 +16,7 @@
 #include <unordered_map>
 
 #include "platform/AtomicFile.h"
+#include "platform/FileLock.h"
 #include "platform/VexaRoot.h"
 
 namespace vexa {
@@ -166,6 +167,8 @@ class TIniData {
     } else if (text.size() >= 2 && (text.substr(0, 2) == "\xFF\xFE" || text.substr(0, 2) == "\xFE\xFF")) {
       FConverted = Utf16ToUtf8(text.substr(2), text[0] == '\xFE');
       text = FConverted;
+      // Some editors put a second mark after the first; it is no part of the first line.
+      if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
     }
     Sections.emplace_back();
     std::size_t pos = 0;
@@ -214,6 +217,76 @@ class TIniData {
         return;
       }
     }
+  }
+
+  // Sets one key (names already checked): the first match is changed in place, a new key goes
+  // after the last line of its section that is not blank, a new section to the end.
+  void Put(const std::string& sec, const std::string& k, const std::string& value) {
+    const std::string line = k + "=" + QuoteIfNeeded(value);
+    TSection* s = Find(sec);
+    if (!s) {
+      TSection ns;
+      ns.HasHeader = true;
+      ns.Header = "[" + sec + "]";
+      ns.Name = sec;
+      ns.HeaderEol = DefaultEol();
+      ns.Entries.push_back(MakeEntry(line));
+      ns.Entries.back().Eol = DefaultEol();
+      EndLastLine();
+      Sections.push_back(std::move(ns));
+      InvalidateIndex();
+    } else if (const TEntry* found = s->Find(k)) {
+      auto& e = s->Entries[static_cast<std::size_t>(found - s->Entries.data())];
+      std::string eol = e.Eol;
+      e = MakeEntry(e.Key + "=" + QuoteIfNeeded(value));
+      e.Eol = std::move(eol);
+    } else {
+      // Blank separators stay between the sections.
+      std::size_t at = s->Entries.size();
+      while (at > 0 && Trim(s->Entries[at - 1].Line).empty()) --at;
+      std::string& before = at > 0 ? s->Entries[at - 1].Eol : s->HeaderEol;
+      if (before.empty()) before = DefaultEol();
+      TEntry entry = MakeEntry(line);
+      entry.Eol = DefaultEol();
+      s->Entries.insert(s->Entries.begin() + static_cast<std::ptrdiff_t>(at), std::move(entry));
+      s->KeyIndexValid = false;
+    }
+  }
+
+  // Every section of that name; false when there was none.
+  bool EraseSection(const std::string& section) {
+    const std::string name = Lower(section);
+    bool erased = false;
+    for (std::size_t i = Sections.size(); i-- > 0;) {
+      if (Sections[i].HasHeader && Lower(Sections[i].Name) == name) {
+        Sections.erase(Sections.begin() + static_cast<std::ptrdiff_t>(i));
+        erased = true;
+      }
+    }
+    if (erased) InvalidateIndex();
+    return erased;
+  }
+
+  // Every line of that key in the section's first occurrence; false when there was none.
+  bool DeleteKey(const std::string& section, const std::string& key) {
+    TSection* s = Find(section);
+    if (!s) return false;
+    const std::string k = Lower(key);
+    const auto before = s->Entries.size();
+    std::erase_if(s->Entries, [&](const TEntry& e) { return e.IsKey && Lower(e.Key) == k; });
+    if (s->Entries.size() == before) return false;
+    s->KeyIndexValid = false;
+    return true;
+  }
+
+  // False when the change left the content as it was.
+  bool Apply(const TIniChange& c) {
+    switch (c.Kind) {
+      case TIniChange::ckWrite: Put(c.Section, c.Key, c.Value); return true;
+      case TIniChange::ckEraseSection: return EraseSection(c.Section);
+      case TIniChange::ckDeleteKey: return DeleteKey(c.Section, c.Key);
+    }
+    return false;
   }
 
   static TEntry MakeEntry(std::string_view line) {
@@ -300,19 +373,28 @@ std::string ParentFolder(const std::string& path) {
 }
 
 // Writes through a temporary file beside the target renamed over it, so that a failure never
-// leaves a half-written file; a symbolic link is followed so that the link itself survives.
+// leaves a half-written file.
 bool SaveText(const std::string& fileName, const std::string& text) {
-  std::string target = fileName;
-  struct stat lst {};
-  if (::lstat(fileName.c_str(), &lst) == 0 && S_ISLNK(lst.st_mode)) {
-    if (char* real = ::realpath(fileName.c_str(), nullptr)) {
-      target = real;
-      std::free(real);
-    }
-  }
-  if (!ForceDirectories(ParentFolder(target))) return false;
-  TAtomicFile file(target);
+  if (!ForceDirectories(ParentFolder(ResolveLinks(fileName)))) return false;
+  TAtomicFile file(fileName);
   return file.Write(text) && file.Commit(false);
+}
+
+// Reads the file, makes the changes and writes it back, all under the file's lock. data holds
+// the content afterwards. False when the file could not be read or written.
+bool UpdateOnDisk(const std::string& fileName, TIniData& data, const std::vector<TIniChange>& changes,
+                  bool writeUnchanged) {
+  // A missing folder holds no lock file: it is created and the update starts again.
+  for (bool retried = false;; retried = true) {
+    TFileLock lock(fileName);
+    LoadData(fileName, data);
+    if (data.Unreadable) return false;
+    bool changed = false;
+    for (const TIniChange& c : changes) changed = data.Apply(c) || changed;
+    if (!changed && !writeUnchanged) return true;
+    if (!lock.Held() && !retried && ForceDirectories(ParentFolder(ResolveLinks(fileName)))) continue;
+    return SaveText(fileName, data.Serialize());
+  }
 }
 
 bool ParseInt(std::string_view s, int& out) {
@@ -330,7 +412,8 @@ bool ParseInt(std::string_view s, int& out) {
     base = 16;
     s.remove_prefix(2);
   }
-  if (s.empty()) return false;
+  // One sign at most: from_chars would take a second minus (and "-" + LLONG_MIN overflows).
+  if (s.empty() || s.front() == '-') return false;
   long long v = 0;
   const auto [ptr, ec] = std::from_chars(s.data(), s.data() + s.size(), v, base);
   if (ec != std::errc() || ptr != s.data() + s.size()) return false;
@@ -433,37 +516,7 @@ void TCustomIniFile::WriteString(const std::string& section, const std::string& 
       k.front() == '#' || k.front() == '[')
     return;
   if (!ValidName(value)) return;
-  Refresh();
-  const std::string line = k + "=" + QuoteIfNeeded(value);
-  TIniData::TSection* s = FData->Find(sec);
-  if (!s) {
-    TIniData::TSection ns;
-    ns.HasHeader = true;
-    ns.Header = "[" + sec + "]";
-    ns.Name = sec;
-    ns.HeaderEol = FData->DefaultEol();
-    ns.Entries.push_back(TIniData::MakeEntry(line));
-    ns.Entries.back().Eol = FData->DefaultEol();
-    FData->EndLastLine();
-    FData->Sections.push_back(std::move(ns));
-    FData->InvalidateIndex();
-  } else if (const TIniData::TEntry* found = s->Find(k)) {
-    auto& e = s->Entries[static_cast<std::size_t>(found - s->Entries.data())];
-    std::string eol = e.Eol;
-    e = TIniData::MakeEntry(e.Key + "=" + QuoteIfNeeded(value));
-    e.Eol = std::move(eol);
-  } else {
-    // After the last non-blank line of the section, so that blank separators stay between sections.
-    std::size_t at = s->Entries.size();
-    while (at > 0 && Trim(s->Entries[at - 1].Line).empty()) --at;
-    std::string& before = at > 0 ? s->Entries[at - 1].Eol : s->HeaderEol;
-    if (before.empty()) before = FData->DefaultEol();
-    TIniData::TEntry entry = TIniData::MakeEntry(line);
-    entry.Eol = FData->DefaultEol();
-    s->Entries.insert(s->Entries.begin() + static_cast<std::ptrdiff_t>(at), std::move(entry));
-    s->KeyIndexValid = false;
-  }
-  Changed();
+  Change({TIniChange::ckWrite, sec, k, value});
 }
 
 void TCustomIniFile::WriteInteger(const std::string& section, const std::string& key, int value) {
@@ -516,47 +569,33 @@ bool TCustomIniFile::ValueExists(const std::string& section, const std::string& 
 }
 
 void TCustomIniFile::EraseSection(const std::string& section) {
-  Refresh();
-  const std::string name = Lower(Trim(section));
-  bool erased = false;
-  for (std::size_t i = FData->Sections.size(); i-- > 0;) {
-    if (FData->Sections[i].HasHeader && Lower(FData->Sections[i].Name) == name) {
-      FData->Sections.erase(FData->Sections.begin() + static_cast<std::ptrdiff_t>(i));
-      erased = true;
-    }
-  }
-  if (!erased) return;
-  FData->InvalidateIndex();
-  Changed();
+  Change({TIniChange::ckEraseSection, std::string(Trim(section)), {}, {}});
 }
 
 void TCustomIniFile::DeleteKey(const std::string& section, const std::string& key) {
-  Refresh();
-  TIniData::TSection* s = FData->Find(std::string(Trim(section)));
-  if (!s) return;
-  const std::string k = Lower(Trim(key));
-  const auto before = s->Entries.size();
-  std::erase_if(s->Entries, [&](const TIniData::TEntry& e) { return e.IsKey && Lower(e.Key) == k; });
-  if (s->Entries.size() == before) return;
-  s->KeyIndexValid = false;
-  Changed();
+  Change({TIniChange::ckDeleteKey, std::string(Trim(section)), std::string(Trim(key)), {}});
 }
 
 TIniFile::TIniFile(const std::string& fileName) : TCustomIniFile(fileName) {}
 
 void TIniFile::Refresh() const { LoadData(FFileName, *FData); }
 
-void TIniFile::Changed() {
-  if (!FData->Unreadable) SaveText(FFileName, FData->Serialize());
-}
+void TIniFile::Change(const TIniChange& change) { UpdateOnDisk(FFileName, *FData, {change}, false); }
 
 TMemIniFile::TMemIniFile(const std::string& fileName) : TCustomIniFile(fileName) {
   LoadData(FFileName, *FData);
 }
 
+void TMemIniFile::Change(const TIniChange& change) {
+  if (FData->Apply(change)) FChanges.push_back(change);
+}
+
 bool TMemIniFile::UpdateFile() {
-  if (FData->Unreadable) return false;
-  return SaveText(FFileName, FData->Serialize());
+  TIniData fresh;
+  if (!UpdateOnDisk(FFileName, fresh, FChanges, true)) return false;
+  *FData = std::move(fresh);
+  FChanges.clear();
+  return true;
 }
 
 }  // namespace vexa

@@ -5,7 +5,9 @@
 // A value with blanks at its ends, or itself in matching quotes, is written in double quotes, and
 // one pair of matching quotes is removed on reading, so every value reads back as written.
 // Names and values with line breaks (and keys with "=") would break the file and are not written.
-// A file that exists but cannot be read is never replaced.
+// A file that exists but cannot be read is never replaced, nor is a file without write permission.
+// A write reads the file, changes it and writes it back while holding the file's lock, so that
+// concurrent writers queue instead of overwriting each other's changes.
 // Nothing here throws: writes that fail are swallowed, as the settings rules ask.
 #pragma once
 
@@ -17,6 +19,15 @@ namespace vexa {
 
 // The parsed content of one INI file, in file order.
 class TIniData;
+
+// One change of the content, kept so that it can be made again on the file as it is on disk.
+struct TIniChange {
+  enum TKind { ckWrite, ckEraseSection, ckDeleteKey };
+  TKind Kind;
+  std::string Section;
+  std::string Key;
+  std::string Value;
+};
 
 // Common reading and writing operations of both kinds of INI file.
 class TCustomIniFile {
@@ -47,8 +58,8 @@ class TCustomIniFile {
 
  protected:
   explicit TCustomIniFile(std::string fileName);
-  // Called after every change; the direct file writes to disk here.
-  virtual void Changed() = 0;
+  // Makes one change (names already checked); the direct file makes it on disk at once.
+  virtual void Change(const TIniChange& change) = 0;
   // Called before every read; the direct file reloads from disk here.
   virtual void Refresh() const = 0;
   std::string FFileName;
@@ -61,7 +72,7 @@ class TIniFile : public TCustomIniFile {
   explicit TIniFile(const std::string& fileName);
 
  protected:
-  void Changed() override;
+  void Change(const TIniChange& change) override;
   void Refresh() const override;
 };
 
@@ -69,12 +80,17 @@ class TIniFile : public TCustomIniFile {
 class TMemIniFile : public TCustomIniFile {
  public:
   explicit TMemIniFile(const std::string& fileName);
-  // Writes the whole content back (missing folders are created); false when that failed.
+  // Writes the content back (missing folders are created): the changes made since the file was
+  // read are made on the file as it is now, so that what others wrote meanwhile stays. Afterwards
+  // the content is the file's. False when the file could not be written.
   bool UpdateFile();
 
  protected:
-  void Changed() override {}
+  void Change(const TIniChange& change) override;
   void Refresh() const override {}
+
+ private:
+  std::vector<TIniChange> FChanges;
 };
 
 // The text form numbers are written in: up to 15 significant digits with "." ("2.5", "1E-6", "1E20").

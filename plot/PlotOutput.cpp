@@ -250,13 +250,14 @@ bool AppendJobLog(const std::string& logFolder, const std::string& printerName,
   std::string text = FormatTime("%x", tm) + "  " + FormatTime("%X", tm) + ";" + name + ";" +
                      NumberText(cutLength) + ";" + NumberText(jobArea) + ";\r\n";
 
-  // A new file gets the header; exclusive creation decides that without a race.
-  int fd = ::open(fileName.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  // A new file gets the header; exclusive creation decides that without a race. A link in the
+  // log folder is never followed: it could point the rows into any file.
+  int fd = ::open(fileName.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
   if (fd >= 0) {
     text = "Date and Time; File name; Length (mm);Area(m2);\r\n" + text;
   } else {
     if (errno != EEXIST) return false;
-    fd = ::open(fileName.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+    fd = ::open(fileName.c_str(), O_WRONLY | O_APPEND | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0) return false;
   }
   const bool ok = WriteAll(fd, text);

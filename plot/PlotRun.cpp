@@ -17,6 +17,7 @@ namespace vexa {
 TCMXRect SelectionRect;
 bool PlotRunFailed = false;
 bool PlotRunBusy = false;
+std::vector<std::string> PlotUnstoredSettings;
 
 namespace {
 
@@ -125,7 +126,11 @@ bool StartPlotJob(const TPlotProgressEvent& OnProgress, bool previewBoxes) {
   return PlotJob.SbpCount > 0;
 }
 
-bool RunPlotJob(const TPlotRunLayout& layout, const TPlotProgressEvent& OnProgress, bool measureCutLength) {
+namespace {
+
+// Steps shared by a run and the knife way: the layout, the cut order, every ordered record
+// flattened at depth, and the check that the flattened job still fits the selection box.
+bool FlattenOrderedJob(const TPlotRunLayout& layout, std::int32_t depth, const TPlotProgressEvent& OnProgress) {
   Progress(OnProgress, 0);
   CutLength = 0;
   PlotLayout.WidthScale = layout.WidthScale;
@@ -139,11 +144,11 @@ bool RunPlotJob(const TPlotRunLayout& layout, const TPlotProgressEvent& OnProgre
   const std::int32_t count = CutOrder.Count;
   const double tolerance2 = PlotParams.CurveQualityVal * PlotParams.CurveQualityVal;
   // Each record is flattened and thinned on its own, so they are visited in storage order.
-  const std::vector<std::int32_t> stored = OrderedInStorage();
-  EachRecordInParallel(stored, [tolerance2](std::int32_t r) { FlattenRecords(15, tolerance2, false, r); },
-                       [&](std::int32_t k) {
-                         if (k % 10 == 1) Progress(OnProgress, Round(static_cast<double>(k) * 30 / count));
-                       });
+  EachRecordInParallel(
+      OrderedInStorage(), [depth, tolerance2](std::int32_t r) { FlattenRecords(depth, tolerance2, false, r); },
+      [&](std::int32_t k) {
+        if (k % 10 == 1) Progress(OnProgress, Round(static_cast<double>(k) * 30 / count));
+      });
 
   UpdatePointRects();
   JobRect = EmptyJobRect();
@@ -157,8 +162,16 @@ bool RunPlotJob(const TPlotRunLayout& layout, const TPlotProgressEvent& OnProgre
     PlotRunFailed = true;
     return false;
   }
+  return true;
+}
 
-  EachRecordInParallel(stored, [tolerance2](std::int32_t r) { SimplifyRecord(r, tolerance2); },
+}  // namespace
+
+bool RunPlotJob(const TPlotRunLayout& layout, const TPlotProgressEvent& OnProgress, bool measureCutLength) {
+  if (!FlattenOrderedJob(layout, 15, OnProgress)) return false;
+  const std::int32_t count = CutOrder.Count;
+  const double tolerance2 = PlotParams.CurveQualityVal * PlotParams.CurveQualityVal;
+  EachRecordInParallel(OrderedInStorage(), [tolerance2](std::int32_t r) { SimplifyRecord(r, tolerance2); },
                        [&](std::int32_t k) {
                          if (k % 10 == 1) Progress(OnProgress, 30 + Round(static_cast<double>(k) * 30 / count));
                        });
@@ -198,8 +211,10 @@ TPrintCutResult PrintCut(const std::string& plotterName, const std::string& prof
   if (PlotRunBusy) return TPrintCutResult::Refused;
   TFlagGuard busy(PlotRunBusy, true);
 
-  SaveProfile(ProfileIniPath(), profileName, profile);
-  StorePlotterUse(PlotterIniPath(), plotterName, profileName, saveToFile);
+  PlotUnstoredSettings.clear();
+  if (!SaveProfile(ProfileIniPath(), profileName, profile)) PlotUnstoredSettings.push_back(ProfileIniPath());
+  if (!StorePlotterUse(PlotterIniPath(), plotterName, profileName, saveToFile))
+    PlotUnstoredSettings.push_back(PlotterIniPath());
   LoadPlotParameters(plotterName, profileName);
 
   if (options.CheckMedia && PlotParams.CheckMedia) {
@@ -211,6 +226,7 @@ TPrintCutResult PrintCut(const std::string& plotterName, const std::string& prof
     if (ShowMessageDlg(ButtonCaptions[7] + "?", "Vexa", 2) != mrYes) return TPrintCutResult::NotConfirmed;
   }
 
+  ApplyPlotOverrides(PlotParams, options.Overrides);
   if (PlotParams.CropMark == 1) ApplyCropMarkOverrides(PlotParams);
 
   bool done = false;
@@ -228,6 +244,22 @@ TPrintCutResult PrintCut(const std::string& plotterName, const std::string& prof
     UpdatePointRects();
   }
   return done ? TPrintCutResult::Cut : TPrintCutResult::Refused;
+}
+
+bool PrepareKnifeWay(const TPlotRunLayout& layout, const TPlotProgressEvent& OnProgress) {
+  if (!FlattenOrderedJob(layout, 1, OnProgress)) return false;
+  Progress(OnProgress, 60);
+  NormalizeLayout();
+  Progress(OnProgress, 65);
+  UpdatePointRects();
+  Progress(OnProgress, 70);
+  SortCutOrder();
+  JobRect = OriginJobRect();
+  Progress(OnProgress, 75);
+  ComputeJobRect();
+  Progress(OnProgress, 80);
+  PlaceOnMedia();
+  return true;
 }
 
 }  // namespace vexa

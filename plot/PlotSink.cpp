@@ -11,7 +11,8 @@ constexpr std::size_t BufferSize = 1 << 16;
 }
 
 TPltFileSink::TPltFileSink(std::string fileName) : FFile(std::move(fileName)) {
-  if (!FFile.IsOpen()) Fail("cannot create a file in its folder");
+  if (!FFile.IsOpen())
+    Fail(FFile.FailedStep() == TAtomicFile::stReadOnly ? "the file is read-only" : "cannot create a file in its folder");
   FBuffer.reserve(BufferSize);
 }
 

@@ -6,9 +6,11 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <memory>
 #include <random>
 
 #include "tests/platform/TestFolder.h"
+#include "tests/support/ProgramRun.h"
 
 namespace vexa {
 namespace {
@@ -43,6 +45,12 @@ const char* const kSample =
     "I6=99999999999\n"
     "I7=+3\n"
     "I8=\n"
+    "I9=--5\n"
+    "I10=--9223372036854775808\n"
+    "I11=+-5\n"
+    "I12=-+5\n"
+    "I13=$-5\n"
+    "I14=-0x-5\n"
     "F1=2.5\n"
     "F2=2,5\n"
     "F3=-1e3\n"
@@ -89,7 +97,10 @@ TEST(IniFile, Numbers) {
   WriteAll(dir / "a.ini", kSample);
   const TIniFile ini(dir / "a.ini");
   const std::pair<const char*, int> ints[] = {{"I1", 42}, {"I2", -7}, {"I3", 31}, {"I4", 16}, {"I5", -1},
-                                              {"I6", -1}, {"I7", 3}, {"I8", -1}, {"None", -1}};
+                                              {"I6", -1}, {"I7", 3}, {"I8", -1}, {"None", -1},
+                                              // one sign at most
+                                              {"I9", -1}, {"I10", -1}, {"I11", -1}, {"I12", -1},
+                                              {"I13", -1}, {"I14", -1}};
   for (const auto& [key, expected] : ints) {
     SCOPED_TRACE(key);
     EXPECT_EQ(ini.ReadInteger("Numbers", key, -1), expected);
@@ -128,6 +139,9 @@ TEST(IniFile, LineEndsAndByteOrderMarks) {
       {"cr", "[S]\rA= 1 \r[T]\rB=2\r"},
       {"lf", "[S]\nA= 1 \n[T]\nB=2\n"},
       {"utf16", std::string("\xFF\xFE[\0S\0]\0\n\0A\0=\0" "1\0\n\0[\0T\0]\0\n\0B\0=\0" "2\0", 32)},
+      // a second mark after the first is no part of the first line
+      {"utf16twice", std::string("\xFF\xFE\xFF\xFE[\0S\0]\0\n\0A\0=\0" "1\0\n\0[\0T\0]\0\n\0B\0=\0" "2\0", 34)},
+      {"utf16betwice", std::string("\xFE\xFF\xFE\xFF\0[\0S\0]\0\n\0A\0=\0" "1\0\n\0[\0T\0]\0\n\0B\0=\0" "2", 34)},
   };
   for (const auto& [name, bytes] : files) {
     SCOPED_TRACE(name);
@@ -140,6 +154,9 @@ TEST(IniFile, LineEndsAndByteOrderMarks) {
   TIniFile ini(dir / "bom");
   ini.WriteString("T", "C", "3");
   EXPECT_EQ(ReadAll(dir / "bom"), "\xEF\xBB\xBF[S]\r\nA= 1 \r\n\r\n[T]\r\nB=2\r\nC=3\r\n");
+  // A UTF-16 file is written back as UTF-8.
+  TIniFile(dir / "utf16twice").WriteString("T", "C", "3");
+  EXPECT_EQ(ReadAll(dir / "utf16twice"), "[S]\nA=1\n[T]\nB=2\nC=3\n");
 }
 
 TEST(IniFile, MalformedFilesReadSafely) {
@@ -194,6 +211,55 @@ TEST(IniFile, MissingAndUnreadableFiles) {
   mem.WriteInteger("S", "A", 1);
   EXPECT_FALSE(mem.UpdateFile());
   EXPECT_TRUE(std::filesystem::is_directory(dir / "folder.ini/inner"));
+}
+
+TEST(IniFile, ProtectedFilesAreNeverReplaced) {
+  TTestFolder dir;
+  const std::string path = dir / "locked.ini";
+  WriteAll(path, "[S]\nA=1\n");
+  ::chmod(path.c_str(), 0444);
+  TIniFile(path).WriteString("S", "A", "2");
+  TIniFile(path).EraseSection("S");
+  TMemIniFile mem(path);
+  mem.WriteString("S", "B", "3");
+  EXPECT_FALSE(mem.UpdateFile());
+  EXPECT_EQ(ReadAll(path), "[S]\nA=1\n");
+  struct stat st {};
+  ASSERT_EQ(::stat(path.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0444u);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()), std::filesystem::directory_iterator()), 1);
+}
+
+TEST(IniFile, ConcurrentWritersQueue) {
+  TTestFolder dir;
+  const std::string path = dir / "settings/shared.ini";
+  // Processes that each read, change and write the one file many times, half through direct
+  // files, half through memory files.
+  constexpr int Writers = 12;
+  constexpr int Updates = 25;
+  std::vector<std::unique_ptr<test::TStartedProgram>> writers;
+  for (int w = 0; w < Writers; ++w)
+    writers.push_back(std::make_unique<test::TStartedProgram>(
+        VEXA_FILE_PROBE, std::vector<std::string>{"ini", path, w % 2 ? "direct" : "memory",
+                                                  "W" + std::to_string(w) + "_", std::to_string(Updates)}));
+  for (auto& w : writers) EXPECT_EQ(w->Finish().Code, 0);
+  const TIniFile ini(path);
+  int lost = 0;
+  for (int w = 0; w < Writers; ++w)
+    for (int i = 0; i < Updates; ++i) lost += ini.ReadInteger("S", "W" + std::to_string(w) + "_" + std::to_string(i), -1) != i;
+  EXPECT_EQ(lost, 0);
+  // Neither a lock file nor a temporary file stays.
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir / "settings"), std::filesystem::directory_iterator()), 1);
+
+  // A memory file read before another writer changed the file keeps that writer's change.
+  TMemIniFile mem(path);
+  TIniFile(path).WriteString("Other", "Kept", "yes");
+  mem.WriteString("S", "W0_0", "changed");
+  mem.EraseSection("Gone");
+  ASSERT_TRUE(mem.UpdateFile());
+  EXPECT_EQ(ini.ReadString("Other", "Kept", ""), "yes");
+  EXPECT_EQ(ini.ReadString("S", "W0_0", ""), "changed");
+  EXPECT_EQ(mem.ReadString("Other", "Kept", ""), "yes");
 }
 
 TEST(IniFile, WritesKeepTheRestOfTheFile) {

@@ -255,4 +255,29 @@ TEST_F(CutCommand, DeliversToAPrinterQueueAndReportsAnUnknownOne) {
   EXPECT_EQ(r.Out.find("Delivery"), std::string::npos) << r.Out;
 }
 
+TEST_F(CutCommand, ProtectedSettingsFilesAreKeptAndReported) {
+  const TRoot root;
+  const fs::path plotters = root.Ini("DARED4.ini");
+  const fs::path profiles = root.Ini("RIVOPROFILESR4.ini");
+  const std::string plottersBefore = ReadWholeFile(plotters);
+  const std::string profilesBefore = ReadWholeFile(profiles);
+  chmod(plotters.c_str(), 0444);
+  chmod(profiles.c_str(), 0444);
+  // A plotter whose own section says print to file: the run needs nothing it could not store.
+  const TRun r = root.Run({"cut", Doc("cut_square.svg"), "--plotter", "Knife", "--profile", "Plain"});
+  ASSERT_EQ(r.Code, 0) << r.Err;
+  EXPECT_NE(r.Err.find("the settings were not stored: " + plotters.string() + " cannot be written"), std::string::npos)
+      << r.Err;
+  EXPECT_NE(r.Out.find("Delivery: kept as a file"), std::string::npos) << r.Out;
+  EXPECT_EQ(ReadWholeFile(plotters), plottersBefore);
+  EXPECT_EQ(ReadWholeFile(profiles), profilesBefore);
+  for (const fs::path& file : {plotters, profiles}) {
+    struct stat st {};
+    ASSERT_EQ(stat(file.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0444u) << file;
+  }
+  // Neither a lock file nor a temporary file was left beside them.
+  EXPECT_EQ(std::distance(fs::directory_iterator(plotters.parent_path()), fs::directory_iterator()), 2);
+}
+
 }  // namespace

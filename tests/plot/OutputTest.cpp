@@ -285,15 +285,20 @@ TEST_F(OutputSpoolTest, FailuresShowTheirMessages) {
 // ---------------------------------------------------------------------------------------------
 // Job log
 
-TEST_F(OutputTest, JobLogOfOneMonthHasOneHeader) {
-  const std::string folder = (Root / "logs").string();
+// Noon of 5 March 2026, local time.
+std::time_t NoonOfMarchFifth() {
   std::tm tm {};
   tm.tm_year = 2026 - 1900;
   tm.tm_mon = 2;
   tm.tm_mday = 5;
   tm.tm_hour = 12;
   tm.tm_isdst = -1;
-  const std::time_t first = std::mktime(&tm);
+  return std::mktime(&tm);
+}
+
+TEST_F(OutputTest, JobLogOfOneMonthHasOneHeader) {
+  const std::string folder = (Root / "logs").string();
+  const std::time_t first = NoonOfMarchFifth();
   ASSERT_TRUE(vexa::AppendJobLog(folder, "Cutter 1", "/home/u/a;b.svg", 1234.5, 0.02, first));
   ASSERT_TRUE(vexa::AppendJobLog(folder, "Cutter 1", "/home/u/c\r\nd.svg", 10, 1.5, first + 86400));
   const fs::path file = Root / "logs" / "2026_03_[Cutter 1].csv";
@@ -348,6 +353,20 @@ TEST_F(OutputTest, JobLogStaysInsideItsFolder) {
     }
   }
   EXPECT_EQ(files, 5u);
+}
+
+TEST_F(OutputTest, JobLogNeverFollowsALink) {
+  const std::string folder = (Root / "logs").string();
+  const fs::path victim = Root / "victim.txt";
+  WriteFile(victim, "not a log");
+  fs::create_directories(folder);
+  fs::create_symlink(victim, vexa::JobLogFileName(folder, 2026, 3, "Linked"));
+  fs::create_symlink(Root / "created.txt", vexa::JobLogFileName(folder, 2026, 3, "Dangling"));
+  const std::time_t when = NoonOfMarchFifth();
+  EXPECT_FALSE(vexa::AppendJobLog(folder, "Linked", "doc.svg", 1, 1, when));
+  EXPECT_FALSE(vexa::AppendJobLog(folder, "Dangling", "doc.svg", 1, 1, when));
+  EXPECT_EQ(ReadWholeFile(victim), "not a log");
+  EXPECT_FALSE(fs::exists(Root / "created.txt"));
 }
 
 TEST_F(OutputTest, WriteJobLogUsesTheJobJustSent) {

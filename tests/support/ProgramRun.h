@@ -3,6 +3,7 @@
 #pragma once
 
 #include <fcntl.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -44,50 +45,80 @@ inline std::filesystem::path VexaExe() {
   return self.parent_path().parent_path().parent_path() / "bin" / "vexa";
 }
 
-// Runs program with args; env holds NAME, VALUE pairs set in the child's environment only.
+// A program started without waiting for it (several can run at once): env holds NAME, VALUE
+// pairs set in the child's environment only. Finish waits for it and collects what it left; a
+// program never finished is killed when this goes.
+class TStartedProgram {
+ public:
+  TStartedProgram(const std::filesystem::path& program, const std::vector<std::string>& args,
+                  const std::vector<std::pair<std::string, std::string>>& env = {}) {
+    char folder[] = "/tmp/vexa-run-XXXXXX";
+    if (mkdtemp(folder) == nullptr) return;
+    FFolder = folder;
+    std::vector<std::string> words{program.string()};
+    words.insert(words.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& w : words) argv.push_back(w.data());
+    argv.push_back(nullptr);
+
+    std::vector<std::string> settings;
+    for (char** e = environ; *e != nullptr; ++e) {
+      const std::string entry = *e;
+      bool replaced = false;
+      for (const auto& [name, value] : env) replaced = replaced || entry.rfind(name + "=", 0) == 0;
+      if (!replaced) settings.push_back(entry);
+    }
+    for (const auto& [name, value] : env) settings.push_back(name + "=" + value);
+    std::vector<char*> envp;
+    for (std::string& s : settings) envp.push_back(s.data());
+    envp.push_back(nullptr);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, (FFolder / "out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&actions, 2, (FFolder / "err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (posix_spawn(&FPid, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0) FPid = 0;
+    posix_spawn_file_actions_destroy(&actions);
+  }
+  ~TStartedProgram() {
+    if (FPid > 0) {
+      kill(FPid, SIGKILL);
+      Finish();
+    }
+    std::error_code ec;
+    if (!FFolder.empty()) std::filesystem::remove_all(FFolder, ec);
+  }
+  TStartedProgram(const TStartedProgram&) = delete;
+  TStartedProgram& operator=(const TStartedProgram&) = delete;
+
+  // 0 when the program could not be started.
+  pid_t Pid() const { return FPid; }
+
+  TProgramRun Finish() {
+    TProgramRun run;
+    if (FPid > 0) {
+      int status = 0;
+      while (waitpid(FPid, &status, 0) < 0 && errno == EINTR) {
+      }
+      FPid = 0;
+      run.Code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    if (!FFolder.empty()) {
+      run.Out = ReadWholeFile(FFolder / "out");
+      run.Err = ReadWholeFile(FFolder / "err");
+    }
+    return run;
+  }
+
+ private:
+  std::filesystem::path FFolder;
+  pid_t FPid = 0;
+};
+
+// Runs program with args and waits for it.
 inline TProgramRun RunProgram(const std::filesystem::path& program, const std::vector<std::string>& args,
                               const std::vector<std::pair<std::string, std::string>>& env = {}) {
-  char folder[] = "/tmp/vexa-run-XXXXXX";
-  TProgramRun run;
-  if (mkdtemp(folder) == nullptr) return run;
-  const std::filesystem::path out = std::filesystem::path(folder) / "out";
-  const std::filesystem::path err = std::filesystem::path(folder) / "err";
-
-  std::vector<std::string> words{program.string()};
-  words.insert(words.end(), args.begin(), args.end());
-  std::vector<char*> argv;
-  for (std::string& w : words) argv.push_back(w.data());
-  argv.push_back(nullptr);
-
-  std::vector<std::string> settings;
-  for (char** e = environ; *e != nullptr; ++e) {
-    const std::string entry = *e;
-    bool replaced = false;
-    for (const auto& [name, value] : env) replaced = replaced || entry.rfind(name + "=", 0) == 0;
-    if (!replaced) settings.push_back(entry);
-  }
-  for (const auto& [name, value] : env) settings.push_back(name + "=" + value);
-  std::vector<char*> envp;
-  for (std::string& s : settings) envp.push_back(s.data());
-  envp.push_back(nullptr);
-
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  pid_t pid = 0;
-  if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()) == 0) {
-    int status = 0;
-    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
-    run.Code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  }
-  posix_spawn_file_actions_destroy(&actions);
-  run.Out = ReadWholeFile(out);
-  run.Err = ReadWholeFile(err);
-  std::error_code ec;
-  std::filesystem::remove_all(folder, ec);
-  return run;
+  return TStartedProgram(program, args, env).Finish();
 }
 
 }  // namespace vexa::test

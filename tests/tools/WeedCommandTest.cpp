@@ -143,6 +143,24 @@ TEST_F(WeedCommand, SavesInPlace) {
   EXPECT_EQ(shapes.Shapes(1)->Curve()->PathCount(), 1);  // the grown boxes touch: one rectangle
 }
 
+TEST_F(WeedCommand, SavesThroughALinkToTheRealDocument) {
+  fs::create_directories(FDir / "real");
+  fs::create_directories(FDir / "links");
+  fs::copy_file(Fixture("weed_squares.svg"), FDir / "real" / "doc.svg");
+  const fs::path link = FDir / "links" / "doc.svg";
+  fs::create_symlink("../real/doc.svg", link);
+  const TRun run = Vexa({"weed", link.string(), "--boxes", "--box-width", "3"});
+  ASSERT_EQ(run.Code, 0) << run.Err;
+  EXPECT_NE(run.Out.find("Saved: " + link.string()), std::string::npos) << run.Out;
+  EXPECT_TRUE(fs::is_symlink(link));
+  TVexaShapes shapes;
+  Collect(FDir / "real" / "doc.svg", shapes);
+  EXPECT_EQ(shapes.ShapeCount(), 2);
+  // Written beside the real document and renamed over it: nothing else appeared.
+  EXPECT_EQ(std::distance(fs::directory_iterator(FDir / "links"), fs::directory_iterator()), 1);
+  EXPECT_EQ(std::distance(fs::directory_iterator(FDir / "real"), fs::directory_iterator()), 1);
+}
+
 TEST_F(WeedCommand, RefusedWithoutDamage) {
   const fs::path readOnly = FDir / "readonly.svg";
   fs::copy_file(Fixture("weed_squares.svg"), readOnly);

@@ -1,0 +1,130 @@
+// Atomic files: links followed to the real file, protected files kept, nothing left behind by a
+// writer that was killed.
+#include "platform/AtomicFile.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <set>
+#include <thread>
+
+#include "tests/platform/TestFolder.h"
+#include "tests/support/ProgramRun.h"
+
+namespace vexa {
+namespace {
+
+namespace fs = std::filesystem;
+using test::ReadAll;
+using test::TTestFolder;
+using test::WriteAll;
+
+std::set<std::string> Entries(const std::string& folder) {
+  std::set<std::string> names;
+  for (const auto& e : fs::directory_iterator(folder)) names.insert(e.path().filename().string());
+  return names;
+}
+
+bool Save(const std::string& target, const std::string& text) {
+  TAtomicFile file(target);
+  return file.Write(text) && file.Commit(true);
+}
+
+// A process number that no process has: a child that has ended and been waited for.
+pid_t EndedProcess() {
+  const pid_t pid = ::fork();
+  if (pid == 0) ::_exit(0);
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  return pid;
+}
+
+TEST(AtomicFile, SavesThroughLinksToTheRealFile) {
+  TTestFolder dir;
+  const struct {
+    const char* Name;
+    std::string Link;    // the path the save is given
+    std::string Points;  // what the link (or the first of two) points to
+    std::string Real;    // the file that gets the content
+  } cases[] = {
+      {"absolute", dir / "docs/a.svg", dir / "real/a.svg", dir / "real/a.svg"},
+      {"relative", dir / "docs/b.svg", "../real/b.svg", dir / "real/b.svg"},
+      {"chain", dir / "docs/c.svg", "c2.svg", dir / "real/c.svg"},
+      {"dangling", dir / "docs/d.svg", dir / "real/new.svg", dir / "real/new.svg"},
+  };
+  fs::create_directories(dir / "docs");
+  fs::create_directories(dir / "real");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    if (std::string(c.Name) != "dangling") WriteAll(c.Real, "old");
+    fs::create_symlink(c.Points, c.Link);
+    if (std::string(c.Name) == "chain") fs::create_symlink(c.Real, dir / "docs/c2.svg");
+    ASSERT_TRUE(Save(c.Link, "new"));
+    EXPECT_TRUE(fs::is_symlink(c.Link));
+    EXPECT_EQ(ReadAll(c.Real), "new");
+    EXPECT_EQ(fs::path(ResolveLinks(c.Link)).lexically_normal(), c.Real);
+  }
+  // The new content was written beside the real files: no other file appeared anywhere.
+  EXPECT_EQ(Entries(dir / "docs"), (std::set<std::string>{"a.svg", "b.svg", "c.svg", "c2.svg", "d.svg"}));
+  EXPECT_EQ(Entries(dir / "real"), (std::set<std::string>{"a.svg", "b.svg", "c.svg", "new.svg"}));
+  EXPECT_EQ(ResolveLinks(dir / "real/a.svg"), dir / "real/a.svg");
+}
+
+TEST(AtomicFile, NeverReplacesAProtectedFile) {
+  TTestFolder dir;
+  WriteAll(dir / "locked.ini", "[S]\nA=1\n");
+  ::chmod((dir / "locked.ini").c_str(), 0444);
+  fs::create_symlink(dir / "locked.ini", dir / "link.ini");
+  for (const std::string& target : {dir / "locked.ini", dir / "link.ini"}) {
+    SCOPED_TRACE(target);
+    TAtomicFile file(target);
+    EXPECT_FALSE(file.IsOpen());
+    EXPECT_EQ(file.FailedStep(), TAtomicFile::stReadOnly);
+    EXPECT_FALSE(file.Write("x"));
+    EXPECT_FALSE(file.Commit(false));
+  }
+  EXPECT_EQ(ReadAll(dir / "locked.ini"), "[S]\nA=1\n");
+  struct stat st {};
+  ASSERT_EQ(::stat((dir / "locked.ini").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0444u);
+  EXPECT_EQ(Entries(dir.Path()), (std::set<std::string>{"link.ini", "locked.ini"}));
+}
+
+TEST(AtomicFile, AKilledWriterLeavesNothingBehind) {
+  TTestFolder dir;
+  WriteAll(dir / "doc.svg", "the old document");
+  const std::string ready = dir / "ready";
+  test::TStartedProgram writer(VEXA_FILE_PROBE, {"hold", dir / "doc.svg", ready});
+  ASSERT_GT(writer.Pid(), 0);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (!fs::exists(ready) && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  ASSERT_TRUE(fs::exists(ready));
+  ::kill(writer.Pid(), SIGKILL);
+  EXPECT_EQ(writer.Finish().Code, -1);
+  EXPECT_EQ(ReadAll(dir / "doc.svg"), "the old document");
+  EXPECT_EQ(Entries(dir.Path()), (std::set<std::string>{"doc.svg", "ready"}));
+}
+
+TEST(AtomicFile, TemporariesOfEndedProcessesAreRemovedByTheNextSave) {
+  TTestFolder dir;
+  const std::string ended = std::to_string(EndedProcess());
+  const std::string stale[] = {"doc.svg.vexa-" + ended + "-0.tmp", "other.ini.vexa-" + ended + "-7.tmp"};
+  // A live process's file, and names that only look alike, stay.
+  const std::string kept[] = {"doc.svg.vexa-1-0.tmp", "doc.svg.vexa-" + ended + "-x.tmp",
+                              "doc.svg.vexa-" + ended + ".tmp", "notes.tmp", "doc.svg.vexa-" + ended + "-0.tmp.bak"};
+  for (const std::string& name : stale) WriteAll(dir / name, "left by a killed run");
+  for (const std::string& name : kept) WriteAll(dir / name, "someone else's");
+  ASSERT_TRUE(Save(dir / "doc.svg", "new"));
+  std::set<std::string> expected(std::begin(kept), std::end(kept));
+  expected.insert("doc.svg");
+  EXPECT_EQ(Entries(dir.Path()), expected);
+}
+
+}  // namespace
+}  // namespace vexa
