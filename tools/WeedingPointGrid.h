@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "geometry/VexaGeometry.h"
+#include "tools/WeedingGrid.h"
 
 namespace vexa {
 
@@ -23,7 +24,7 @@ class TWeedingPointGrid {
   // may shrink while the search runs. Ids of one cell come in increasing order.
   template <typename F>
   void SearchAhead(const TNodeSimple& From, bool Rightward, const double& Best, F&& Visit) const {
-    const std::int64_t qx = CellX(From.X), qy = CellY(From.Y);
+    const std::int64_t qx = FLayout.CellX(From.X), qy = FLayout.CellY(From.Y);
     for (std::int64_t k = 0;; ++k) {
       // Every cell of ring k lies in column qx + k or in row qy - k or qy + k (with
       // Rightward), or in row qy + k or column qx - k or qx + k: its points are at least
@@ -31,7 +32,7 @@ class TWeedingPointGrid {
       double bound = Infinity;
       bool any = false;
       auto line = [&](bool column, std::int64_t c) {
-        if (c < 0 || c >= (column ? FNx : FNy)) return;
+        if (c < 0 || c >= (column ? FLayout.Nx : FLayout.Ny)) return;
         any = true;
         const double g = Gap(column ? From.X : From.Y, column, c);
         if (g * g < bound) bound = g * g;
@@ -47,9 +48,9 @@ class TWeedingPointGrid {
       }
       if (!any || bound > Best) return;
       auto cells = [&](std::int64_t cx0, std::int64_t cx1, std::int64_t cy0, std::int64_t cy1) {
-        for (std::int64_t cy = std::max<std::int64_t>(cy0, 0); cy <= std::min(cy1, FNy - 1); ++cy)
-          for (std::int64_t cx = std::max<std::int64_t>(cx0, 0); cx <= std::min(cx1, FNx - 1); ++cx) {
-            const std::size_t cell = static_cast<std::size_t>(cy * FNx + cx);
+        for (std::int64_t cy = std::max<std::int64_t>(cy0, 0); cy <= std::min(cy1, FLayout.Ny - 1); ++cy)
+          for (std::int64_t cx = std::max<std::int64_t>(cx0, 0); cx <= std::min(cx1, FLayout.Nx - 1); ++cx) {
+            const std::size_t cell = static_cast<std::size_t>(cy * FLayout.Nx + cx);
             for (std::int32_t i = FStart[cell]; i < FStart[cell + 1]; ++i) Visit(FIds[static_cast<std::size_t>(i)]);
           }
       };
@@ -69,14 +70,12 @@ class TWeedingPointGrid {
 
  private:
   static constexpr double Infinity = std::numeric_limits<double>::infinity();
-  std::int64_t CellX(double v) const;
-  std::int64_t CellY(double v) const;
   // Distance from v to the extent of column (or row) c, widened by a margin beyond any
   // rounding of the cell assignment; 0 inside.
   double Gap(double v, bool column, std::int64_t c) const;
 
-  double FMinX = 0, FMinY = 0, FInvX = 1, FInvY = 1, FCellX = 1, FCellY = 1, FMargin = 0;
-  std::int64_t FNx = 1, FNy = 1;
+  TGridLayout FLayout;
+  double FCellX = 1, FCellY = 1, FMargin = 0;
   std::vector<std::int32_t> FStart;  // per cell, first index into FIds; one more at the end
   std::vector<std::int32_t> FIds;
 };
