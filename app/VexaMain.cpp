@@ -1,6 +1,4 @@
 // The vexa program: the SVG document host and batch front end.
-#include <malloc.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
@@ -15,9 +13,6 @@
 VEXA_DEFINE_AUTOMATION_SERVER()
 
 int main(int argc, char** argv) {
-  // One heap for every thread: the records that worker threads flatten grow again on the main
-  // thread, and blocks freed into a worker's own heap would not be used again.
-  mallopt(M_ARENA_MAX, 1);
   vexa::SetDialogBackend(std::make_shared<vexa::TConsoleDialogs>(false));
   std::vector<std::string> args(argv + 1, argv + argc);
   std::unique_ptr<vexa::TCommandContext> kept;

@@ -76,8 +76,7 @@ void RotateClosed(TCMXOneRecord& r, std::int32_t c) {
 
 void AppendPoint(TCMXOneRecord& r, const TPoint& p) {
   r.Point.resize(static_cast<std::size_t>(PointsOf(r)));
-  // A few points at most are appended: room for them, not a doubled list per record.
-  if (r.Point.capacity() == r.Point.size()) r.Point.reserve(r.Point.size() + 8);
+  if (r.Point.capacity() == r.Point.size()) ReserveAppendRoom(r);
   r.Point.push_back(p);
   r.PointCount = static_cast<std::int32_t>(r.Point.size());
 }
@@ -512,6 +511,11 @@ void StartPointsByDistance() {
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
+
+void ReserveAppendRoom(TCMXOneRecord& record) {
+  // A few points at most are appended: room for them, not a doubled list per record.
+  if (record.Point.capacity() < record.Point.size() + 8) record.Point.reserve(record.Point.size() + 8);
+}
 
 bool IsClosedRecord(const TCMXOneRecord& record) {
   const std::int32_t n = PointsOf(record);

@@ -171,7 +171,12 @@ bool RunPlotJob(const TPlotRunLayout& layout, const TPlotProgressEvent& OnProgre
   if (!FlattenOrderedJob(layout, 15, OnProgress)) return false;
   const std::int32_t count = CutOrder.Count;
   const double tolerance2 = PlotParams.CurveQualityVal * PlotParams.CurveQualityVal;
-  EachRecordInParallel(OrderedInStorage(), [tolerance2](std::int32_t r) { SimplifyRecord(r, tolerance2); },
+  // The room for start points and overlaps is made here too, on the thread that made the list.
+  EachRecordInParallel(OrderedInStorage(),
+                       [tolerance2](std::int32_t r) {
+                         SimplifyRecord(r, tolerance2);
+                         ReserveAppendRoom(PlotJob.Sbp[static_cast<std::size_t>(r)]);
+                       },
                        [&](std::int32_t k) {
                          if (k % 10 == 1) Progress(OnProgress, 30 + Round(static_cast<double>(k) * 30 / count));
                        });
