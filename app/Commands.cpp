@@ -23,6 +23,10 @@ const std::vector<TCommand>& Commands() {
       {"weed", "weed DOC.svg [--select ID,...] (--lines | --boxes) [--margins MM] [--shorter MM] [--direction auto|horizontal|vertical] [--separators no|horizontal|vertical|both] [--bound-box] [--box-width MM] [--box-height MM] [--best-direction] [-o OUT.svg]", "add weeding lines or boxes around the selection and save the document (in place or to OUT.svg)", RunWeed, nullptr},
       {"roll-down", "roll-down --plotter NAME MM", "move the media forward by MM whole millimetres", RunRollDown, nullptr},
       {"origin", "origin --plotter NAME", "send the knife to the origin", RunOrigin, nullptr},
+      {"--command", "--command CODE DOC.svg [--select ID,...]",
+       "run one command of the plug-in library with its windows (1 Plot/Cut, 5 time and cost, 6 weeding, 8 the "
+       "launcher panel, any other the settings); saves the document when the library changed it",
+       RunCommandWindow, nullptr},
   };
   return table;
 }

@@ -111,5 +111,6 @@ std::string CutDetails();
 std::string PlotterDetails();
 std::string ProfileDetails();
 std::string PreviewDetails();
+int RunCommandWindow(TCommandContext& context, std::vector<std::string> args);
 
 }  // namespace vexa

@@ -75,13 +75,24 @@ QSize ScaledSize(const QSize& s, double f) {
   return {one(s.width()), one(s.height())};
 }
 
-void ScaleFont(QWidget* w, double f) {
-  QFont font = w->font();
+QFont ScaledFont(QFont font, double f) {
   if (font.pointSizeF() > 0)
     font.setPointSizeF(font.pointSizeF() * f);
   else if (font.pixelSize() > 0)
     font.setPixelSize(std::max(1, Scaled(font.pixelSize(), f)));
-  w->setFont(font);
+  return font;
+}
+
+// Every font f times its size: the window's, then each control's that did not follow its parent.
+void ScaleFonts(QWidget* window, const QList<QWidget*>& children, double f) {
+  QList<QFont> before;
+  for (const QWidget* child : children) before.append(child->font());
+  window->setFont(ScaledFont(window->font(), f));
+  for (qsizetype i = 0; i < children.size(); ++i) {
+    const QFont want = ScaledFont(before[i], f);
+    const QFont now = children[i]->font();
+    if (now.pointSizeF() != want.pointSizeF() || now.pixelSize() != want.pixelSize()) children[i]->setFont(want);
+  }
 }
 
 void ScaleLayout(QLayout* layout, double f) {
@@ -95,10 +106,11 @@ void ScaleLayout(QLayout* layout, double f) {
 // The platform's scaling of a whole window: fonts, positions, sizes and layout metrics.
 void ScaleWindow(QWidget* window, double f) {
   const QSize client = window->size();
-  ScaleFont(window, f);
-  for (QWidget* child : window->findChildren<QWidget*>()) {
-    if (child->isWindow()) continue;
-    if (child->testAttribute(Qt::WA_SetFont)) ScaleFont(child, f);
+  QList<QWidget*> children;
+  for (QWidget* child : window->findChildren<QWidget*>())
+    if (child->window() == window) children.append(child);
+  ScaleFonts(window, children, f);
+  for (QWidget* child : children) {
     child->setMinimumSize(ScaledSize(child->minimumSize(), f));
     child->setMaximumSize(ScaledSize(child->maximumSize(), f));
     const QWidget* parent = child->parentWidget();

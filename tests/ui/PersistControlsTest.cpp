@@ -17,10 +17,13 @@
 
 #include "platform/IniFile.h"
 #include "tests/platform/TestFolder.h"
+#include "tests/ui/Named.h"
 #include "ui/VexaNumericEdit.h"
 #include "ui/VexaNumericEditSpin.h"
 
 namespace vexa {
+
+using test::Named;
 
 // A control that keeps its own keys, as the property grid does.
 class TGridStub : public QWidget, public TPersistableControl {
@@ -63,11 +66,6 @@ class TOptionsFm : public QWidget {
     Dialog = Named(new QFileDialog(this), "sdSave");
     Unused = Named(new QFileDialog(this), "odOpen");
     Grid = Named(new TGridStub(this), "Options");
-  }
-  template <typename W>
-  static W* Named(W* w, const char* name) {
-    w->setObjectName(QString::fromLatin1(name));
-    return w;
   }
   QLineEdit* Edit;
   QCheckBox* Check;

@@ -12,10 +12,13 @@
 #include <QTabWidget>
 
 #include "tests/platform/TestFolder.h"
+#include "tests/ui/Named.h"
 #include "ui/VexaDialogs.h"
 #include "ui/VexaForm.h"
 
 namespace vexa {
+
+using test::Named;
 
 // A tool window as a designer lays it out.
 class TSignFm : public TVexaForm {
@@ -36,11 +39,6 @@ class TSignFm : public TVexaForm {
     Tabs = new QTabWidget(this);
     Page = Named(new QWidget, "tsMain");
     Tabs->addTab(Page, QStringLiteral("Main"));
-  }
-  template <typename W>
-  static W* Named(W* w, const char* name) {
-    w->setObjectName(QString::fromLatin1(name));
-    return w;
   }
   QLabel* Label;
   QPushButton* Button;

@@ -6,9 +6,11 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QScreen>
 #include <QTest>
+#include <QTimer>
 #include <filesystem>
 
 #include "platform/IniFile.h"
@@ -46,6 +48,14 @@ class TSampleFm : public TVexaForm {
     Check = new QCheckBox(QStringLiteral("Flag"), this);
     Check->setObjectName(QStringLiteral("chkFlag"));
     Check->setGeometry(10, 40, 200, 24);
+    Bold = new QLabel(QStringLiteral("bold"), this);
+    QFont bold = Bold->font();
+    bold.setBold(true);
+    Bold->setFont(bold);
+    Big = new QLabel(QStringLiteral("big"), this);
+    QFont big = Big->font();
+    big.setPointSizeF(20);
+    Big->setFont(big);
     if (content == WithGrid) Stub = new TSizedStub(this, QSize(220, 120), false);
     if (content == WithPresets) Stub = new TSizedStub(new QWidget(this), QSize(200, 200), true);
     resize(300, 200);
@@ -54,6 +64,8 @@ class TSampleFm : public TVexaForm {
   }
   QLineEdit* Edit;
   QCheckBox* Check;
+  QLabel* Bold;
+  QLabel* Big;
   TSizedStub* Stub = nullptr;
 };
 
@@ -86,6 +98,10 @@ TEST(VexaForm, ScaledCaptionedAndRaisedToItsMinimum) {
   EXPECT_EQ(scaled.windowTitle(), QStringLiteral("Vexa KELDOR"));
   EXPECT_EQ(scaled.size(), QSize(450, 300));
   EXPECT_EQ(scaled.Edit->geometry(), QRect(15, 15, 300, 36));
+  const double base = QApplication::font().pointSizeF();
+  EXPECT_DOUBLE_EQ(scaled.font().pointSizeF(), base * 1.5);
+  EXPECT_DOUBLE_EQ(scaled.Bold->font().pointSizeF(), base * 1.5) << "a font without a size of its own follows";
+  EXPECT_DOUBLE_EQ(scaled.Big->font().pointSizeF(), 30);
 
   Settings(dir, "FormScaleFactor=125\nFormRowHeight=45\n");
   TSampleFm grid(TSampleFm::WithGrid);
@@ -152,6 +168,23 @@ TEST(VexaForm, ClosingStoresPlacementAt100PercentAndControlStates) {
   EXPECT_EQ(again.pos(), QPoint(40, 50));
 }
 
+TEST(VexaForm, EscapeEndsAModalWindowAndItsStateIsSaved) {
+  TTestFolder dir;
+  Settings(dir, "");
+  TSampleFm form;
+  form.Edit->setText(QStringLiteral("modal"));
+  bool timedOut = false;
+  QTimer::singleShot(0, &form, [&form] { QTest::keyClick(form.Edit, Qt::Key_Escape); });
+  QTimer::singleShot(10000, &form, [&] {
+    timedOut = true;
+    form.done(QDialog::Accepted);
+  });
+  EXPECT_EQ(form.exec(), QDialog::Rejected);
+  EXPECT_FALSE(timedOut);
+  EXPECT_EQ(TIniFile(dir / "ini/AI/TSampleFm/config.ini").ReadString("Form", "edtName", ""), "modal");
+  EXPECT_TRUE(std::filesystem::exists(dir / "ini/AI/TSampleFm/FormPosition.ini"));
+}
+
 TEST(VexaForm, PresetEditorWindowKeepsNoControlStates) {
   TTestFolder dir;
   Settings(dir, "");
@@ -206,6 +239,10 @@ TEST(VexaForm, UnreadableFilesGiveDefaultsAndAreNeverReplaced) {
 
 TEST(VexaForm, SettingsHelpers) {
   TTestFolder dir;
+  Settings(dir, "FormScaleFactor=big\nFormRowHeight=-5\nFormSizeAndPosition=all\n");
+  EXPECT_EQ(GetScaleFactor(), 100);
+  EXPECT_EQ(GlobalRowHeight(), 20);
+  EXPECT_EQ(PlacementMode(), 0);
   Settings(dir, "");
   SetScaleFactor(200);
   EXPECT_EQ(GetScaleFactor(), 200);
