@@ -15,10 +15,12 @@ VEXA_DEFINE_AUTOMATION_SERVER()
 int main(int argc, char** argv) {
   vexa::SetDialogBackend(std::make_shared<vexa::TConsoleDialogs>(false));
   std::vector<std::string> args(argv + 1, argv + argc);
+  // The windows run the library, which frees what it holds as in any host.
+  if (!args.empty() && args[0] == "--command") return vexa::RunCommandLine(args);
   std::unique_ptr<vexa::TCommandContext> kept;
   const int code = vexa::RunCommandLine(args, &kept);
-  // Every file is written and closed by now; freeing the document and the plot job piece by
-  // piece would only cost time that the operating system saves at once.
+  // A batch command has written and closed every file by now; freeing the document and the
+  // plot job piece by piece would only cost time that the operating system saves at once.
   std::cout.flush();
   std::cerr.flush();
   std::fflush(nullptr);
