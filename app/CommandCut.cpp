@@ -7,6 +7,8 @@
 #include <string>
 
 #include "host/CollectorForm.h"
+#include "platform/IniFile.h"
+#include "platform/PrintSpooler.h"
 #include "plot/PlotOutput.h"
 #include "plot/PlotRun.h"
 #include "app/Commands.h"
@@ -25,14 +27,18 @@ std::string Fixed(double v, int decimals) {
 
 // Where the batch run delivered the job; failures are remembered so that they end non-zero.
 struct TDelivery {
+  std::string CopyFile;  // --out, empty when none
   std::string Route;
   bool Failed = false;
 };
 
 // The output channel of a batch run: the plot window's, but a file job is never asked for a
-// path (the command line names the copy) and a failed delivery is reported back.
-void SendBatchJob(TDelivery& delivery, const std::string& printerName) {
-  const TPltDelivery sent = SendPlt(printerName, false);
+// path (the command line names the copy) and a failed delivery is reported back. The copy is
+// made first, from the run's own job file, before the serial sender may take that file away.
+void SendBatchJob(TDelivery& delivery, const std::string& printerName, TPltJobFile& job) {
+  if (!delivery.CopyFile.empty() && !CopyJobFile(job.FileName(), delivery.CopyFile))
+    throw ECommandError("cannot write the copy " + delivery.CopyFile);
+  const TPltDelivery sent = SendPlt(printerName, job, false);
   delivery.Failed = !sent.Delivered;
   switch (sent.Route) {
     case TPltRoute::SerialSender:
@@ -46,6 +52,15 @@ void SendBatchJob(TDelivery& delivery, const std::string& printerName) {
       if (sent.Delivered) delivery.Route = "sent to the printer \"" + printerName + "\"";
       break;
   }
+}
+
+// The plot window lists the configured plotters, the spooler's queues and FILE. Any other name
+// is refused with the spooler's message (an unknown queue, or no server to ask).
+bool PlotterListed(const std::string& plotter) {
+  if (plotter == "FILE" || TMemIniFile(PlotterIniPath()).SectionExists(plotter)) return true;
+  const TSpoolResult known = CheckPrinter(plotter);
+  if (!known.Ok()) ShowInfo(PlotSpoolMessage(known));
+  return known.Ok();
 }
 
 // Puts the default output channels back however the command ends.
@@ -86,10 +101,13 @@ int RunCut(TCommandContext& context, std::vector<std::string> args) {
   LoadMessageTable();
   SetDialogBackend(std::make_shared<TConsoleDialogs>(a.Has("yes")));
 
+  ReportUnreadablePlotSettings();
   // The window lists the profile sections, or "New Profile" when there is none.
   bool knownProfile = false;
   for (const std::string& p : ProfileList(ProfileIniPath())) knownProfile = knownProfile || p == profileName;
   if (!knownProfile) throw ECommandError("no profile \"" + profileName + "\" in " + ProfileIniPath());
+  // A name the window could not list is refused before anything is written.
+  if (!PlotterListed(plotter)) return kExitRefused;
 
   context.OpenDocument(a.Positional()[0], a.Value("select"));
   // Nothing of the preview reaches the job: its flattening is left out.
@@ -106,23 +124,26 @@ int RunCut(TCommandContext& context, std::vector<std::string> args) {
     return kExitRefused;
   }
 
-  // The Prepress values as the window would hold them after selecting the profile.
-  TPlotProfile start;
-  start.SortBlockHeight = 100;
-  const TPlotProfile profile = LoadProfile(ProfileIniPath(), profileName, start);
+  // The band height is read as a number; every other profile value reaches the run through
+  // LoadPlotParameters alone, and the profile section stays as it is.
+  const TPlotProfile profile = LoadProfile(ProfileIniPath(), profileName);
   layout.BlockHeightMM = profile.SortBlockHeight;
   // Choosing the file pseudo-printer ticks "Print to file".
   const bool saveToFile = plotter == "FILE" || ReadPlotterSaveToFile(PlotterIniPath(), plotter);
   PlotParams.WriteLOGS = ReadWriteLogs(PlotConfIniPath());
 
   TDelivery delivery;
+  delivery.CopyFile = outFile;
   TChannelReset reset;
-  PlotOutputChannels().SendPlt = [&delivery](const std::string& name) { SendBatchJob(delivery, name); };
+  PlotOutputChannels().SendPlt = [&delivery](const std::string& name, TPltJobFile& job) {
+    SendBatchJob(delivery, name, job);
+  };
 
   TPrintCutOptions options;
   options.CheckMedia = a.Has("check-media");
   options.RestorePreview = false;
   options.MeasureCutLength = true;
+  options.SaveProfile = false;
   options.Overrides = request.Overrides;
   const TPrintCutResult result = PrintCut(plotter, profileName, profile, saveToFile, layout, options);
   for (const std::string& file : PlotUnstoredSettings)
@@ -134,10 +155,7 @@ int RunCut(TCommandContext& context, std::vector<std::string> args) {
   if (result != TPrintCutResult::Cut) return kExitRefused;
 
   std::cout << "Job: " << PltFilePath() << "\n";
-  if (!outFile.empty()) {
-    if (!CopyJobFile(PltFilePath(), outFile)) throw ECommandError("cannot write the copy " + outFile);
-    std::cout << "Copy: " << outFile << "\n";
-  }
+  if (!outFile.empty()) std::cout << "Copy: " << outFile << "\n";
   if (delivery.Failed) return kExitRefused;
   std::cout << "Delivery: " << delivery.Route << "\n";
   std::cout << "Cut length: " << Fixed(CutLength, 3) << " mm\n";

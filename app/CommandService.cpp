@@ -26,6 +26,7 @@ class TNotingDialogs : public TConsoleDialogs {
 
 int RunService(const std::string& plotter, std::int32_t distanceMm) {
   LoadMessageTable();
+  ReportUnreadablePlotSettings();
   auto dialogs = std::make_shared<TNotingDialogs>();
   SetDialogBackend(dialogs);
   struct TReset {

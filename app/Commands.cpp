@@ -6,6 +6,8 @@
 #include <iostream>
 
 #include "platform/VexaRoot.h"
+#include "plot/PlotPLTGenerator.h"
+#include "ui/VexaDialogs.h"
 
 namespace vexa {
 
@@ -170,6 +172,11 @@ svg::TSvgDocument& TCommandContext::OpenDocument(const std::string& fileName, co
 svg::TSvgDocument& TCommandContext::Document() {
   if (!FDocument) throw ECommandError("no document is open");
   return *FDocument;
+}
+
+void ReportUnreadablePlotSettings() {
+  for (const std::string& file : UnreadablePlotSettings())
+    ShowInfo(TranslateText("The settings file cannot be read; its settings are not used:") + " " + file);
 }
 
 int RunCommandLine(const std::vector<std::string>& args, std::unique_ptr<TCommandContext>* Kept) {

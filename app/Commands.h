@@ -94,6 +94,9 @@ std::string CommandHelpText(const TCommand& command);
 // for a process that ends next and leaves the freeing to the operating system.
 int RunCommandLine(const std::vector<std::string>& args, std::unique_ptr<TCommandContext>* Kept = nullptr);
 
+// Names every plot settings file that exists but cannot be read (its settings are not used).
+void ReportUnreadablePlotSettings();
+
 // The commands, one source file each.
 int RunInfo(TCommandContext& context, std::vector<std::string> args);
 int RunCut(TCommandContext& context, std::vector<std::string> args);

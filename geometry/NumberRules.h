@@ -14,6 +14,15 @@ inline std::int64_t Round(double x) {
 // Drops the fraction, toward zero.
 inline std::int64_t Trunc(double x) { return static_cast<std::int64_t>(std::trunc(x)); }
 
+// A length in mm as internal units (0.0001 mm), truncated toward zero; a product within 1e-6 of
+// a whole number is that number, so float noise (9.999999999999993 mm) does not lose a unit.
+// The caller checks the range (a result that is not finite stays so).
+inline double TruncUnits(double mm) {
+  const double units = mm * 10000;
+  const double whole = std::nearbyint(units);
+  return std::fabs(units - whole) <= 1e-6 ? whole : std::trunc(units);
+}
+
 // Integer division truncating toward zero (the C++ operator already does, the name keeps intent).
 template <typename T>
 constexpr T Div(T a, T b) { return a / b; }

@@ -19,9 +19,9 @@ namespace {
 constexpr std::int32_t kSeedMin = 2147483647;
 constexpr std::int32_t kSeedMax = -2147483647;
 
-// Trunc(mm × 10000), refused when it does not fit the 32-bit units.
+// The units of a coordinate, refused when they do not fit the 32-bit units.
 std::int32_t ToPlotUnits(double mm) {
-  const double units = std::trunc(mm * 10000);
+  const double units = TruncUnits(mm);
   if (!(units >= -2147483648.0 && units <= 2147483647.0)) {
     throw EJobRangeError(
         "The job does not fit the plotter coordinates: every point must lie within "

@@ -484,6 +484,11 @@ TCustomIniFile::TCustomIniFile(std::string fileName)
 
 TCustomIniFile::~TCustomIniFile() = default;
 
+bool TCustomIniFile::Unreadable() const {
+  Refresh();
+  return FData->Unreadable;
+}
+
 std::string TCustomIniFile::ReadString(const std::string& section, const std::string& key,
                                        const std::string& def) const {
   Refresh();

@@ -34,6 +34,8 @@ class TCustomIniFile {
  public:
   virtual ~TCustomIniFile();
   const std::string& FileName() const { return FFileName; }
+  // True when the file exists but cannot be read (its settings read as missing).
+  bool Unreadable() const;
 
   std::string ReadString(const std::string& section, const std::string& key, const std::string& def) const;
   int ReadInteger(const std::string& section, const std::string& key, int def) const;

@@ -44,9 +44,9 @@ TSpoolResult Failure(TSpoolStatus status, int code, ipp_status_t ipp) {
   return r;
 }
 
-// Why a printer could not be opened: asks the server about the printer itself, because job
-// creation gives the same status for an unknown name and an absent server.
-TSpoolResult ClassifyOpenFailure(const std::string& name, ipp_status_t createStatus) {
+// Asks the server about the printer itself: Ok, or why it cannot be opened (no such name, no
+// server answering).
+TSpoolResult ProbePrinter(const std::string& name) {
   char uri[HTTP_MAX_URI];
   httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof(uri), "ipp", nullptr, "localhost", 0,
                    "/printers/%s", name.c_str());
@@ -60,6 +60,14 @@ TSpoolResult ClassifyOpenFailure(const std::string& name, ipp_status_t createSta
     return Failure(TSpoolStatus::UnknownPrinter, SpoolErrorInvalidPrinterName, probe);
   if (!response || probe == IPP_STATUS_ERROR_SERVICE_UNAVAILABLE)
     return Failure(TSpoolStatus::ServerUnavailable, SpoolErrorServerUnavailable, probe);
+  return TSpoolResult{};
+}
+
+// Why a printer could not be opened: job creation gives the same status for an unknown name and
+// an absent server, so the printer is probed first.
+TSpoolResult ClassifyOpenFailure(const std::string& name, ipp_status_t createStatus) {
+  const TSpoolResult probe = ProbePrinter(name);
+  if (!probe.Ok()) return probe;
   switch (createStatus) {
     case IPP_STATUS_ERROR_NOT_FOUND:
       return Failure(TSpoolStatus::UnknownPrinter, SpoolErrorInvalidPrinterName, createStatus);
@@ -75,19 +83,21 @@ TSpoolResult ClassifyOpenFailure(const std::string& name, ipp_status_t createSta
   }
 }
 
+TSpoolResult NotAQueueName() {
+  TSpoolResult r;
+  r.Status = TSpoolStatus::UnknownPrinter;
+  r.ErrorCode = SpoolErrorInvalidPrinterName;
+  r.IppStatus = IPP_STATUS_ERROR_NOT_FOUND;
+  r.Detail = "not a queue name";
+  return r;
+}
+
 // Fills the buffer with the next block; returns its length, 0 at the end, -1 on a read error.
 using TBlockSource = std::function<long(const char*& block)>;
 
 TSpoolResult SendRaw(const std::string& printerName, const std::string& documentName,
                      const TBlockSource& next) {
-  if (!PlausibleQueueName(printerName)) {
-    TSpoolResult r;
-    r.Status = TSpoolStatus::UnknownPrinter;
-    r.ErrorCode = SpoolErrorInvalidPrinterName;
-    r.IppStatus = IPP_STATUS_ERROR_NOT_FOUND;
-    r.Detail = "not a queue name";
-    return r;
-  }
+  if (!PlausibleQueueName(printerName)) return NotAQueueName();
   const int jobId =
       cupsCreateJob(CUPS_HTTP_DEFAULT, printerName.c_str(), documentName.c_str(), 0, nullptr);
   if (jobId <= 0) return ClassifyOpenFailure(printerName, cupsLastError());
@@ -137,6 +147,10 @@ std::vector<std::string> InstalledPrinters() {
     if (const char* s = ippGetString(a, 0, nullptr)) names.emplace_back(s);
   }
   return names;
+}
+
+TSpoolResult CheckPrinter(const std::string& printerName) {
+  return PlausibleQueueName(printerName) ? ProbePrinter(printerName) : NotAQueueName();
 }
 
 TSpoolResult SendRawFile(const std::string& printerName, const std::string& documentName,

@@ -42,6 +42,9 @@ struct TSpoolResult {
 // The installed printers (queue names) in the spooler's order; empty when none or no spooler.
 std::vector<std::string> InstalledPrinters();
 
+// Whether the spooler knows a printer: Ok, UnknownPrinter or ServerUnavailable; nothing is sent.
+TSpoolResult CheckPrinter(const std::string& printerName);
+
 // Sends a file as one raw job; the file is read and passed on in blocks.
 TSpoolResult SendRawFile(const std::string& printerName, const std::string& documentName,
                          const std::string& fileName);

@@ -39,21 +39,46 @@ std::string ExecutableFolder() {
   return ec ? std::string() : exe.parent_path().string();
 }
 
-std::string ServiceSpoolMessage(const TSpoolResult& r) {
-  return ErrorTexts[26] + " " + std::to_string(r.ErrorCode);
+// The system's code alone tells a user nothing: one more line says what it means here and what
+// to do.
+std::string WithSpoolHint(const std::string& text, int errorCode) {
+  const char* hint = nullptr;
+  switch (errorCode) {
+    case SpoolErrorServerUnavailable:
+      hint = "No print server answers: is CUPS running? (systemctl status cups)";
+      break;
+    case SpoolErrorInvalidPrinterName:
+      hint = "There is no print queue of this name: lpstat -e lists the queues.";
+      break;
+    case SpoolErrorAccessDenied:
+      hint = "The print server does not allow this job: ask its administrator for access to the queue.";
+      break;
+    default:
+      return text;
+  }
+  return text + "\n" + TranslateText(hint);
 }
 
-// Replaces temp.plt with one command line; false (and the reason shown) when that failed.
-bool WriteServiceJob(const std::string& text) {
+std::string ServiceSpoolMessage(const TSpoolResult& r) {
+  return WithSpoolHint(ErrorTexts[26] + " " + std::to_string(r.ErrorCode), r.ErrorCode);
+}
+
+enum class TServiceJob { NotWritten, Written, WithLintel };
+
+// Replaces temp.plt with one command line and hands it to the serial sender when the plotter
+// takes that route; the reason is shown when the job file could not be written.
+TServiceJob WriteServiceJob(const std::string& text) {
   try {
-    TPltFileSink sink(PltFilePath());
+    TPltJobFile job;
+    TPltFileSink sink(job.FileName());
     sink.Write(text);
     sink.Write("\r\n");
     sink.Commit();
-    return true;
+    job.Publish();
+    return PlotParams.UseLINTEL && HandToLintel(job) ? TServiceJob::WithLintel : TServiceJob::Written;
   } catch (const EVexaError& e) {
     ShowInfo(e.what());
-    return false;
+    return TServiceJob::NotWritten;
   }
 }
 
@@ -90,10 +115,9 @@ std::string FormatTime(const char* format, const std::tm& tm) {
   return std::string(buf, n);
 }
 
-void SaveJobToFile() {
-  const std::string source = PltFilePath();
-  const std::string answer = InputValue("Vexa", "path", source);
-  if (answer == source) return;  // the job is already there
+void SaveJobToFile(const TPltJobFile& job) {
+  const std::string answer = InputValue("Vexa", "path", PltFilePath());
+  if (answer == PltFilePath()) return;  // the job is already there
   const auto slash = answer.rfind('/');
   if (slash == std::string::npos) return;  // no folder part (also an empty answer or Cancel)
   const std::string folder = answer.substr(0, slash + 1);
@@ -108,7 +132,7 @@ void SaveJobToFile() {
       ShowInfo(TranslateText("Wrong FileName!"));
       return;
     }
-    if (!CopyJobFile(source, answer)) ShowInfo(TranslateText("Error copying file"));
+    if (!CopyJobFile(job.FileName(), answer)) ShowInfo(TranslateText("Error copying file"));
   } catch (...) {
     ShowInfo(TranslateText("Wrong FileName!"));
   }
@@ -122,7 +146,7 @@ std::string PlotSpoolMessage(const TSpoolResult& r) {
     text += "\r" + ErrorTexts[24];
   else
     text += std::to_string(r.ErrorCode);
-  return text;
+  return WithSpoolHint(text, r.ErrorCode);
 }
 
 std::string LintelPath() {
@@ -135,19 +159,20 @@ std::string LintelPath() {
   return {};
 }
 
-bool StartLintel(const std::string& pltFile) {
+bool HandToLintel(TPltJobFile& job) {
   const std::string program = LintelPath();
-  if (program.empty()) return false;
-  return StartProcess(program, {pltFile});
+  if (program.empty() || !StartProcess(program, {job.FileName()})) return false;
+  job.HandOver();
+  return true;
 }
 
-TPltDelivery SendPlt(const std::string& printerName, bool askForFile) {
-  if (PlotParams.UseLINTEL) return {TPltRoute::SerialSender, StartLintel(PltFilePath())};
+TPltDelivery SendPlt(const std::string& printerName, TPltJobFile& job, bool askForFile) {
+  if (PlotParams.UseLINTEL) return {TPltRoute::SerialSender, HandToLintel(job)};
   if (PlotParams.SaveToFile) {
-    if (askForFile) SaveJobToFile();
+    if (askForFile) SaveJobToFile(job);
     return {TPltRoute::File, true};
   }
-  const TSpoolResult r = SendRawFile(printerName, PlotJobName, PltFilePath());
+  const TSpoolResult r = SendRawFile(printerName, PlotJobName, job.FileName());
   if (!r.Ok()) ShowInfo(PlotSpoolMessage(r));
   return {TPltRoute::Printer, r.Ok()};
 }
@@ -187,19 +212,14 @@ std::string JobFrameText(const TParameters& params, std::int64_t width, std::int
 
 void SendRollDown(const std::string& printerName, std::int32_t distanceMm, bool toFile) {
   const std::string text = RollDownText(PlotParams, distanceMm);
-  if (!WriteServiceJob(text)) return;
-  if (PlotParams.UseLINTEL) {
-    StartLintel(PltFilePath());
-    return;
-  }
+  if (WriteServiceJob(text) == TServiceJob::NotWritten || PlotParams.UseLINTEL) return;
   if (!toFile) SendServiceJob(printerName, text);
 }
 
 void TraceJobFrame(const std::string& printerName, std::int64_t width, std::int64_t height,
                    bool drawDots, bool toFile) {
   const std::string text = JobFrameText(PlotParams, width, height, drawDots);
-  if (!WriteServiceJob(text)) return;
-  if (PlotParams.UseLINTEL && StartLintel(PltFilePath())) return;
+  if (WriteServiceJob(text) != TServiceJob::Written) return;
   if (!toFile && !printerName.empty()) SendServiceJob(printerName, text);
 }
 

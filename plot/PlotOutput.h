@@ -8,6 +8,7 @@
 
 #include "platform/PrintSpooler.h"
 #include "plot/PlotPLTGenerator.h"
+#include "plot/PltJobFile.h"
 
 namespace vexa {
 
@@ -18,9 +19,9 @@ inline constexpr const char* ServiceJobName = "VexaJob";
 // The serial sender program: $VEXA_LINTEL when set, else <root>/lintel when present, else
 // lintel beside the running executable. Empty when none of them exists.
 std::string LintelPath();
-// Starts the serial sender on a file, not waited for; false when there is no program or it
-// could not be started.
-bool StartLintel(const std::string& pltFile);
+// Starts the serial sender on a run's private job file, not waited for, and leaves the file to
+// it; false when there is no program or it could not be started.
+bool HandToLintel(TPltJobFile& job);
 
 // Where a plot job went, and whether it got there.
 enum class TPltRoute { SerialSender, File, Printer };
@@ -29,12 +30,14 @@ struct TPltDelivery {
   bool Delivered = false;
 };
 
-// Delivers <root>/temp/temp.plt of a plot job as PlotParams say. Print to file asks for the
-// copy's path when askForFile (the batch front end names the copy itself). A refused printer
-// job shows its message; a serial sender that cannot be started is only reported back.
-TPltDelivery SendPlt(const std::string& printerName, bool askForFile = true);
+// Delivers the job a run wrote (published as <root>/temp/temp.plt) as PlotParams say, from the
+// run's own file. Print to file asks for the copy's path when askForFile (the batch front end
+// names the copy itself). A refused printer job shows its message; a serial sender that cannot
+// be started is only reported back.
+TPltDelivery SendPlt(const std::string& printerName, TPltJobFile& job, bool askForFile = true);
 // The message of a failed plot job: "WinAPI error 1722", or for an unknown printer
-// "WinAPI error " CR "Wrong Plotter name".
+// "WinAPI error " CR "Wrong Plotter name"; for the codes 1722, 1801 and 5 a line follows that
+// says what they mean and what to do.
 std::string PlotSpoolMessage(const TSpoolResult& r);
 // Roll-down by whole millimetres (0: go to origin); the command also replaces temp.plt.
 void SendRollDown(const std::string& printerName, std::int32_t distanceMm, bool toFile);

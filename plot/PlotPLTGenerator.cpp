@@ -470,6 +470,4 @@ void WritePlt(const std::string& fileName) {
   sink.Commit();
 }
 
-void WritePlt() { WritePlt(PltFilePath()); }
-
 }  // namespace vexa

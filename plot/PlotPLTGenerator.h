@@ -122,6 +122,10 @@ std::string ManufacturerIniPath(); // <root>/ini/AI/Plot/RIVO_manuf.ini (read on
 std::string PlotConfIniPath();     // <root>/ini/AI/Plot/confR4.ini
 std::string PltFilePath();         // <root>/temp/temp.plt
 
+// The plot settings files (plotters, profiles, confR4.ini) that exist but cannot be read; their
+// settings read as the defaults.
+std::vector<std::string> UnreadablePlotSettings();
+
 // Fills PlotParams from the plotter section and the profile section, with defaults and clamps.
 // Fields not stored in either section (WriteLOGS, CurveQualityVal, UC2) keep their values.
 void LoadPlotParameters(const std::string& printerName, const std::string& profileName);
@@ -384,8 +388,6 @@ std::string CropMarkTrailer();
 void WritePlt(TPltSink& sink);
 // The same into a file, replaced only when the whole job was written.
 void WritePlt(const std::string& fileName);
-// The same into <root>/temp/temp.plt.
-void WritePlt();
 
 }  // namespace vexa
 

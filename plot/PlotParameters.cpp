@@ -18,6 +18,13 @@ std::string ManufacturerIniPath() { return RootPath("ini/AI/Plot/RIVO_manuf.ini"
 std::string PlotConfIniPath() { return RootPath("ini/AI/Plot/confR4.ini"); }
 std::string PltFilePath() { return RootPath("temp/temp.plt"); }
 
+std::vector<std::string> UnreadablePlotSettings() {
+  std::vector<std::string> files;
+  for (const std::string& f : {PlotterIniPath(), ProfileIniPath(), PlotConfIniPath()})
+    if (TMemIniFile(f).Unreadable()) files.push_back(f);
+  return files;
+}
+
 namespace {
 
 std::string NonEmpty(const std::string& name) { return name.empty() ? std::string(" ") : name; }

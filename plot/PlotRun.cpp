@@ -23,7 +23,7 @@ namespace {
 
 TPlotOutputChannels DefaultChannels() {
   TPlotOutputChannels c;
-  c.SendPlt = [](const std::string& printerName) { SendPlt(printerName); };
+  c.SendPlt = [](const std::string& printerName, TPltJobFile& job) { SendPlt(printerName, job); };
   c.WriteJobLog = [] { WriteJobLog(); };
   c.TraceJobFrame = [](const std::string& printerName, std::int64_t width, std::int64_t height, bool drawDots,
                        bool toFile) { TraceJobFrame(printerName, width, height, drawDots, toFile); };
@@ -50,9 +50,9 @@ std::int32_t RoundedUnits(double mm) {
 }
 
 std::int32_t TruncatedUnits(double mm) {
-  const double v = mm * 10000;
+  const double v = TruncUnits(mm);
   if (!std::isfinite(v) || std::fabs(v) >= 2147483648.0) throw EPlotRangeError(RangeText);
-  return static_cast<std::int32_t>(Trunc(v));
+  return static_cast<std::int32_t>(v);
 }
 
 // Restores a flag on every way out.
@@ -197,13 +197,15 @@ bool RunPlotJob(const TPlotRunLayout& layout, const TPlotProgressEvent& OnProgre
   Progress(OnProgress, 90);
   AddClosingOverlap();
   Progress(OnProgress, 95);
+  TPltJobFile job;
   {
     // The length counts only while writing; the log switch itself stays as the user set it.
     TFlagGuard measure(PlotParams.WriteLOGS, PlotParams.WriteLOGS || measureCutLength);
-    WritePlt();
+    WritePlt(job.FileName());
   }
+  job.Publish();
   Progress(OnProgress, 100);
-  Channels().SendPlt(PlotParams.PrinterName);
+  Channels().SendPlt(PlotParams.PrinterName, job);
   Progress(OnProgress, 0);
 
   if (PlotParams.WriteLOGS) Channels().WriteJobLog();
@@ -217,16 +219,18 @@ TPrintCutResult PrintCut(const std::string& plotterName, const std::string& prof
   TFlagGuard busy(PlotRunBusy, true);
 
   PlotUnstoredSettings.clear();
-  if (!SaveProfile(ProfileIniPath(), profileName, profile)) PlotUnstoredSettings.push_back(ProfileIniPath());
+  if (options.SaveProfile && !SaveProfile(ProfileIniPath(), profileName, profile))
+    PlotUnstoredSettings.push_back(ProfileIniPath());
   if (!StorePlotterUse(PlotterIniPath(), plotterName, profileName, saveToFile))
     PlotUnstoredSettings.push_back(PlotterIniPath());
   LoadPlotParameters(plotterName, profileName);
+  PlotParams.SaveToFile = saveToFile;
 
   if (options.CheckMedia && PlotParams.CheckMedia) {
     const std::int64_t width = static_cast<std::int64_t>(SelectionRect.Right) - SelectionRect.Left +
-                               Trunc(layout.PositionX * 10000);
+                               TruncatedUnits(layout.PositionX);
     const std::int64_t height = static_cast<std::int64_t>(SelectionRect.Top) - SelectionRect.Bottom +
-                                Trunc(layout.PositionY * 10000);
+                                TruncatedUnits(layout.PositionY);
     Channels().TraceJobFrame(plotterName, width, height, PlotParams.DrawDots, PlotParams.SaveToFile);
     if (ShowMessageDlg(ButtonCaptions[7] + "?", "Vexa", 2) != mrYes) return TPrintCutResult::NotConfirmed;
   }

@@ -12,6 +12,7 @@
 #include "plot/PlotCutOrder.h"
 #include "plot/PlotOverrides.h"
 #include "plot/PlotPLTGenerator.h"
+#include "plot/PltJobFile.h"
 
 namespace vexa {
 
@@ -32,7 +33,7 @@ using TPlotProgressEvent = std::function<void(int position)>;
 // Where a finished job and the frame tour go. Defaults to the output channels; tests and
 // front ends may replace single entries.
 struct TPlotOutputChannels {
-  std::function<void(const std::string& printerName)> SendPlt;
+  std::function<void(const std::string& printerName, TPltJobFile& job)> SendPlt;
   std::function<void()> WriteJobLog;
   std::function<void(const std::string& printerName, std::int64_t width, std::int64_t height, bool drawDots,
                      bool toFile)>
@@ -61,6 +62,9 @@ struct TPrintCutOptions {
   bool RestorePreview = true;
   // Count the pen-down length into CutLength even when no log is written.
   bool MeasureCutLength = false;
+  // Store the Prepress values into the profile first (the window); a batch run uses the profile
+  // as stored and leaves its section untouched.
+  bool SaveProfile = true;
   // Prepress values that replace the profile's for this run only.
   TPlotOverrides Overrides;
 };
@@ -88,9 +92,11 @@ bool StartPlotJob(const TPlotProgressEvent& OnProgress = nullptr, bool previewBo
 bool RunPlotJob(const TPlotRunLayout& layout, const TPlotProgressEvent& OnProgress = nullptr,
                 bool measureCutLength = false);
 
-// Print/Cut after the window's own checks: saves the profile and the plotter's use, loads the
-// parameters, traces the frame and asks when the profile checks the media, applies the crop-mark
-// overrides and runs the job. profile holds the Prepress values that are saved into the profile.
+// Print/Cut after the window's own checks: saves the profile (unless the options say not to) and
+// the plotter's use, loads the parameters, traces the frame and asks when the profile checks the
+// media, applies the crop-mark overrides and runs the job. profile holds the Prepress values that
+// are saved into the profile; saveToFile is the "Print to file" box, which the run follows even
+// when the plotter file cannot store it.
 TPrintCutResult PrintCut(const std::string& plotterName, const std::string& profileName,
                          const TPlotProfile& profile, bool saveToFile, const TPlotRunLayout& layout,
                          const TPrintCutOptions& options, const TPlotProgressEvent& OnProgress = nullptr);

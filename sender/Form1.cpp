@@ -8,9 +8,11 @@
 #include <QScreen>
 #include <QThread>
 
+#include <cstdio>
 #include <filesystem>
 
 #include "sender/ComSetupDialog.h"
+#include "sender/SenderFiles.h"
 #include "sender/SenderIni.h"
 
 namespace lintel {
@@ -138,6 +140,8 @@ TForm1::TForm1(const std::string& argument, QWidget* parent)
 TForm1::~TForm1() {
   FTransfer.reset();
   ComPort.reset();
+  // A handed-over job that could not be sent is left for a retry while the window is open.
+  RemoveHandedOverJob(FArgument);
 }
 
 void TForm1::SetCurrentFile(const std::string& fileName) {
@@ -159,12 +163,31 @@ void TForm1::FirstTick() {
   SetCurrentFile(FArgument);
   showMinimized();
   StartTransfer();
+  // A failed job stays on the screen with its error.
+  if (FOutcome == TTransferOutcome::Failed) {
+    showNormal();
+    return;
+  }
   close();
 }
 
 void TForm1::StartTransfer() {
   if (FTransfer->Busy()) return;
-  FTransfer->Run(FFileName, LoadComSettings(ComIniPath()));
+  const std::string file = FFileName;
+  FOutcome = FTransfer->Run(file, LoadComSettings(ComIniPath()));
+  if (FOutcome == TTransferOutcome::Failed)
+    ReportFailure(file);
+  else if (FOutcome == TTransferOutcome::Done)
+    RemoveHandedOverJob(file);
+}
+
+void TForm1::ReportFailure(const std::string& fileName) {
+  std::string text = fileName + ": " + FTransfer->LastError();
+  if (FTransfer->TotalLines() > 0)
+    text += " (in line " + std::to_string(FTransfer->SentLines()) + " of " + std::to_string(FTransfer->TotalLines()) + ")";
+  std::fprintf(stderr, "lintel: %s\n", text.c_str());
+  std::fflush(stderr);
+  AppendSenderLog(text);
 }
 
 void TForm1::FileOpen() {

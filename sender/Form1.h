@@ -58,8 +58,11 @@ class TForm1 : public QMainWindow, public TTransferView {
   void ComPortSetup();
   void ShowHelp();
   void ShowAbout();
-  // "Start".
+  // "Start". A failed transfer is also reported on standard error and in <root>/logs/lintel.log;
+  // a job the plot program handed over is removed once it has been sent.
   void StartTransfer();
+  // The program's exit code: not 0 when the last transfer failed.
+  int ExitCode() const { return FOutcome == TTransferOutcome::Failed ? 1 : 0; }
 
   // TTransferView
   void ClearMemo() override;
@@ -80,11 +83,13 @@ class TForm1 : public QMainWindow, public TTransferView {
  private:
   void FirstTick();
   void ShowFileSize();
+  void ReportFailure(const std::string& fileName);
 
   std::string FArgument;
   std::string FFileName;
   std::string FTitle = "Lintel";
   TPanelColor FPanelColor = TPanelColor::Blue;
+  TTransferOutcome FOutcome = TTransferOutcome::Done;
   std::unique_ptr<TQtSerialLink> ComPort;
   std::unique_ptr<TLintelTransfer> FTransfer;
 };

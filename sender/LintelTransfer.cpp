@@ -64,6 +64,7 @@ std::string TLintelTransfer::LinesText() const {
 }
 
 void TLintelTransfer::Fail(const std::string& message) {
+  FLastError = message;
   FView.AddMemo("Error: " + message);
   FView.SetPanelColor(TPanelColor::Red);
 }
@@ -161,6 +162,7 @@ TTransferOutcome TLintelTransfer::Run(const std::string& fileName, const TComSet
   FBusy = true;
   FSent = 0;
   FTotal = 0;
+  FLastError.clear();
   FCtsReady = false;  // the port reports its lines afresh when opened
   TTransferOutcome outcome = TTransferOutcome::Done;
 

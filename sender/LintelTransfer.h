@@ -50,6 +50,8 @@ class TLintelTransfer {
   // Lines sent and lines in the job of the last transfer.
   long long SentLines() const { return FSent; }
   long long TotalLines() const { return FTotal; }
+  // Why the last transfer failed; empty when it did not.
+  const std::string& LastError() const { return FLastError; }
 
   // Port events: a line in the memo; CTS changes set CtsReady.
   void HandlePortEvent(const TPortEventInfo& e);
@@ -69,6 +71,7 @@ class TLintelTransfer {
   long long FSent = 0;
   long long FTotal = 0;
   long long FMessagesAt = 0;  // clock of the last message processing, ms
+  std::string FLastError;
 };
 
 // Percentage shown while line q of p is sent: trunc(q / p * 100) + 1, at most 100.

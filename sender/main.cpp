@@ -9,5 +9,6 @@ int main(int argc, char* argv[]) {
   const std::string argument = argc > 1 ? std::string(argv[1]) : std::string();
   lintel::TForm1 form(argument);
   form.show();
-  return app.exec();
+  const int code = app.exec();
+  return code != 0 ? code : form.ExitCode();
 }

@@ -5,6 +5,7 @@
 #include <numbers>
 
 #include "GeometryTestUtil.h"
+#include "geometry/NumberRules.h"
 #include "geometry/VexaGeometry.h"
 
 namespace vexa {
@@ -27,6 +28,24 @@ TEST(PointAngle, CaseRule) {
   // Exact values where the rule gives them without rounding.
   EXPECT_EQ(PointAngle(2, 2, 2, 2), -pi / 2);
   EXPECT_EQ(PointAngle(0, 0, -1, 0), pi);
+}
+
+// Millimetres to internal units: truncated, except where float noise sits within 1e-6 of a
+// whole number of units.
+TEST(TruncUnits, WholeUnitsSurviveFloatNoise) {
+  struct Case {
+    double mm, units;
+  } cases[] = {
+      {9.999999999999993, 100000},  {-9.999999999999993, -100000}, {0.57, 5700},      {1.13, 11300},
+      {4.35, 43500},                {100 - 90.0000000000001, 100000}, {0.00019, 1},   {0.000099, 0},
+      {-0.00019, -1},               {1.00009, 10000},             {214748.3647, 2147483647},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.mm << " mm");
+    EXPECT_EQ(TruncUnits(c.mm), c.units);
+  }
+  EXPECT_TRUE(std::isnan(TruncUnits(std::nan(""))));
+  EXPECT_TRUE(std::isinf(TruncUnits(1e308)));
 }
 
 TEST(PointDistance, SquaredAndPlain) {

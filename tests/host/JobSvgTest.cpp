@@ -2,6 +2,9 @@
 #ifdef VEXA_HAVE_SVGHOST
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
 #include <sstream>
 
 #include "host/CollectorForm.h"
@@ -156,6 +159,68 @@ TEST_F(JobSvg, PlotJobFromTheDocument) {
   EXPECT_EQ(ColorOrder.Item[3].Color, 0x00FF00);
   EXPECT_EQ(ColorOrder.Item[4].Color, 0);
   EXPECT_EQ(ColorOrder.Item[4].Shape[1], 7);
+}
+
+// Rectangles drawn on a 0.1 mm grid keep their exact sizes and places in the plot job, whatever
+// float noise the y flip and the unit conversions leave.
+TEST_F(JobSvg, DrawnSizesLandOnWholeUnits) {
+  const std::string file = ::testing::TempDir() + "vexa-grid-sizes.svg";
+  struct TRect {
+    int X, Y, W, H;  // tenths of a mm, SVG coordinates (y down)
+  };
+  std::vector<TRect> rects;
+  std::uint32_t seed = 12345;
+  auto next = [&seed](int n) {
+    seed = seed * 1103515245u + 12345u;
+    return static_cast<int>((seed >> 8) % static_cast<std::uint32_t>(n));
+  };
+  std::string svgText =
+      "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"300mm\" height=\"300mm\" viewBox=\"0 0 300 300\">";
+  for (int i = 0; i < 300; ++i) {
+    const TRect r{next(2000), next(2000), 1 + next(900), 1 + next(900)};
+    rects.push_back(r);
+    char path[160];
+    std::snprintf(path, sizeof path, "<path d=\"M %d.%d %d.%d h %d.%d v %d.%d h -%d.%d Z\"/>", r.X / 10, r.X % 10,
+                  r.Y / 10, r.Y % 10, r.W / 10, r.W % 10, r.H / 10, r.H % 10, r.W / 10, r.W % 10);
+    svgText += path;
+  }
+  svgText += "</svg>";
+  {
+    std::FILE* f = std::fopen(file.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    std::fputs(svgText.c_str(), f);
+    std::fclose(f);
+  }
+  svg::TSvgLoadResult result;
+  Doc = svg::TSvgDocument::Open(file, result);
+  ASSERT_TRUE(Doc) << result.Description();
+  auto app = std::make_shared<svg::TSvgApplication>();
+  app->SetActiveDocument(Doc);
+  svg::ServeApplication(app);
+  SetHostApplication(nullptr);
+  CollectJobFromSelection();
+  ASSERT_TRUE(LoadPlotJob());
+  ASSERT_EQ(PlotJob.SbpCount, static_cast<std::int32_t>(rects.size()));
+  int wrong = 0;
+  for (std::size_t i = 0; i < rects.size(); ++i) {
+    const TRect& r = rects[i];
+    const TCMXOneRecord& rec = PlotJob.Sbp[i + 1];
+    std::int32_t left = INT32_MAX, right = INT32_MIN, bottom = INT32_MAX, top = INT32_MIN;
+    for (const TPoint& p : rec.Node) {
+      left = std::min(left, p.X);
+      right = std::max(right, p.X);
+      bottom = std::min(bottom, p.Y);
+      top = std::max(top, p.Y);
+    }
+    // 1000 units per tenth of a mm; the host's y runs up from the page's foot.
+    const bool exact = left == r.X * 1000 && right - left == r.W * 1000 && top == (3000 - r.Y) * 1000 &&
+                       top - bottom == r.H * 1000;
+    if (!exact && ++wrong <= 5)
+      ADD_FAILURE() << "rect " << i << " (" << r.X << ", " << r.Y << ", " << r.W << ", " << r.H << ") gives "
+                    << left << ".." << right << " x " << bottom << ".." << top;
+  }
+  EXPECT_EQ(wrong, 0);
+  std::remove(file.c_str());
 }
 
 TEST_F(JobSvg, ColourGroupsRedBlackRed) {

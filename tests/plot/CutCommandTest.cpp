@@ -5,12 +5,15 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
+#include "tests/sender/PtyPair.h"
 #include "tests/support/CupsServer.h"
 #include "tests/support/ProgramRun.h"
 
@@ -120,10 +123,9 @@ TEST_F(CutCommand, ReportsTheJobWritesTheCopyAndSavesTheProfile) {
   EXPECT_NE(r.Out.find("Delivery: kept as a file"), std::string::npos) << r.Out;
   EXPECT_NE(r.Out.find("Cut length: 40.000 mm"), std::string::npos) << r.Out;
   EXPECT_NE(r.Out.find("Job area: 0.000100 m2"), std::string::npos) << r.Out;
-  // The profile is stored with every Prepress key, the plotter with its use.
-  const std::string profiles = ReadWholeFile(root.Ini("RIVOPROFILESR4.ini"));
-  for (const char* key : {"SortCombo=0", "SortBlockHeight=100", "CloseCurveVal=0", "Mirror=0", "CropMarkCB=0"})
-    EXPECT_NE(profiles.find(key), std::string::npos) << key;
+  // The profile is used as stored, the plotter stores its use.
+  EXPECT_EQ(ReadWholeFile(root.Ini("RIVOPROFILESR4.ini")),
+            ReadWholeFile(DataDir / "cut_root" / "ini" / "AI" / "Plot" / "RIVOPROFILESR4.ini"));
   const std::string plotters = ReadWholeFile(root.Ini("DARED4.ini"));
   EXPECT_NE(plotters.find("ProfileName=Plain"), std::string::npos);
   EXPECT_NE(plotters.find("SaveToFile=1"), std::string::npos);
@@ -137,7 +139,61 @@ TEST_F(CutCommand, ReportsTheJobWritesTheCopyAndSavesTheProfile) {
   const fs::directory_entry log = *fs::directory_iterator(root.Path() / "logs");
   EXPECT_NE(log.path().filename().string().find("_[FILE].csv"), std::string::npos);
   const std::string rows = ReadWholeFile(log.path());
-  EXPECT_NE(rows.find("cut_square.svg;40."), std::string::npos) << rows;
+  EXPECT_NE(rows.find("cut_square.svg;40;0.0001;"), std::string::npos) << rows;
+}
+
+// A profile reaches the run as the parameters load it: a missing key takes the loader's
+// default, a number that is not whole is no integer. The profile file keeps every byte.
+TEST_F(CutCommand, UsesTheProfileAsStoredAndLeavesItUntouched) {
+  const fs::path svg = fs::temp_directory_path() / "vexa-cut-curve.svg";
+  std::ofstream(svg) << "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"100mm\" height=\"100mm\" "
+                        "viewBox=\"0 0 100 100\"><path d=\"M 10 50 C 10 10 90 10 90 50 Z\"/></svg>";
+  struct TCase {
+    const char* Name;
+    const char* Section;  // the profile under test
+    const char* Same;     // a profile that must give the same job
+  };
+  const std::vector<TCase> cases = {
+      {"missing quality is good", "[Sparse]\r\nSortCombo=0\r\n", "[Same]\r\nCurveQualityCombo=1\r\n"},
+      {"roll-down 25.0 is no whole number", "[Sparse]\nCurveQualityCombo=1\nRollDown=1\nRollDownVal=25.0\n",
+       "[Same]\nCurveQualityCombo=1\nRollDown=1\nRollDownVal=0\n"},
+      {"1e1 is no whole number", "[Sparse]\nCurveQualityCombo=1e1\nRollDown=1\nRollDownVal=1e1\n",
+       "[Same]\nRollDown=1\n"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const TRoot root;
+    const std::string profiles = std::string(c.Section) + c.Same;
+    std::ofstream(root.Ini("RIVOPROFILESR4.ini"), std::ios::binary) << profiles;
+    TRun r = root.Run({"cut", svg.string(), "--plotter", "FILE", "--profile", "Sparse"});
+    ASSERT_EQ(r.Code, 0) << r.Err;
+    const std::string sparse = ReadWholeFile(root.Plt());
+    EXPECT_EQ(ReadWholeFile(root.Ini("RIVOPROFILESR4.ini")), profiles);
+    r = root.Run({"cut", svg.string(), "--plotter", "FILE", "--profile", "Same"});
+    ASSERT_EQ(r.Code, 0) << r.Err;
+    EXPECT_EQ(sparse, ReadWholeFile(root.Plt()));
+  }
+  // The quality default differs from "high": the test above sees the difference.
+  const TRoot root;
+  std::ofstream(root.Ini("RIVOPROFILESR4.ini"), std::ios::binary) << "[High]\nCurveQualityCombo=0\n[Good]\n";
+  ASSERT_EQ(root.Run({"cut", svg.string(), "--plotter", "FILE", "--profile", "High"}).Code, 0);
+  const std::string high = ReadWholeFile(root.Plt());
+  ASSERT_EQ(root.Run({"cut", svg.string(), "--plotter", "FILE", "--profile", "Good"}).Code, 0);
+  EXPECT_NE(high, ReadWholeFile(root.Plt()));
+  fs::remove(svg);
+}
+
+// Float noise of the y flip and the unit conversions never costs a plotter step: a 10 mm square
+// at the top of a 100 mm page cuts 10 x 10 mm.
+TEST_F(CutCommand, ASquareAtTheTopOfThePageCutsExactly) {
+  const fs::path svg = fs::temp_directory_path() / "vexa-cut-top.svg";
+  std::ofstream(svg) << "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"100mm\" height=\"100mm\" "
+                        "viewBox=\"0 0 100 100\"><path d=\"M 20 90 L 30 90 L 30 100 L 20 100 Z\"/></svg>";
+  const TRoot root;
+  const TRun r = root.Run({"cut", svg.string(), "--plotter", "FILE", "--profile", "Plain"});
+  ASSERT_EQ(r.Code, 0) << r.Err;
+  EXPECT_EQ(ReadWholeFile(root.Plt()), "IN;;\r\nPU4,404;\r\nPD404,404;\r\nPD404,4;\r\nPD4,4;\r\nPD4,404;\r\nPU0,0;\r\nPU;\r\n");
+  fs::remove(svg);
 }
 
 TEST_F(CutCommand, RefusesWhatItCannotCut) {
@@ -249,10 +305,135 @@ TEST_F(CutCommand, DeliversToAPrinterQueueAndReportsAnUnknownOne) {
   ASSERT_TRUE(vexa::test::TCupsServer::WaitForFile(device, got));
   EXPECT_EQ(got, ReadWholeFile(root.Plt()));
 
+  // A name that is neither configured, nor a queue, nor FILE is refused before anything is
+  // written; with no server to ask, the message says so.
+  const std::string plotters = ReadWholeFile(root.Ini("DARED4.ini"));
+  const std::string job = ReadWholeFile(root.Plt());
   r = root.Run({"cut", Doc("cut_square.svg"), "--plotter", "Nobody", "--profile", "Plain"}, server.Socket());
   EXPECT_EQ(r.Code, 1);
-  EXPECT_NE(r.Err.find("Wrong Plotter name"), std::string::npos) << r.Err;
+  EXPECT_NE(r.Err.find("Wrong Plotter name\nThere is no print queue of this name: lpstat -e"), std::string::npos) << r.Err;
   EXPECT_EQ(r.Out.find("Delivery"), std::string::npos) << r.Out;
+  EXPECT_EQ(ReadWholeFile(root.Ini("DARED4.ini")), plotters);
+  EXPECT_EQ(ReadWholeFile(root.Plt()), job);
+  server.Stop();
+  r = root.Run({"cut", Doc("cut_square.svg"), "--plotter", "Nobody", "--profile", "Plain"}, server.Socket());
+  EXPECT_EQ(r.Code, 1);
+  EXPECT_NE(r.Err.find("WinAPI error 1722\nNo print server answers: is CUPS running?"), std::string::npos) << r.Err;
+  EXPECT_EQ(ReadWholeFile(root.Ini("DARED4.ini")), plotters);
+}
+
+// A plotter file that cannot be read is named, and FILE still prints to a file.
+TEST_F(CutCommand, UnreadablePlotterFileIsNamedAndFileStillPrintsToAFile) {
+  const TRoot root;
+  fs::remove(root.Ini("DARED4.ini"));
+  fs::create_directory(root.Ini("DARED4.ini"));
+  const TRun r = root.Run({"cut", Doc("cut_square.svg"), "--plotter", "FILE", "--profile", "Plain"},
+                          (root.Path() / "no-cups.sock").string());
+  EXPECT_EQ(r.Code, 0) << r.Err;
+  EXPECT_NE(r.Err.find("The settings file cannot be read; its settings are not used: " + root.Ini("DARED4.ini").string()),
+            std::string::npos)
+      << r.Err;
+  EXPECT_NE(r.Out.find("Delivery: kept as a file"), std::string::npos) << r.Out;
+  EXPECT_EQ(r.Err.find("WinAPI"), std::string::npos) << r.Err;
+  EXPECT_TRUE(fs::is_directory(root.Ini("DARED4.ini")));
+}
+
+// Runs on one root at the same time: each delivers the bytes it wrote, to the spooler and in its
+// copy, whatever the other runs write into temp.plt meanwhile.
+TEST_F(CutCommand, ConcurrentRunsDeliverTheirOwnJobs) {
+  vexa::test::TCupsServer server;
+  ASSERT_TRUE(server.Start()) << server.ErrorLog();
+  const fs::path device = server.AddQueue("Cutter1");
+  const TRoot root;
+  const std::vector<std::string> sign = {"cut", Doc("cut_sign.svg"), "--plotter", "Cutter1", "--profile", "Optimal"};
+  const std::vector<std::string> square = {"cut", Doc("cut_square.svg"), "--plotter", "FILE", "--profile", "Plain"};
+  ASSERT_EQ(root.Run(sign, server.Socket()).Code, 0);
+  const std::string signJob = ReadWholeFile(root.Plt());
+  ASSERT_EQ(root.Run(square).Code, 0);
+  const std::string squareJob = ReadWholeFile(root.Plt());
+  ASSERT_NE(signJob, squareJob);
+
+  constexpr int Rounds = 8;
+  std::vector<std::thread> runs;
+  std::vector<int> codes(4 * Rounds, -1);
+  for (int t = 0; t < 4; ++t) {
+    runs.emplace_back([&, t] {
+      for (int i = 0; i < Rounds; ++i) {
+        std::vector<std::string> args = t < 2 ? sign : square;
+        args.insert(args.end(), {"--out", (root.Path() / ("copy" + std::to_string(t) + "_" + std::to_string(i))).string()});
+        codes[static_cast<std::size_t>(t * Rounds + i)] = root.Run(args, server.Socket()).Code;
+      }
+    });
+  }
+  for (std::thread& r : runs) r.join();
+  for (int t = 0; t < 4; ++t) {
+    for (int i = 0; i < Rounds; ++i) {
+      SCOPED_TRACE("run " + std::to_string(t) + "_" + std::to_string(i));
+      EXPECT_EQ(codes[static_cast<std::size_t>(t * Rounds + i)], 0);
+      EXPECT_TRUE(ReadWholeFile(root.Path() / ("copy" + std::to_string(t) + "_" + std::to_string(i))) ==
+                  (t < 2 ? signJob : squareJob));
+    }
+  }
+  // Every job that reached the queue is the sign (the runs before included).
+  std::string last;
+  ASSERT_TRUE(vexa::test::TCupsServer::WaitForFile(device, last));
+  int jobs = 0;
+  for (int waited = 0; waited < 10000 && jobs < 2 * Rounds + 1; waited += 20) {
+    jobs = 0;
+    for (const auto& e : fs::directory_iterator(device.parent_path()))
+      if (e.path().filename().string().rfind(device.filename().string() + ".", 0) == 0 &&
+          e.path().extension() != ".part")
+        ++jobs;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  EXPECT_EQ(jobs, 2 * Rounds + 1);
+  for (const auto& e : fs::directory_iterator(device.parent_path())) {
+    const std::string name = e.path().filename().string();
+    if (name.rfind(device.filename().string() + ".", 0) != 0 || e.path().extension() == ".part") continue;
+    EXPECT_TRUE(ReadWholeFile(e.path()) == signJob) << name;
+  }
+  // No run leaves a job folder behind.
+  for (const auto& e : fs::directory_iterator(root.Path() / "temp"))
+    EXPECT_EQ(e.path().filename(), "temp.plt") << e.path();
+}
+
+// The serial sender reads its job late (it starts up, opens the port, waits); a run that writes
+// temp.plt meanwhile must not change what it sends. The sender removes its job once sent.
+TEST_F(CutCommand, TheSerialSenderSendsItsOwnJob) {
+  const fs::path lintel = VexaExe().parent_path() / "lintel";
+  if (!fs::exists(lintel)) FAIL() << "the lintel program is not built at " << lintel;
+  const TRoot root;
+  lintel::test::TPtyPair pty(root.Path());
+  ASSERT_TRUE(pty.Ready());
+  std::ofstream(root.Path() / "ini" / "COM.ini") << "[ComPort]\nPort=" << pty.Near() << "\nBaudRate=115200\n";
+  std::ofstream(root.Ini("DARED4.ini"), std::ios::app) << "\n[Serial]\nHPGLDEV=,\nRotateAxis=0\nUseLINTEL=1\n";
+  fs::create_directories(root.Path() / "run");
+  chmod((root.Path() / "run").c_str(), 0700);
+  const std::vector<std::pair<std::string, std::string>> env = {
+      {"VEXA_ROOT", root.Path().string()},
+      {"VEXA_LINTEL", lintel.string()},
+      {"QT_QPA_PLATFORM", "offscreen"},
+      {"XDG_RUNTIME_DIR", (root.Path() / "run").string()}};
+  TRun r = vexa::test::RunProgram(VexaExe(), {"cut", Doc("cut_sign.svg"), "--plotter", "Serial", "--profile", "Optimal"}, env);
+  ASSERT_EQ(r.Code, 0) << r.Err;
+  EXPECT_NE(r.Out.find("Delivery: handed to the serial sender"), std::string::npos) << r.Out;
+  const std::string signJob = ReadWholeFile(root.Plt());
+  // A second job replaces temp.plt while the sender is still starting.
+  r = root.Run({"cut", Doc("cut_square.svg"), "--plotter", "FILE", "--profile", "Plain"});
+  ASSERT_EQ(r.Code, 0) << r.Err;
+  ASSERT_NE(ReadWholeFile(root.Plt()), signJob);
+
+  std::string payload;
+  for (std::size_t at = 0; at < signJob.size(); ++at)
+    if (signJob[at] != '\r' && signJob[at] != '\n') payload += signJob[at];
+  EXPECT_EQ(pty.WaitFor(payload.size()), payload);
+  // Once sent, the sender removes the job and its folder.
+  bool gone = false;
+  for (int waited = 0; waited < 10000 && !gone; waited += 20) {
+    gone = std::distance(fs::directory_iterator(root.Path() / "temp"), fs::directory_iterator()) == 1;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  EXPECT_TRUE(gone);
 }
 
 TEST_F(CutCommand, ProtectedSettingsFilesAreKeptAndReported) {

@@ -4,7 +4,10 @@
 
 #include <cups/cups.h>
 #include <gtest/gtest.h>
+
+#include <pwd.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -54,6 +57,20 @@ class OutputTest : public ::testing::Test {
     for (const auto& c : Dialogs->Calls)
       if (c.Kind == "ShowInfo") texts.push_back(c.Text);
     return texts;
+  }
+  // Delivers Job as a run does: from its own job file, published as temp.plt.
+  vexa::TPltDelivery SendJob(const std::string& printerName) {
+    vexa::TPltJobFile job;
+    WriteFile(job.FileName(), Job);
+    job.Publish();
+    return vexa::SendPlt(printerName, job);
+  }
+  // The private job folders left in the temp folder.
+  std::vector<fs::path> JobFolders() const {
+    std::vector<fs::path> folders;
+    for (const auto& e : fs::directory_iterator(Root / "temp"))
+      if (e.path().filename().string().rfind(vexa::JobFolderPrefix, 0) == 0) folders.push_back(e.path());
+    return folders;
   }
   // A stand-in serial sender that records its arguments.
   fs::path FakeLintel() {
@@ -149,7 +166,7 @@ TEST_F(OutputTest, PrintToFileAnswers) {
     fs::remove(out, ec);
     *Dialogs = vexa::TRecordingDialogs();
     Dialogs->InputAnswers = {c.Answer};
-    vexa::SendPlt("Cutter1");
+    SendJob("Cutter1");
     ASSERT_FALSE(Dialogs->Calls.empty());
     EXPECT_EQ(Dialogs->Calls[0].Kind, "InputValue");
     EXPECT_EQ(Dialogs->Calls[0].Caption, "Vexa");
@@ -170,7 +187,7 @@ TEST_F(OutputTest, PrintToFileReplacesAnOldFileAndKeepsItWhenTheCopyFails) {
   WriteFile(out, "old job");
   chmod(out.c_str(), 0640);
   Dialogs->InputAnswers = {out.string()};
-  vexa::SendPlt("Cutter1");
+  SendJob("Cutter1");
   EXPECT_TRUE(Infos().empty());
   EXPECT_EQ(ReadWholeFile(out), Job);
   struct stat st {};
@@ -179,10 +196,12 @@ TEST_F(OutputTest, PrintToFileReplacesAnOldFileAndKeepsItWhenTheCopyFails) {
 
   // No job to copy: the message, and the user's file as it was, with no temporary left over.
   WriteFile(out, "old job");
-  fs::remove(Root / "temp" / "temp.plt");
   *Dialogs = vexa::TRecordingDialogs();
   Dialogs->InputAnswers = {out.string()};
-  vexa::SendPlt("Cutter1");
+  {
+    vexa::TPltJobFile job;
+    vexa::SendPlt("Cutter1", job);
+  }
   EXPECT_EQ(Infos(), std::vector<std::string>{"Error copying file"});
   EXPECT_EQ(ReadWholeFile(out), "old job");
   EXPECT_EQ(std::distance(fs::directory_iterator(out.parent_path()), fs::directory_iterator()), 1);
@@ -195,11 +214,16 @@ TEST_F(OutputTest, SerialSenderTakesPrecedenceOverPrintToFile) {
   PlotParams.UseLINTEL = true;
   PlotParams.SaveToFile = true;
   setenv("VEXA_LINTEL", FakeLintel().c_str(), 1);
-  vexa::SendPlt("Cutter1");
+  SendJob("Cutter1");
   std::string args;
   ASSERT_TRUE(TCupsServer::WaitForFile(Root / "lintel.args", args));
-  EXPECT_EQ(args, "1\n" + (Root / "temp" / "temp.plt").string() + "\n");
   EXPECT_TRUE(Dialogs->Calls.empty());
+  // The sender gets the run's own job in a folder of its own, which is left to it.
+  const std::vector<fs::path> folders = JobFolders();
+  ASSERT_EQ(folders.size(), 1u);
+  EXPECT_EQ(args, "1\n" + (folders[0] / "temp.plt").string() + "\n");
+  EXPECT_EQ(ReadWholeFile(folders[0] / "temp.plt"), Job);
+  EXPECT_EQ(ReadWholeFile(Root / "temp" / "temp.plt"), Job);
 }
 
 TEST_F(OutputTest, WhereTheSerialSenderIsFound) {
@@ -212,10 +236,11 @@ TEST_F(OutputTest, WhereTheSerialSenderIsFound) {
   setenv("VEXA_LINTEL", (Root / "nowhere").c_str(), 1);
   EXPECT_EQ(vexa::LintelPath(), "");
 
-  // A missing program is silent.
+  // A missing program is silent, and the run removes the job folder nobody took.
   PlotParams.UseLINTEL = true;
-  vexa::SendPlt("Cutter1");
+  EXPECT_FALSE(SendJob("Cutter1").Delivered);
   EXPECT_TRUE(Dialogs->Calls.empty());
+  EXPECT_TRUE(JobFolders().empty());
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -241,7 +266,7 @@ class OutputSpoolTest : public OutputTest {
 };
 
 TEST_F(OutputSpoolTest, PlotJobReachesThePlotter) {
-  vexa::SendPlt("Cutter1");
+  SendJob("Cutter1");
   EXPECT_TRUE(Dialogs->Calls.empty());
   std::string got;
   ASSERT_TRUE(TCupsServer::WaitForFile(Device, got));
@@ -273,13 +298,27 @@ TEST_F(OutputSpoolTest, ServiceJobsReachThePlotterWithoutLineEnd) {
 }
 
 TEST_F(OutputSpoolTest, FailuresShowTheirMessages) {
-  vexa::SendPlt("NoSuchCutter");
+  SendJob("NoSuchCutter");
   vexa::SendRollDown("NoSuchCutter", 10, false);
   Server->Stop();
-  vexa::SendPlt("Cutter1");
+  SendJob("Cutter1");
   vexa::TraceJobFrame("Cutter1", 1000, 1000, false, false);
-  EXPECT_EQ(Infos(), (std::vector<std::string>{"WinAPI error \rWrong Plotter name", "ERROR 1801",
-                                               "WinAPI error 1722", "ERROR 1722"}));
+  // Each code is followed by a line that says what it means here and what to do.
+  const std::string unknown = "\nThere is no print queue of this name: lpstat -e lists the queues.";
+  const std::string noServer = "\nNo print server answers: is CUPS running? (systemctl status cups)";
+  EXPECT_EQ(Infos(), (std::vector<std::string>{"WinAPI error \rWrong Plotter name" + unknown, "ERROR 1801" + unknown,
+                                               "WinAPI error 1722" + noServer, "ERROR 1722" + noServer}));
+}
+
+TEST_F(OutputSpoolTest, AQueueThatRefusesTheUserSaysSo) {
+  const passwd* user = ::getpwuid(::getuid());
+  ASSERT_NE(user, nullptr);
+  ASSERT_TRUE(vexa::test::RunProgram(
+      {"lpadmin", "-h", Server->Socket(), "-p", "Cutter1", "-u", std::string("deny:") + user->pw_name}));
+  SendJob("Cutter1");
+  EXPECT_EQ(Infos(), (std::vector<std::string>{
+                         "WinAPI error 5\nThe print server does not allow this job: ask its administrator for "
+                         "access to the queue."}));
 }
 
 // ---------------------------------------------------------------------------------------------

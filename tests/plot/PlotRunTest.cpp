@@ -57,7 +57,7 @@ class PlotRun : public testing::Test {
     PlotRunFailed = false;
     PlotRunBusy = false;
     ResetPlotOutputChannels();
-    PlotOutputChannels().SendPlt = [this](const std::string& name) { FSent.push_back(name); };
+    PlotOutputChannels().SendPlt = [this](const std::string& name, TPltJobFile&) { FSent.push_back(name); };
     PlotOutputChannels().WriteJobLog = [this] { ++FLogs; };
     PlotOutputChannels().TraceJobFrame = [this](const std::string& name, std::int64_t w, std::int64_t h, bool dots,
                                                 bool toFile) {
@@ -194,6 +194,25 @@ TEST_F(PlotRun, RefusesAJobBeyondTheSelectionBoxByMoreThanFiveMM) {
       ASSERT_EQ(FDialogs->Calls.size(), 1u);
       EXPECT_EQ(FDialogs->Calls[0].Text, "Objects shifted!\nUnable to output");
     }
+  }
+}
+
+// The layout shift keeps its last unit against float noise (0.57 mm x 10000 is 5699.999...).
+TEST_F(PlotRun, LayoutShiftIsExactForDecimalPositions) {
+  struct TCase {
+    double X, Y;
+    std::int32_t ShiftX, ShiftY;
+  };
+  const std::vector<TCase> cases = {{4.35, 0.57, 43500, 5700}, {1.13, 2.01, 11300, 20100}, {12.34567, 0, 123456, 0}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.X);
+    Load({Square(0, 0, 1)});
+    TPlotRunLayout layout;
+    layout.PositionX = c.X;
+    layout.PositionY = c.Y;
+    ASSERT_TRUE(RunPlotJob(layout));
+    EXPECT_EQ(PlotLayout.ShiftX, c.ShiftX);
+    EXPECT_EQ(PlotLayout.ShiftY, c.ShiftY);
   }
 }
 

@@ -137,7 +137,12 @@ TEST_F(ServiceCommand, SerialSenderTakesTheJobFile) {
   EXPECT_NE(r.Out.find("Delivery: handed to the serial sender"), std::string::npos) << r.Out;
   std::string got;
   ASSERT_TRUE(TCupsServer::WaitForFile(args, got));
-  EXPECT_EQ(got, "1\n" + Plt().string() + "\n");
+  // The sender gets the command's own copy, in a folder of its own under temp.
+  const fs::path sent = got.substr(2, got.size() - 3);
+  EXPECT_EQ(sent.filename(), "temp.plt");
+  EXPECT_EQ(sent.parent_path().parent_path(), Root / "temp");
+  EXPECT_EQ(sent.parent_path().filename().string().rfind("job-", 0), 0u) << got;
+  EXPECT_EQ(ReadWholeFile(sent), "IN;;PU0,0;\r\n");
   EXPECT_EQ(ReadWholeFile(Plt()), "IN;;PU0,0;\r\n");
 }
 

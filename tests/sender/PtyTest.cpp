@@ -3,6 +3,9 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -11,6 +14,7 @@
 #include "sender/Form1.h"
 #include "sender/SenderIni.h"
 #include "tests/sender/PtyPair.h"
+#include "tests/support/ProgramRun.h"
 
 namespace {
 
@@ -98,6 +102,94 @@ TEST_F(SenderPtyTest, CommandLineStartSendsAndCloses) {
   TForm1 next;
   EXPECT_EQ(next.DelayTrack->value(), 15);
   EXPECT_EQ(next.Transfer().LineDelay(), 15);
+}
+
+// Standard error of this process while it lives, read back by Text().
+class TStderrCapture {
+ public:
+  TStderrCapture() : FFile(std::tmpfile()), FSaved(::dup(2)) {
+    std::fflush(stderr);
+    ::dup2(::fileno(FFile), 2);
+  }
+  ~TStderrCapture() {
+    Restore();
+    std::fclose(FFile);
+  }
+  std::string Text() {
+    Restore();
+    std::rewind(FFile);
+    std::string text;
+    char buffer[4096];
+    std::size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, FFile)) > 0) text.append(buffer, n);
+    return text;
+  }
+
+ private:
+  void Restore() {
+    if (FSaved < 0) return;
+    std::fflush(stderr);
+    ::dup2(FSaved, 2);
+    ::close(FSaved);
+    FSaved = -1;
+  }
+  std::FILE* FFile;
+  int FSaved;
+};
+
+// A job handed over by the plot program, in a folder of its own under the temp folder.
+std::string HandOver(const fs::path& root, const std::string& text, const char* folder = "job-Ab12Cd") {
+  const fs::path p = root / "temp" / folder / "temp.plt";
+  fs::create_directories(p.parent_path());
+  std::ofstream(p, std::ios::binary) << text;
+  return p.string();
+}
+
+TEST_F(SenderPtyTest, AHandedOverJobIsRemovedOnceSent) {
+  const std::string file = HandOver(Root, "IN;\r\nPU0,0;\r\n");
+  {
+    TForm1 form(file);
+    form.show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !form.isVisible(); }, 20000));
+    EXPECT_EQ(Pty->WaitFor(9), "IN;PU0,0;");
+    EXPECT_EQ(form.ExitCode(), 0);
+    EXPECT_FALSE(fs::exists(fs::path(file).parent_path()));
+  }
+  // Any other file stays where it is once sent.
+  for (const std::string& other : {WriteJob("IN;\r\n"), HandOver(Root, "IN;\r\n", "jobs")}) {
+    TForm1 form(other);
+    form.show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !form.isVisible(); }, 20000));
+    EXPECT_TRUE(fs::exists(other)) << other;
+  }
+}
+
+// A port that vanishes mid-job fails the transfer loudly: the window stays open with its red
+// error, the error goes to standard error and to the sender's log, the exit code is not 0, and
+// the job stays for a retry until the window closes.
+TEST_F(SenderPtyTest, CommandLineJobWhosePortVanishesStaysOnScreenWithItsError) {
+  std::string payload;
+  const std::string file = HandOver(Root, JobWithEveryByte(400, payload));
+  TStderrCapture err;
+  auto form = std::make_unique<TForm1>(file);
+  form->Transfer().SetLineDelay(1);
+  QTimer::singleShot(150, form.get(), [&] { Pty.reset(); });
+  form->show();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !Pty && !form->Transfer().Busy() && form->Button1->isEnabled(); }, 20000));
+  QTest::qWait(50);
+  EXPECT_TRUE(form->isVisible());
+  EXPECT_FALSE(form->isMinimized());
+  EXPECT_EQ(form->PanelColor(), TPanelColor::Red);
+  EXPECT_TRUE(form->Memo1->toPlainText().contains(QStringLiteral("Error: "))) << form->Memo1->toPlainText().toStdString();
+  EXPECT_EQ(form->ExitCode(), 1);
+  const std::string said = err.Text();
+  EXPECT_EQ(said.rfind("lintel: " + file + ": ", 0), 0u) << said;
+  EXPECT_NE(said.find(" of 400)"), std::string::npos) << said;
+  const std::string log = vexa::test::ReadWholeFile(Root / "logs" / "lintel.log");
+  EXPECT_NE(log.find("  " + file + ": "), std::string::npos) << log;
+  EXPECT_TRUE(fs::exists(file));
+  form.reset();
+  EXPECT_FALSE(fs::exists(file));
 }
 
 TEST_F(SenderPtyTest, CommandLineWithAMissingFileStaysOpenAndIdle) {

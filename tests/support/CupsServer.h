@@ -96,7 +96,8 @@ class TCupsServer {
     FPid = -1;
   }
 
-  // Adds an enabled raw queue whose jobs arrive in the returned file.
+  // Adds an enabled raw queue whose jobs arrive in the returned file (the last one; each job also
+  // stays as that file's name with "." and the job id appended).
   std::filesystem::path AddQueue(const std::string& name) {
     const auto out = FDir / "out" / (name + ".bin");
     if (!RunProgram({"lpadmin", "-h", Socket(), "-p", name, "-E", "-v", "capture:" + out.string()}))
@@ -147,13 +148,15 @@ class TCupsServer {
     }
     for (const auto& entry : fs::directory_iterator("/usr/lib/cups/backend", ec))
       fs::create_symlink(entry.path(), FDir / "serverbin" / "backend" / entry.path().filename(), ec);
-    // Run as root (0700): copies the job (argument 6, else standard input) to the device path.
+    // Run as root (0700): copies the job (argument 6, else standard input) to the device path,
+    // and keeps a copy per job id (argument 1).
     const std::string capture =
         "#!/bin/sh\n"
         "if [ $# -eq 0 ]; then echo 'direct capture \"Unknown\" \"Capture\"'; exit 0; fi\n"
         "out=\"${DEVICE_URI#capture:}\"\n"
         "if [ -n \"$6\" ]; then cat \"$6\" > \"$out.part\" || exit 1\n"
         "else cat > \"$out.part\" || exit 1; fi\n"
+        "cp \"$out.part\" \"$out.$1\" || exit 1\n"
         "mv \"$out.part\" \"$out\"\n";
     if (!WriteText(FDir / "serverbin" / "backend" / "capture", capture, 0700)) return false;
 
