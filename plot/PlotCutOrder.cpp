@@ -681,9 +681,18 @@ void ChooseStartPoints() {
   }
 }
 
+namespace {
+// The closing overlap's preconditions.
+bool OverlapApplies() {
+  return PlotLayout.PassCount <= 1 && PlotParams.CloseCurve && PlotParams.CloseCurveVal > 0;
+}
+}  // namespace
+
+bool StartPointsAppend() { return PlotParams.ChangeFirstPointCombo == 1 || OverlapApplies(); }
+
 void AddClosingOverlap() {
   const double overlap = PlotParams.CloseCurveVal;
-  if (PlotLayout.PassCount > 1 || !PlotParams.CloseCurve || !(overlap > 0)) return;
+  if (!OverlapApplies()) return;
   // Each record runs past its own start: the order of the visits changes nothing.
   for (const std::int32_t index : OrderedInStorage()) {
     TCMXOneRecord& r = MutableRecord(index);

@@ -172,10 +172,11 @@ bool RunPlotJob(const TPlotRunLayout& layout, const TPlotProgressEvent& OnProgre
   const std::int32_t count = CutOrder.Count;
   const double tolerance2 = PlotParams.CurveQualityVal * PlotParams.CurveQualityVal;
   // The room for start points and overlaps is made here too, on the thread that made the list.
+  const bool appends = StartPointsAppend();
   EachRecordInParallel(OrderedInStorage(),
-                       [tolerance2](std::int32_t r) {
+                       [tolerance2, appends](std::int32_t r) {
                          SimplifyRecord(r, tolerance2);
-                         ReserveAppendRoom(PlotJob.Sbp[static_cast<std::size_t>(r)]);
+                         if (appends) ReserveAppendRoom(PlotJob.Sbp[static_cast<std::size_t>(r)]);
                        },
                        [&](std::int32_t k) {
                          if (k % 10 == 1) Progress(OnProgress, 30 + Round(static_cast<double>(k) * 30 / count));
