@@ -693,11 +693,13 @@ bool StartPointsAppend() { return PlotParams.ChangeFirstPointCombo == 1 || Overl
 void AddClosingOverlap() {
   const double overlap = PlotParams.CloseCurveVal;
   if (!OverlapApplies()) return;
-  // Each record runs past its own start: the order of the visits changes nothing.
-  for (const std::int32_t index : OrderedInStorage()) {
+  // Each record runs past its own start: the order of the visits changes nothing, and records
+  // are done several at a time.
+  const std::vector<std::int32_t> stored = OrderedInStorage();
+  EachStoredRecordInParallel(stored.data(), stored.size(), [overlap](std::int32_t index) {
     TCMXOneRecord& r = MutableRecord(index);
     const std::int32_t n = PointsOf(r);
-    if (n <= 1 || !IsClosedRecord(r)) continue;
+    if (n <= 1 || !IsClosedRecord(r)) return;
     double a = 0;
     for (std::int32_t j = 0; j <= n - 2; ++j) {
       const TPoint p0 = r.Point[static_cast<std::size_t>(j)];
@@ -714,7 +716,7 @@ void AddClosingOverlap() {
       a = a + h;
       if (a * 1.1 > overlap) break;
     }
-  }
+  });
 }
 
 }  // namespace vexa

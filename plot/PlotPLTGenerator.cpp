@@ -51,10 +51,13 @@ void ForEachOrdered(F&& f) {
   }
 }
 
-// The same records in storage order.
+// The same records in storage order, several at a time: for passes that change every point
+// on its own.
 template <typename F>
 void ForEachOrderedInStorage(F&& f) {
-  for (const std::int32_t r : OrderedInStorage()) f(PlotJob.Sbp[static_cast<std::size_t>(r)]);
+  const std::vector<std::int32_t> stored = OrderedInStorage();
+  EachStoredRecordInParallel(stored.data(), stored.size(),
+                             [&](std::int32_t r) { f(PlotJob.Sbp[static_cast<std::size_t>(r)]); });
 }
 
 // Points of a record that really exist.
@@ -122,7 +125,7 @@ double AngleDelta(double a, double b) {
 // ---------------------------------------------------------------------------------------------
 
 double ComputeJobRect() {
-  ForEachOrderedInStorage([](const TCMXOneRecord& rec) {
+  ForEachOrdered([](const TCMXOneRecord& rec) {
     const TCMXRect& b = rec.PointRect;
     JobRect.Left = std::min(JobRect.Left, b.Left);
     JobRect.Right = std::max(JobRect.Right, b.Right);

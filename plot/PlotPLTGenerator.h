@@ -12,6 +12,7 @@
 #include "geometry/VexaError.h"
 #include "host/PlotCMXLoader.h"
 #include "platform/AtomicFile.h"
+#include "platform/ParallelFor.h"
 
 namespace vexa {
 
@@ -278,6 +279,16 @@ class EPlotRangeError : public EVexaError {
 // the passes that change or read every record on its own, where the order of the visits
 // changes nothing and walking the storage saves the cache misses of a sorted job.
 std::vector<std::int32_t> OrderedInStorage();
+
+// Calls Work(r) for each of the Count entries from First of such a list, on several threads;
+// the entries of one record, which stand side by side, go to one thread one after the other.
+template <typename W>
+void EachStoredRecordInParallel(const std::int32_t* First, std::size_t Count, W&& Work) {
+  ParallelFor(Count, [&](std::size_t i) {
+    if (i > 0 && First[i - 1] == First[i]) return;
+    for (std::size_t j = i; j < Count && First[j] == First[i]; ++j) Work(First[j]);
+  });
+}
 
 // Grows JobRect by the PointRect of every ordered record; sets and returns JobArea (m2), 0 while
 // the rectangle holds no point.

@@ -75,7 +75,7 @@ void EachRecordInParallel(const std::vector<std::int32_t>& Records, W&& Work, D&
   constexpr std::size_t Block = 8192;
   for (std::size_t first = 0; first < Records.size(); first += Block) {
     const std::size_t n = std::min(Block, Records.size() - first);
-    ParallelFor(n, [&](std::size_t i) { Work(Records[first + i]); });
+    EachStoredRecordInParallel(Records.data() + first, n, Work);
     for (std::size_t i = 0; i < n; ++i) Done(static_cast<std::int32_t>(first + i + 1));
   }
 }

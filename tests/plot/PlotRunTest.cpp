@@ -321,7 +321,8 @@ TEST_F(PlotRun, SavesTheProfileAppliesCropMarksAndRestoresThePreview) {
   EXPECT_TRUE(ReadPlotterSaveToFile(PlotterIniPath(), "FILE"));
 }
 
-// Flattening and thinning run on every core the process may use; the job must not change.
+// Flattening, thinning, placement and overlaps run on every core the process may use; the job
+// must not change.
 TEST_F(PlotRun, SameBytesOnOneCoreAndOnAll) {
   std::mt19937 rng(17);
   std::uniform_real_distribution<double> off(-3, 3);
@@ -337,6 +338,8 @@ TEST_F(PlotRun, SameBytesOnOneCoreAndOnAll) {
   PlotParams.SortCombo = 2;
   PlotParams.ChangeFirstPointCombo = 1;
   PlotParams.KnifeOffset = 0.25;
+  PlotParams.CloseCurve = true;
+  PlotParams.CloseCurveVal = 1;
   cpu_set_t all;
   ASSERT_EQ(sched_getaffinity(0, sizeof all, &all), 0);
   cpu_set_t one;
@@ -351,6 +354,9 @@ TEST_F(PlotRun, SameBytesOnOneCoreAndOnAll) {
   for (const cpu_set_t* set : {&one, &all}) {
     ASSERT_EQ(sched_setaffinity(0, sizeof *set, set), 0);
     Load(curves);
+    // A record listed twice is done twice, one time after the other.
+    ColorOrder.Item[1].Shape.push_back(64);
+    ++ColorOrder.Item[1].ShapeCount;
     const bool done = RunPlotJob(TPlotRunLayout{}, nullptr, true);
     sched_setaffinity(0, sizeof all, &all);
     ASSERT_TRUE(done);
