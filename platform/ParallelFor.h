@@ -24,14 +24,14 @@ inline std::size_t UsableCores() {
 }
 
 // Calls Work(i) for every i in [0, Count), on up to UsableCores() threads, and returns when
-// all are done. Work(i) must touch nothing that another item touches. The first exception a
-// call throws is rethrown here once every thread has stopped; items not yet begun are left.
+// all are done; a thread takes Grain items at a time (a few light items per take are cheaper
+// than threads that wait). Work(i) must touch nothing that another item touches. The first
+// exception a call throws is rethrown here once every thread has stopped; items not yet
+// begun are left.
 template <typename F>
-void ParallelFor(std::size_t Count, F&& Work) {
-  // Below this many items per thread the threads cost more than they save.
-  constexpr std::size_t MinItemsPerThread = 256;
-  constexpr std::size_t Chunk = 64;
-  const std::size_t threads = std::min(UsableCores(), Count / MinItemsPerThread);
+void ParallelFor(std::size_t Count, F&& Work, std::size_t Grain = 64) {
+  const std::size_t Chunk = std::max<std::size_t>(Grain, 1);
+  const std::size_t threads = std::min(UsableCores(), (Count + Chunk - 1) / Chunk);
   if (threads <= 1) {
     for (std::size_t i = 0; i < Count; ++i) Work(i);
     return;

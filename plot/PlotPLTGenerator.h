@@ -349,11 +349,25 @@ class TPltFileSink : public TPltSink {
 // ---------------------------------------------------------------------------------------------
 // The HPGL writer
 
+// The pen state a writer carries from point to point: StartPD and the last logged point.
+// The job's writer works on the shared globals; a writer that formats a stretch of the job
+// on another thread works on its own copy and lists its pen-down lengths in order, for the
+// caller to add to CutLength in the job's order.
+struct TPltPenState {
+  bool StartPD = true;
+  double LastLogX = 0;
+  double LastLogY = 0;
+  std::vector<double> Lengths;
+};
+
 // Writer state of one run; writes command lines ended by CR LF into a sink, in blocks (call
 // Flush at the end).
 class TPltWriter {
  public:
+  // On the globals StartPD, CutLength, LastLogX and LastLogY.
   TPltWriter(TPltSink& sink, const TParameters& params);
+  // On Pen.
+  TPltWriter(TPltSink& sink, const TParameters& params, TPltPenState& pen);
 
   std::int32_t LastX = -1;  // end of the last written path (uncompensated)
   std::int32_t LastY = -1;
@@ -376,6 +390,8 @@ class TPltWriter {
   void Flush();
 
  private:
+  TPltWriter(TPltSink& sink, const TParameters& params, bool& startPD, double& lastLogX, double& lastLogY,
+             std::vector<double>* lengths);
   void EndLine();
   // Room for n more bytes at the end of the output.
   char* Room(std::size_t n) {
@@ -384,6 +400,10 @@ class TPltWriter {
   }
   TPltSink& FSink;
   const TParameters& FParams;
+  bool& FStartPD;
+  double& FLastLogX;
+  double& FLastLogY;
+  std::vector<double>* FLengths = nullptr;  // else the lengths go to CutLength
   std::size_t FPointRoom = 0;  // the longest point line the commands can make
   std::string FOut;            // bytes [0, FUsed) are output not yet handed to the sink
   std::size_t FUsed = 0;
