@@ -1,4 +1,6 @@
 // The vexa program: the SVG document host and batch front end.
+#include <malloc.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
@@ -13,6 +15,9 @@
 VEXA_DEFINE_AUTOMATION_SERVER()
 
 int main(int argc, char** argv) {
+  // The heaps of worker threads grow in steps of 4 MB instead of 128 KB: every step is a
+  // system call that makes the other threads' page faults wait.
+  mallopt(M_TOP_PAD, 4 << 20);
   vexa::SetDialogBackend(std::make_shared<vexa::TConsoleDialogs>(false));
   std::vector<std::string> args(argv + 1, argv + argc);
   // The windows run the library, which frees what it holds as in any host.

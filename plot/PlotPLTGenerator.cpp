@@ -458,6 +458,13 @@ struct TPathStretch {
 // At least this many paths make a stretch.
 constexpr std::size_t StretchPaths = 256;
 
+// The text of a stretch; kept from wave to wave, so that its memory is taken once.
+class TStretchText : public TPltSink {
+ public:
+  void Write(std::string_view bytes) override { Text.append(bytes); }
+  std::string Text;
+};
+
 }  // namespace
 
 void WritePlt(TPltSink& sink) {
@@ -505,12 +512,20 @@ void WritePlt(TPltSink& sink) {
 
   // A few stretches per thread at a time, joined in order with their lengths; the pen state
   // of the last one is the job's.
-  const std::size_t wave = 2 * UsableCores();
+  const std::size_t wave = std::min(2 * UsableCores(), stretches.size());
+  std::vector<TStretchText> texts(wave);
+  std::vector<TPltPenState> pens(wave);
   for (std::size_t s0 = 0; s0 < stretches.size(); s0 += wave) {
     const std::size_t count = std::min(wave, stretches.size() - s0);
-    std::vector<TPltStringSink> texts(count);
-    std::vector<TPltPenState> pens(count);
-    if (s0 == 0) pens[0] = TPltPenState{StartPD, LastLogX, LastLogY, {}};
+    for (std::size_t k = 0; k < count; ++k) {
+      texts[k].Text.clear();
+      pens[k].Lengths.clear();
+    }
+    if (s0 == 0) {
+      pens[0].StartPD = StartPD;
+      pens[0].LastLogX = LastLogX;
+      pens[0].LastLogY = LastLogY;
+    }
     ParallelFor(
         count,
         [&](std::size_t k) {
@@ -526,7 +541,7 @@ void WritePlt(TPltSink& sink) {
         1);
     w.Flush();
     for (std::size_t k = 0; k < count; ++k) {
-      sink.Write(texts[k].Text());
+      sink.Write(texts[k].Text);
       for (const double length : pens[k].Lengths) CutLength += length;
     }
     StartPD = pens[count - 1].StartPD;
