@@ -25,13 +25,14 @@ inline std::size_t UsableCores() {
 
 // Calls Work(i) for every i in [0, Count), on up to UsableCores() threads, and returns when
 // all are done; a thread takes Grain items at a time (a few light items per take are cheaper
-// than threads that wait). Work(i) must touch nothing that another item touches. The first
-// exception a call throws is rethrown here once every thread has stopped; items not yet
+// than threads that wait), and a thread is started only for every PerThread items (below that
+// it costs more than it saves). Work(i) must touch nothing that another item touches. The
+// first exception a call throws is rethrown here once every thread has stopped; items not yet
 // begun are left.
 template <typename F>
-void ParallelFor(std::size_t Count, F&& Work, std::size_t Grain = 64) {
+void ParallelFor(std::size_t Count, F&& Work, std::size_t Grain = 64, std::size_t PerThread = 2048) {
   const std::size_t Chunk = std::max<std::size_t>(Grain, 1);
-  const std::size_t threads = std::min(UsableCores(), (Count + Chunk - 1) / Chunk);
+  const std::size_t threads = std::min(UsableCores(), Count / std::max<std::size_t>(PerThread, 1));
   if (threads <= 1) {
     for (std::size_t i = 0; i < Count; ++i) Work(i);
     return;

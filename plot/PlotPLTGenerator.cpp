@@ -538,7 +538,7 @@ void WritePlt(TPltSink& sink) {
           for (std::size_t i = s.First; i < end; ++i) WritePath(part, paths[i]->Point.data(), PointsOf(*paths[i]), passes);
           part.Flush();
         },
-        1);
+        1, 2);
     w.Flush();
     for (std::size_t k = 0; k < count; ++k) {
       sink.Write(texts[k].Text);

@@ -327,8 +327,9 @@ TEST_F(PlotRun, SameBytesOnOneCoreAndOnAll) {
   std::mt19937 rng(17);
   std::uniform_real_distribution<double> off(-3, 3);
   std::vector<TSbpData> curves;
-  for (int i = 0; i < 3000; ++i) {
-    TSbpData s = Square((i % 60) * 9.0, (i / 60) * 9.0, 5);
+  // Enough records for several threads.
+  for (int i = 0; i < 9000; ++i) {
+    TSbpData s = Square((i % 90) * 9.0, (i / 90) * 9.0, 5);
     for (TBezierNodeData& n : s.Bezier) {
       n.plx += off(rng), n.ply += off(rng);
       n.prx += off(rng), n.pry += off(rng);
