@@ -62,7 +62,7 @@ int RunEstimate(TCommandContext& context, std::vector<std::string> args) {
   o.etLU = GridNumber(a, "up-speed", o.etLU);
   o.etLUD = GridNumber(a, "laser-updown", o.etLUD);
 
-  context.OpenDocument(a.Positional()[0], a.Value("select"));
+  context.OpenDocument(a.Positional()[0], a);
   TVexaShapes shapes;
   CollectShapesWithoutWindow(shapes);
   if (shapes.ShapeCount() == 0) {

@@ -97,7 +97,7 @@ int RunWeed(TCommandContext& context, std::vector<std::string> args) {
 
   const std::string document = a.Positional()[0];
   const std::string target = haveOut ? outFile : document;
-  svg::TSvgDocument& doc = context.OpenDocument(document, a.Value("select"));
+  svg::TSvgDocument& doc = context.OpenDocument(document, a);
   CheckWritable(target);
 
   TWeedingLines weeding;

@@ -18,7 +18,7 @@ int RunCommandWindow(TCommandContext& context, std::vector<std::string> args) {
   if (codeText.empty() || ec != std::errc() || end != codeText.data() + codeText.size())
     throw EUsageError("--command needs an integer CODE, not \"" + codeText + "\"");
   // Everything that can fail without a window fails before the first one appears.
-  svg::TSvgDocument& document = context.OpenDocument(a.Positional()[1], a.Value("select"));
+  svg::TSvgDocument& document = context.OpenDocument(a.Positional()[1], a);
   std::string error;
   const std::unique_ptr<TPlotterLibrary> library = TPlotterLibrary::Load(error);
   if (!library) throw ECommandError(error);

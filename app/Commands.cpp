@@ -5,6 +5,7 @@
 #include <cmath>
 #include <iostream>
 
+#include "platform/ProductData.h"
 #include "platform/VexaRoot.h"
 #include "plot/PlotPLTGenerator.h"
 #include "ui/VexaDialogs.h"
@@ -23,6 +24,7 @@ const std::vector<TCommand>& Commands() {
       {"profile", "profile show NAME | add NAME [KEY=VALUE ...] | rename OLD NEW | delete NAME", "show, create, change, rename or delete a profile (the plot window's Prepress settings)", RunProfile, ProfileDetails},
       {"estimate", "estimate DOC.svg [--select ID,...] [--method plotter|laser] [--cost N] [--up-factor N] [--down-factor N] [--knife-offset N] [--updown N] [--speed N] [--up-speed N] [--laser-updown N]", "estimate the cutting time and cost of the selection", RunEstimate, nullptr},
       {"weed", "weed DOC.svg [--select ID,...] (--lines | --boxes) [--margins MM] [--shorter MM] [--direction auto|horizontal|vertical] [--separators no|horizontal|vertical|both] [--bound-box] [--box-width MM] [--box-height MM] [--best-direction] [-o OUT.svg]", "add weeding lines or boxes around the selection and save the document (in place or to OUT.svg)", RunWeed, nullptr},
+      {"open", "open [DOC.svg]", "open the document window: select artwork with the mouse and run the Vexa commands", RunOpen, nullptr},
       {"roll-down", "roll-down --plotter NAME MM", "move the media forward by MM whole millimetres", RunRollDown, nullptr},
       {"origin", "origin --plotter NAME", "send the knife to the origin", RunOrigin, nullptr},
       {"--command", "--command CODE DOC.svg [--select ID,...]",
@@ -47,9 +49,11 @@ std::string UsageText() {
   }
   text +=
       "  vexa help, vexa --help\n"
-      "      show this text\n\n"
-      "--select takes element ids separated by commas; without it the selection is every item\n"
-      "directly inside the document's layers.\n"
+      "      show this text\n"
+      "  vexa --version\n"
+      "      show the version\n\n"
+      "--select takes element ids separated by commas; an empty list (--select=) selects nothing;\n"
+      "without it the selection is every item directly inside the document or one of its layers.\n"
       "Exit codes: 0 done, 1 refused job or unusable document, 2 wrong command line.\n";
   return text;
 }
@@ -146,22 +150,43 @@ TCommandContext::TCommandContext() : FApplication(std::make_shared<svg::TSvgAppl
   svg::ServeApplication(FApplication);
 }
 
+namespace {
+
+// The ids of a --select value; an empty value is an empty list.
+std::vector<std::string> SelectIdList(const std::string& selectIds) {
+  std::vector<std::string> ids;
+  std::size_t start = 0;
+  while (!selectIds.empty() && start <= selectIds.size()) {
+    std::size_t comma = selectIds.find(',', start);
+    if (comma == std::string::npos) comma = selectIds.size();
+    const std::string id = selectIds.substr(start, comma - start);
+    if (id.empty()) throw EUsageError("--select: empty id in \"" + selectIds + "\"");
+    ids.push_back(id);
+    start = comma + 1;
+  }
+  return ids;
+}
+
+}  // namespace
+
 svg::TSvgDocument& TCommandContext::OpenDocument(const std::string& fileName, const std::string& selectIds) {
+  const std::vector<std::string> ids = SelectIdList(selectIds);
+  return Open(fileName, selectIds.empty() ? nullptr : &ids);
+}
+
+svg::TSvgDocument& TCommandContext::OpenDocument(const std::string& fileName, const TArguments& arguments) {
+  const std::vector<std::string> ids = SelectIdList(arguments.Value("select"));
+  return Open(fileName, arguments.Has("select") ? &ids : nullptr);
+}
+
+svg::TSvgDocument& TCommandContext::Open(const std::string& fileName, const std::vector<std::string>* ids) {
   svg::TSvgLoadResult result;
   auto document = svg::TSvgDocument::Open(fileName, result);
   if (!document) throw ECommandError(result.Description());
-  if (!selectIds.empty()) {
-    std::vector<std::string> ids;
-    std::size_t start = 0;
-    while (start <= selectIds.size()) {
-      std::size_t comma = selectIds.find(',', start);
-      if (comma == std::string::npos) comma = selectIds.size();
-      const std::string id = selectIds.substr(start, comma - start);
-      if (id.empty()) throw EUsageError("--select: empty id in \"" + selectIds + "\"");
-      ids.push_back(id);
-      start = comma + 1;
-    }
-    const svg::TSvgLoadResult selected = document->SelectIds(ids);
+  // What the host repaired, in one message for the whole document.
+  if (const std::string repaired = svg::WarningsText(document->Warnings()); !repaired.empty()) ShowInfo(repaired);
+  if (ids) {
+    const svg::TSvgLoadResult selected = document->SelectIds(*ids);
     if (!selected) throw ECommandError(selected.Description());
   }
   FDocument = document;
@@ -189,6 +214,10 @@ int RunCommandLine(const std::vector<std::string>& args, std::unique_ptr<TComman
     std::cout << UsageText();
     return kExitOk;
   }
+  if (name == "--version") {
+    std::cout << "vexa " << VEXA_VERSION << "\n";
+    return kExitOk;
+  }
   const TCommand* command = nullptr;
   for (const TCommand& c : Commands()) {
     if (name == c.Name) command = &c;
@@ -205,6 +234,9 @@ int RunCommandLine(const std::vector<std::string>& args, std::unique_ptr<TComman
     if (command == nullptr) throw EUsageError("unknown command \"" + name + "\"");
     if (!EnsureWorkingFolders()) {
       std::cerr << "vexa: cannot create the working folders under " << VexaRoot() << "\n";
+    }
+    if (!CopyProductData(ProductDataFolder())) {
+      std::cerr << "vexa: cannot copy the product data into " << VexaRoot() << "\n";
     }
     auto context = std::make_unique<TCommandContext>();
     const int code = command->Run(*context, std::vector<std::string>(args.begin() + 1, args.end()));

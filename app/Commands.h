@@ -62,14 +62,20 @@ std::string TakeOutputOption(std::vector<std::string>& args);
 class TCommandContext {
  public:
   TCommandContext();
-  // Opens the document and applies the selection (comma-separated ids, empty: the default one);
-  // throws ECommandError naming the file, line and reason, or the unknown id.
+  // Opens the document and selects the items of comma-separated ids (empty: the default
+  // selection); throws ECommandError naming the file, line and reason, or the unknown id. What
+  // the host repaired while reading is shown as one message (file, line and reason of each).
   svg::TSvgDocument& OpenDocument(const std::string& fileName, const std::string& selectIds);
+  // The same with the option --select of a command line: absent gives the default selection,
+  // an empty list (--select=) selects nothing.
+  svg::TSvgDocument& OpenDocument(const std::string& fileName, const TArguments& arguments);
   // The open document; throws when none.
   svg::TSvgDocument& Document();
   std::shared_ptr<svg::TSvgApplication> Application() const { return FApplication; }
 
  private:
+  // ids nullptr: the default selection.
+  svg::TSvgDocument& Open(const std::string& fileName, const std::vector<std::string>* ids);
   std::shared_ptr<svg::TSvgApplication> FApplication;
   std::shared_ptr<svg::TSvgDocument> FDocument;
 };
@@ -102,6 +108,7 @@ int RunInfo(TCommandContext& context, std::vector<std::string> args);
 int RunCut(TCommandContext& context, std::vector<std::string> args);
 int RunEstimate(TCommandContext& context, std::vector<std::string> args);
 int RunWeed(TCommandContext& context, std::vector<std::string> args);
+int RunOpen(TCommandContext& context, std::vector<std::string> args);
 int RunRollDown(TCommandContext& context, std::vector<std::string> args);
 int RunOrigin(TCommandContext& context, std::vector<std::string> args);
 int RunPlotters(TCommandContext& context, std::vector<std::string> args);

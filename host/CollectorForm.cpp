@@ -13,6 +13,7 @@
 namespace vexa {
 
 TShapeData CollectedJob;
+std::vector<TLostItem> CollectedLostItems;
 
 namespace {
 
@@ -81,7 +82,10 @@ void AppendPathSubpath(TOneShapeData& Shape, const std::shared_ptr<ai::PathItem>
   Shape.SbpCount = static_cast<std::int32_t>(Shape.Sbp.size());
 }
 
-void ResetJob(TShapeData& job) { job = TShapeData{}; }
+void ResetJob(TShapeData& job) {
+  job = TShapeData{};
+  CollectedLostItems.clear();
+}
 
 }  // namespace
 
@@ -186,6 +190,8 @@ void ReadGroupItem(TShapeData& Job, TOneShapeData& Shape, ai::GroupItem& group) 
 
 void AddBoundsRectangle(TShapeData& Job, TOneShapeData& Shape, const ai::PageItem& item) {
   ++Job.NotCurves;
+  const int type = item.PageItemType();
+  CollectedLostItems.push_back({type == ai::aiTextFrame ? "text" : type == ai::aiRaster ? "image" : "other", item.Name()});
   const TBoundRect box = ReadItemBounds(item);
   TSbpData sbp;
   sbp.Closed = true;

@@ -126,6 +126,15 @@ struct SelectionState {
 // The process-wide job record; each collection clears it first.
 extern TShapeData CollectedJob;
 
+// An item the collection could take only as its bounds rectangle (a subpath that is not a
+// curve): its kind ("text", "image" or "other") and name.
+struct TLostItem {
+  std::string Kind;
+  std::string Name;
+};
+// The items AddBoundsRectangle took, in order; each collection clears it first.
+extern std::vector<TLostItem> CollectedLostItems;
+
 // The process-wide application object, created on first need by CheckSelection and kept
 // for the life of the process; nullptr until then.
 std::shared_ptr<ai::Application> HostApplication();

@@ -16,7 +16,9 @@
 #include <unordered_map>
 
 #include "platform/AtomicFile.h"
+#include "platform/NumberText.h"
 #include "platform/FileLock.h"
+#include "platform/SettingsText.h"
 #include "platform/VexaRoot.h"
 
 namespace vexa {
@@ -328,35 +330,9 @@ class TIniData {
 
 namespace {
 
-// Reads a regular file whole. Missing: true with empty text; present but unreadable: false.
-bool LoadText(const std::string& fileName, std::string& text) {
-  text.clear();
-  const int fd = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-  if (fd < 0) return errno == ENOENT || errno == ENOTDIR;
-  struct stat st {};
-  bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
-  if (ok) {
-    char buf[65536];
-    while (true) {
-      const ssize_t n = ::read(fd, buf, sizeof buf);
-      if (n > 0) {
-        text.append(buf, static_cast<std::size_t>(n));
-      } else if (n == 0) {
-        break;
-      } else if (errno != EINTR) {
-        ok = false;
-        break;
-      }
-    }
-  }
-  ::close(fd);
-  if (!ok) text.clear();
-  return ok;
-}
-
 void LoadData(const std::string& fileName, TIniData& data) {
   std::string text;
-  if (LoadText(fileName, text)) {
+  if (ReadSettingsText(fileName, text)) {
     data.Parse(text);
   } else {
     data.Clear();
@@ -395,48 +371,6 @@ bool UpdateOnDisk(const std::string& fileName, TIniData& data, const std::vector
     if (!lock.Held() && !retried && ForceDirectories(ParentFolder(ResolveLinks(fileName)))) continue;
     return SaveText(fileName, data.Serialize());
   }
-}
-
-bool ParseInt(std::string_view s, int& out) {
-  s = Trim(s);
-  bool negative = false;
-  if (!s.empty() && (s.front() == '+' || s.front() == '-')) {
-    negative = s.front() == '-';
-    s.remove_prefix(1);
-  }
-  int base = 10;
-  if (!s.empty() && s.front() == '$') {
-    base = 16;
-    s.remove_prefix(1);
-  } else if (s.size() > 1 && s[0] == '0' && (s[1] == 'x' || s[1] == 'X')) {
-    base = 16;
-    s.remove_prefix(2);
-  }
-  // One sign at most: from_chars would take a second minus (and "-" + LLONG_MIN overflows).
-  if (s.empty() || s.front() == '-') return false;
-  long long v = 0;
-  const auto [ptr, ec] = std::from_chars(s.data(), s.data() + s.size(), v, base);
-  if (ec != std::errc() || ptr != s.data() + s.size()) return false;
-  if (negative) v = -v;
-  if (base == 16 && !negative && v > INT_MAX && v <= static_cast<long long>(UINT_MAX))
-    v = static_cast<int>(static_cast<unsigned>(v));  // "$FFFFFFFF" is -1
-  if (v < INT_MIN || v > INT_MAX) return false;
-  out = static_cast<int>(v);
-  return true;
-}
-
-bool ParseFloat(std::string_view s, double& out) {
-  std::string t(Trim(s));
-  for (char& c : t)
-    if (c == ',') c = '.';
-  std::string_view v = t;
-  if (!v.empty() && v.front() == '+') v.remove_prefix(1);
-  if (v.empty() || v.front() == '+') return false;
-  double d = 0;
-  const auto [ptr, ec] = std::from_chars(v.data(), v.data() + v.size(), d, std::chars_format::general);
-  if (ec != std::errc() || ptr != v.data() + v.size() || !std::isfinite(d)) return false;
-  out = d;
-  return true;
 }
 
 }  // namespace
@@ -500,12 +434,12 @@ std::string TCustomIniFile::ReadString(const std::string& section, const std::st
 
 int TCustomIniFile::ReadInteger(const std::string& section, const std::string& key, int def) const {
   int v = def;
-  return ParseInt(ReadString(section, key, std::string()), v) ? v : def;
+  return TextToInt(ReadString(section, key, std::string()), v) ? v : def;
 }
 
 double TCustomIniFile::ReadFloat(const std::string& section, const std::string& key, double def) const {
   double v = def;
-  return ParseFloat(ReadString(section, key, std::string()), v) ? v : def;
+  return TextToFloat(ReadString(section, key, std::string()), v) ? v : def;
 }
 
 bool TCustomIniFile::ReadBool(const std::string& section, const std::string& key, bool def) const {

@@ -3,12 +3,67 @@
 
 #include <algorithm>
 #include <charconv>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 namespace vexa {
+
+namespace {
+
+std::string_view Trim(std::string_view s) {
+  std::size_t b = 0, e = s.size();
+  while (b < e && static_cast<unsigned char>(s[b]) <= ' ') ++b;
+  while (e > b && static_cast<unsigned char>(s[e - 1]) <= ' ') --e;
+  return s.substr(b, e - b);
+}
+
+}  // namespace
+
+bool TextToInt(std::string_view s, int& out) {
+  s = Trim(s);
+  bool negative = false;
+  if (!s.empty() && (s.front() == '+' || s.front() == '-')) {
+    negative = s.front() == '-';
+    s.remove_prefix(1);
+  }
+  int base = 10;
+  if (!s.empty() && s.front() == '$') {
+    base = 16;
+    s.remove_prefix(1);
+  } else if (s.size() > 1 && s[0] == '0' && (s[1] == 'x' || s[1] == 'X')) {
+    base = 16;
+    s.remove_prefix(2);
+  }
+  // One sign at most: from_chars would take a second minus (and "-" + LLONG_MIN overflows).
+  if (s.empty() || s.front() == '-') return false;
+  long long v = 0;
+  const auto [ptr, ec] = std::from_chars(s.data(), s.data() + s.size(), v, base);
+  if (ec != std::errc() || ptr != s.data() + s.size()) return false;
+  if (negative) v = -v;
+  if (base == 16 && !negative && v > INT_MAX && v <= static_cast<long long>(UINT_MAX))
+    v = static_cast<int>(static_cast<unsigned>(v));  // "$FFFFFFFF" is -1
+  if (v < INT_MIN || v > INT_MAX) return false;
+  out = static_cast<int>(v);
+  return true;
+}
+
+bool TextToFloat(std::string_view s, double& out) {
+  std::string t(Trim(s));
+  for (char& c : t)
+    if (c == ',') c = '.';
+  std::string_view v = t;
+  if (!v.empty() && v.front() == '+') v.remove_prefix(1);
+  if (v.empty() || v.front() == '+') return false;
+  double d = 0;
+  const auto [ptr, ec] = std::from_chars(v.data(), v.data() + v.size(), d, std::chars_format::general);
+  if (ec != std::errc() || ptr != v.data() + v.size() || !std::isfinite(d)) return false;
+  out = d;
+  return true;
+}
+
 
 std::string ShortestDecimalText(double value) {
   if (value == 0) return "0";

@@ -75,6 +75,9 @@ TJobPosition DragPosition(const TScreenPoint& start, const TScreenPoint& mouse, 
   TJobPosition p;
   p.X = static_cast<double>(Round(static_cast<double>(start.X - mouse.X) / koeff) * sign + startX);
   p.Y = static_cast<double>(Round(static_cast<double>(start.Y - mouse.Y) / koeff) + startY);
+  // The position fields clamp what a drag far outside the sheet gives.
+  p.X = std::clamp(p.X, 0.0, PositionXMax);
+  p.Y = std::clamp(p.Y, 0.0, PositionYMax);
   return p;
 }
 

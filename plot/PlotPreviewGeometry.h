@@ -71,7 +71,8 @@ TScreenPoint SheetPoint(const TSheetLayout& sheet, std::int64_t x, std::int64_t 
 std::int32_t SheetRecordColor(const TCMXOneRecord& record);
 
 // The job position while dragging from start to mouse (pixels) on a sheet of koeff pixels per
-// mm; startX and startY are the rounded positions at the start of the drag.
+// mm; startX and startY are the rounded positions at the start of the drag. Clamped to the
+// position fields' ranges.
 TJobPosition DragPosition(const TScreenPoint& start, const TScreenPoint& mouse, std::int64_t startX,
                           std::int64_t startY, double koeff, bool rotateAxis);
 

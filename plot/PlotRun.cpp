@@ -101,14 +101,7 @@ std::int32_t CollectJobBounds() {
   return notCurves;
 }
 
-bool StartPlotJob(const TPlotProgressEvent& OnProgress, bool previewBoxes) {
-  PlotRunFailed = false;
-  PlotRunBusy = false;
-  RunJobCollection();
-  if (CollectedJob.count <= 0) {
-    ShowInfo(ErrorTexts[1]);
-    return false;
-  }
+std::int32_t BuildPlotJob(const TPlotProgressEvent& OnProgress, bool previewBoxes) {
   Progress(OnProgress, 0);
   Progress(OnProgress, 25);
   const std::int32_t lost = CollectJobBounds();
@@ -121,8 +114,25 @@ bool StartPlotJob(const TPlotProgressEvent& OnProgress, bool previewBoxes) {
     UpdatePointRects();
   }
   BuildColorOrder();
-  Progress(OnProgress, 100);
+  return lost;
+}
+
+void ShowLostObjects(std::int32_t lost) {
   if (lost > 0) ShowInfo(ErrorTexts[29] + ": " + std::to_string(lost));
+}
+
+bool StartPlotJob(const TPlotProgressEvent& OnProgress, bool previewBoxes) {
+  PlotRunFailed = false;
+  PlotRunBusy = false;
+  RunJobCollection();
+  if (CollectedJob.count <= 0) {
+    // The collection has already said so when nothing was selected.
+    if (CheckSelection().SelectionCount > 0) ShowInfo(ErrorTexts[1]);
+    return false;
+  }
+  const std::int32_t lost = BuildPlotJob(OnProgress, previewBoxes);
+  Progress(OnProgress, 100);
+  ShowLostObjects(lost);
   return PlotJob.SbpCount > 0;
 }
 
@@ -165,6 +175,21 @@ bool FlattenOrderedJob(const TPlotRunLayout& layout, std::int32_t depth, const T
   return true;
 }
 
+// Progress 60 to 80: the layout scale, the records' boxes, the sorting and the job on the media.
+void PlaceOrderedJob(const TPlotProgressEvent& OnProgress) {
+  Progress(OnProgress, 60);
+  NormalizeLayout();
+  Progress(OnProgress, 65);
+  UpdatePointRects();
+  Progress(OnProgress, 70);
+  SortCutOrder();
+  JobRect = OriginJobRect();
+  Progress(OnProgress, 75);
+  ComputeJobRect();
+  Progress(OnProgress, 80);
+  PlaceOnMedia();
+}
+
 }  // namespace
 
 bool RunPlotJob(const TPlotRunLayout& layout, const TPlotProgressEvent& OnProgress, bool measureCutLength) {
@@ -182,17 +207,7 @@ bool RunPlotJob(const TPlotRunLayout& layout, const TPlotProgressEvent& OnProgre
                          if (k % 10 == 1) Progress(OnProgress, 30 + Round(static_cast<double>(k) * 30 / count));
                        });
 
-  Progress(OnProgress, 60);
-  NormalizeLayout();
-  Progress(OnProgress, 65);
-  UpdatePointRects();
-  Progress(OnProgress, 70);
-  SortCutOrder();
-  JobRect = OriginJobRect();
-  Progress(OnProgress, 75);
-  ComputeJobRect();
-  Progress(OnProgress, 80);
-  PlaceOnMedia();
+  PlaceOrderedJob(OnProgress);
   Progress(OnProgress, 85);
   ChooseStartPoints();
   Progress(OnProgress, 90);
@@ -258,18 +273,41 @@ TPrintCutResult PrintCut(const std::string& plotterName, const std::string& prof
 
 bool PrepareKnifeWay(const TPlotRunLayout& layout, const TPlotProgressEvent& OnProgress) {
   if (!FlattenOrderedJob(layout, 1, OnProgress)) return false;
-  Progress(OnProgress, 60);
-  NormalizeLayout();
-  Progress(OnProgress, 65);
-  UpdatePointRects();
-  Progress(OnProgress, 70);
-  SortCutOrder();
-  JobRect = OriginJobRect();
-  Progress(OnProgress, 75);
-  ComputeJobRect();
-  Progress(OnProgress, 80);
-  PlaceOnMedia();
+  PlaceOrderedJob(OnProgress);
   return true;
+}
+
+TJobGeometry TakeJobGeometry() {
+  TJobGeometry g;
+  const std::size_t n = PlotJob.Sbp.size();
+  g.Point.resize(n);
+  g.PointCount.resize(n);
+  g.BoundBox.resize(n);
+  g.PointRect.resize(n);
+  g.Length.resize(n);
+  for (std::size_t i = 0; i < n; ++i) {
+    TCMXOneRecord& rec = PlotJob.Sbp[i];
+    g.Point[i] = std::move(rec.Point);
+    rec.Point.clear();
+    g.PointCount[i] = rec.PointCount;
+    rec.PointCount = 0;
+    g.BoundBox[i] = rec.BoundBox;
+    g.PointRect[i] = rec.PointRect;
+    g.Length[i] = rec.Length;
+  }
+  return g;
+}
+
+void RestoreJobGeometry(TJobGeometry&& g) {
+  const std::size_t n = std::min(PlotJob.Sbp.size(), g.Point.size());
+  for (std::size_t i = 0; i < n; ++i) {
+    TCMXOneRecord& rec = PlotJob.Sbp[i];
+    rec.Point = std::move(g.Point[i]);
+    rec.PointCount = g.PointCount[i];
+    rec.BoundBox = g.BoundBox[i];
+    rec.PointRect = g.PointRect[i];
+    rec.Length = g.Length[i];
+  }
 }
 
 }  // namespace vexa

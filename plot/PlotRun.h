@@ -85,6 +85,12 @@ std::int32_t CollectJobBounds();
 // flattens every record again) and the colour groups, then "Lost object not in curves: N"
 // when items were not curves. Returns false when there is nothing to plot.
 bool StartPlotJob(const TPlotProgressEvent& OnProgress = nullptr, bool previewBoxes = true);
+// The part of the start after the collection: CollectJobBounds, LoadPlotJob, the preview
+// flattening (with previewBoxes) and the colour groups, with progress 0 to 75. Returns the count
+// of collected items that are not curves.
+std::int32_t BuildPlotJob(const TPlotProgressEvent& OnProgress = nullptr, bool previewBoxes = true);
+// "Lost object not in curves: N" when N is positive.
+void ShowLostObjects(std::int32_t lost);
 
 // The pipeline behind "Print/Cut" on the loaded PlotParams; writes <root>/temp/temp.plt and
 // delivers it. Returns false (and sets PlotRunFailed) when the job was refused with "Objects
@@ -100,6 +106,20 @@ bool RunPlotJob(const TPlotRunLayout& layout, const TPlotProgressEvent& OnProgre
 TPrintCutResult PrintCut(const std::string& plotterName, const std::string& profileName,
                          const TPlotProfile& profile, bool saveToFile, const TPlotRunLayout& layout,
                          const TPrintCutOptions& options, const TPlotProgressEvent& OnProgress = nullptr);
+
+// The flattened geometry of every record (points and boxes), set aside while a run reshapes the
+// job and put back afterwards: the state a new preview flattening would give, without its cost.
+struct TJobGeometry {
+  std::vector<std::vector<TPoint>> Point;
+  std::vector<std::int32_t> PointCount;
+  std::vector<TCMXRect> BoundBox;
+  std::vector<TCMXRect> PointRect;
+  std::vector<double> Length;
+};
+// Moves the geometry of PlotJob's records out (the records are left without points).
+TJobGeometry TakeJobGeometry();
+// Puts geometry taken from the same job back, replacing what the records hold.
+void RestoreJobGeometry(TJobGeometry&& geometry);
 
 // The knife way's preparation on the loaded PlotParams: the run's steps up to the media with a
 // coarse flattening (depth 1) and no thinning, start points or overlaps. Returns false (and

@@ -131,7 +131,7 @@ std::string SetField(T& v, const std::array<TControlKey<T>, N>& keys, const std:
 }
 
 template <typename T, std::size_t N>
-std::vector<TSettingText> FieldsText(const T& v, const std::array<TControlKey<T>, N>& keys) {
+std::vector<TSettingText> FieldsText(const T& v, const std::array<TControlKey<T>, N>& keys, bool described) {
   std::vector<TSettingText> lines;
   for (const TControlKey<T>& k : keys) {
     std::string text;
@@ -140,11 +140,13 @@ std::vector<TSettingText> FieldsText(const T& v, const std::array<TControlKey<T>
     } else if (const auto* b = std::get_if<bool T::*>(&k.Kind)) {
       text = v.**b ? "1" : "0";
     } else if (const auto* n = std::get_if<TNumberKey<T>>(&k.Kind)) {
-      text = FloatToIniText(v.*(n->Field)) + " (" + RangeText(n->Range) + ")";
+      text = FloatToIniText(v.*(n->Field));
+      if (described) text += " (" + RangeText(n->Range) + ")";
     } else if (const auto* c = std::get_if<TChoiceKey<T>>(&k.Kind)) {
       const std::int32_t i = v.*(c->Field);
       text = std::to_string(i);
-      if (i >= 0 && i < static_cast<std::int32_t>(c->Items.size())) text += std::string(" (") + c->Items[i] + ")";
+      if (described && i >= 0 && i < static_cast<std::int32_t>(c->Items.size()))
+        text += std::string(" (") + c->Items[i] + ")";
     }
     lines.emplace_back(k.Key, text);
   }
@@ -189,8 +191,8 @@ std::string SetPlotterKey(TPlotterSettings& settings, const std::string& key, co
   return std::string();
 }
 
-std::vector<TSettingText> PlotterSettingsText(const TPlotterSettings& settings) {
-  return FieldsText(settings, PlotterKeys);
+std::vector<TSettingText> PlotterSettingsText(const TPlotterSettings& settings, bool described) {
+  return FieldsText(settings, PlotterKeys, described);
 }
 
 TPlotProfile PrepressSettings(const std::string& fileName, const std::string& profileName) {
@@ -206,7 +208,7 @@ std::string SetProfileKey(TPlotProfile& profile, const std::string& key, const s
   return SetField(profile, ProfileKeys, key, value, found);
 }
 
-std::vector<TSettingText> ProfileText(const TPlotProfile& profile) { return FieldsText(profile, ProfileKeys); }
+std::vector<TSettingText> ProfileText(const TPlotProfile& profile) { return FieldsText(profile, ProfileKeys, true); }
 
 bool SplitSetting(const std::string& text, TSettingText& setting) {
   const std::size_t eq = text.find('=');

@@ -46,8 +46,9 @@ void ClampPlotterSettings(TPlotterSettings& settings);
 // Sets one control by key, as typing into it would: numbers are clamped, the scale lock copies
 // the scales. Returns the reason when the key or the value is not accepted, else empty.
 std::string SetPlotterKey(TPlotterSettings& settings, const std::string& key, const std::string& value);
-// Every key of the options window with its value, in the window's order.
-std::vector<TSettingText> PlotterSettingsText(const TPlotterSettings& settings);
+// Every key of the options window with its value in the file's text form, in the window's
+// order; described adds each number's range in brackets.
+std::vector<TSettingText> PlotterSettingsText(const TPlotterSettings& settings, bool described = true);
 
 // The Prepress controls loaded from a profile section (the tab's defaults for missing keys),
 // each clamped to its control's range (a combo index to its items).

@@ -10,6 +10,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev googletest
   qt6-svg-dev libqt6svg6
   socat fonts-dejavu-core xauth xvfb
+  help2man dpkg-dev inkscape python3-cssselect
 )
 
 missing=()

@@ -9,5 +9,7 @@ BUILD_DIR="${VEXA_BUILD_DIR:-build}"
 export VEXA_ROOT="${VEXA_ROOT:-$PWD/$BUILD_DIR/example-root}"
 mkdir -p "$VEXA_ROOT"
 cp -r examples/root/ini "$VEXA_ROOT/"
+# The manufacturer presets the product ships.
+cp plot/data/RIVO_manuf.ini "$VEXA_ROOT/ini/AI/Plot/"
 "$BUILD_DIR/bin/vexa" info examples/sign.svg
 "$BUILD_DIR/bin/vexa" cut examples/sign.svg --plotter FILE --profile Vinyl --out "$VEXA_ROOT/sign.plt"

@@ -13,6 +13,7 @@ export QT_QPA_PLATFORM=xcb
 export VEXA_ROOT="$(mktemp -d)"
 trap 'rm -rf "$VEXA_ROOT"' EXIT
 cp -r examples/root/. "$VEXA_ROOT/"
+cp plot/data/RIVO_manuf.ini "$VEXA_ROOT/ini/AI/Plot/"
 shopt -s nullglob
 programs=("$BUILD_DIR"/bin/screens_*)
 if [ ${#programs[@]} -eq 0 ]; then

@@ -26,6 +26,10 @@ void SkipSeparators(std::string_view text, std::size_t& pos) {
   }
 }
 
+bool IsAbsurdNumberReason(std::string_view reason) {
+  return reason.find("out of range") != std::string_view::npos || reason.find("too large") != std::string_view::npos;
+}
+
 bool ReadSvgNumber(std::string_view text, std::size_t& pos, double& value, std::string* reason) {
   std::size_t p = pos;
   SkipSpaces(text, p);

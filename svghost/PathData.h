@@ -48,6 +48,10 @@ void ArcToCubics(TPathSink& sink, double x0, double y0, double rx, double ry, do
 // (reason set unless there was simply no number).
 bool ReadSvgNumber(std::string_view text, std::size_t& pos, double& value, std::string* reason);
 
+// True for the reasons ReadSvgNumber and the transform parser give for numbers beyond range,
+// which make a document absurd (refused) where other errors are repaired.
+bool IsAbsurdNumberReason(std::string_view reason);
+
 // Skips white space (space, tab, CR, LF, FF) and at most one comma.
 void SkipSeparators(std::string_view text, std::size_t& pos);
 

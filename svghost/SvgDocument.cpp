@@ -328,16 +328,36 @@ std::shared_ptr<ai::Application>& ServedApplication() {
 
 }  // namespace
 
-std::string TSvgLoadResult::Description() const {
-  if (Status == TSvgStatus::Ok) return "No error";
-  std::string text = File;
-  if (Line > 0) text += ":" + std::to_string(Line);
-  return text + ": " + Reason;
+namespace {
+
+std::string PlaceText(const std::string& file, int line, const std::string& reason) {
+  std::string text = file;
+  if (line > 0) text += ":" + std::to_string(line);
+  return text + ": " + reason;
 }
 
-std::shared_ptr<TSvgDocument> TSvgDocument::Open(const std::string& fileName, TSvgLoadResult& result) {
+}  // namespace
+
+std::string TSvgLoadResult::Description() const {
+  if (Status == TSvgStatus::Ok) return "No error";
+  return PlaceText(File, Line, Reason);
+}
+
+std::string TSvgWarning::Description() const { return PlaceText(File, Line, Reason); }
+
+std::string WarningsText(const std::vector<TSvgWarning>& warnings) {
+  std::string text;
+  for (const TSvgWarning& warning : warnings) {
+    if (!text.empty()) text += '\n';
+    text += "warning: " + warning.Description();
+  }
+  return text;
+}
+
+std::shared_ptr<TSvgDocument> TSvgDocument::Open(const std::string& fileName, TSvgLoadResult& result,
+                                                 std::uint64_t sizeLimit) {
   auto model = std::make_shared<TSvgModel>();
-  result = model->Load(fileName);
+  result = model->Load(fileName, sizeLimit);
   if (!result) return nullptr;
   std::shared_ptr<TSvgDocument> document(new TSvgDocument());
   document->FModel = std::move(model);
@@ -379,6 +399,34 @@ TSvgLoadResult TSvgDocument::SelectIds(const std::vector<std::string>& ids) {
   FModel->Selection = std::move(selection);
   return result;
 }
+
+const std::vector<TSvgWarning>& TSvgDocument::Warnings() const { return FModel->Warnings; }
+std::vector<TSvgTopItem> TSvgDocument::TopItems() const {
+  std::vector<TSvgTopItem> items;
+  items.reserve(FModel->DefaultSelection.size());
+  for (TItem* item : FModel->DefaultSelection) {
+    TSvgTopItem top;
+    top.Id = item->Node.attribute("id").value();
+    if (item->Parent && item->Parent->IsLayer) top.Layer = item->Parent->Name;
+    const TBox box = FModel->Bounds(*item);
+    top.Left = box.Left;
+    top.Bottom = box.Bottom;
+    top.Right = box.Right;
+    top.Top = box.Top;
+    items.push_back(std::move(top));
+  }
+  return items;
+}
+
+void TSvgDocument::SelectTopItems(const std::vector<std::size_t>& indexes) {
+  std::vector<TItem*> selection;
+  for (std::size_t i : indexes) {
+    if (i < FModel->DefaultSelection.size()) selection.push_back(FModel->DefaultSelection[i]);
+  }
+  FModel->Selection = std::move(selection);
+}
+
+std::string TSvgDocument::Text() { return FModel->Text(); }
 
 bool TSvgDocument::Modified() const { return FModel->Modified; }
 

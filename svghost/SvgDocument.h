@@ -1,11 +1,13 @@
 // The SVG document host: opens an SVG file and serves it through the automation interface.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "host/Automation.h"
+#include "svghost/DocumentFile.h"
 
 namespace vexa::svg {
 
@@ -25,6 +27,27 @@ struct TSvgLoadResult {
   std::string Description() const;
 };
 
+// Something in a readable document that the host repaired the way SVG renderers do: the file,
+// line (0 when none) and what was done.
+struct TSvgWarning {
+  std::string File;
+  int Line = 0;
+  std::string Reason;
+  // "file:line: reason", or "file: reason" without a line.
+  std::string Description() const;
+};
+
+// The warnings as one text, a line "warning: file:line: reason" each; empty when none.
+std::string WarningsText(const std::vector<TSvgWarning>& warnings);
+
+// One item of the default selection, as a window shows and picks it.
+struct TSvgTopItem {
+  std::string Id;     // the element's id, "" when it has none
+  std::string Layer;  // the name of its layer, "" for an item directly inside the root
+  // Geometric bounds in points, y up.
+  double Left = 0, Bottom = 0, Right = 0, Top = 0;
+};
+
 // Deepest element nesting a document may have (<use> expansion included).
 constexpr int kMaxSvgNesting = 256;
 // Most items a document may show (guards against <use> chains that multiply).
@@ -33,8 +56,10 @@ constexpr std::size_t kMaxSvgItems = 5000000;
 // An open document.
 class TSvgDocument : public ai::Document {
  public:
-  // Opens fileName; nullptr with result set when it cannot be read.
-  static std::shared_ptr<TSvgDocument> Open(const std::string& fileName, TSvgLoadResult& result);
+  // Opens fileName, a regular file of at most sizeLimit bytes; nullptr with result set when it
+  // cannot be read.
+  static std::shared_ptr<TSvgDocument> Open(const std::string& fileName, TSvgLoadResult& result,
+                                            std::uint64_t sizeLimit = kMaxSvgFileBytes);
   // Opens a document given as text; fileName names it in messages and is where Save writes.
   static std::shared_ptr<TSvgDocument> OpenText(const std::string& fileName, std::string text,
                                                 TSvgLoadResult& result);
@@ -43,6 +68,16 @@ class TSvgDocument : public ai::Document {
   // Replaces the selection by the items with these ids, in the order given; an id that names
   // no visible item leaves the selection unchanged and is reported.
   TSvgLoadResult SelectIds(const std::vector<std::string>& ids);
+  // What was repaired while reading, in document order, each place and reason once.
+  const std::vector<TSvgWarning>& Warnings() const;
+  // The items of the default selection (every item directly inside the root or a layer) in
+  // document order, as loaded.
+  std::vector<TSvgTopItem> TopItems() const;
+  // Replaces the selection by these items of TopItems(), in the order given; an id-bearing item
+  // is the item its id selects. Indexes out of range are left out.
+  void SelectTopItems(const std::vector<std::size_t>& indexes);
+  // The document as Save writes it, the changes made through the interface included.
+  std::string Text();
   // True when something was changed through the interface since opening or the last save.
   bool Modified() const;
   // Writes the document atomically (temporary file beside it, then rename); fileName empty:

@@ -69,23 +69,36 @@ struct TItem {
   bool Queued = false;  // in the model's list of items to write back
 };
 
+// Adds the geometric bounds of a subpath (its points and the extrema of its curves).
+void AddSubpathBounds(TBox& box, const TSubpath& s);
+
 class TSvgModel {
  public:
-  // Loads and checks the document; the result says why it could not.
-  TSvgLoadResult Load(const std::string& fileName);
+  // Loads and checks the document (a regular file of at most sizeLimit bytes); the result
+  // says why it could not.
+  TSvgLoadResult Load(const std::string& fileName, std::uint64_t sizeLimit = kMaxSvgFileBytes);
   // Loads a document given as text; fileName names it in messages and is where it saves.
   TSvgLoadResult LoadText(const std::string& fileName, std::string text);
 
   std::string FileName;  // absolute
+  std::string Buffer;    // the file as read; the tree is parsed in place and points into it
   pugi::xml_document Xml;
-  std::string Buffer;  // the file as read, for line numbers
+  std::string Prolog;    // the text before the root element, as read
+  bool PrologKept = false;
+  std::string Epilog;    // the white space after the last node, as read
   std::vector<std::size_t> LineStarts;
+  // Content that references to internal entities bring into the tree, and the line of each
+  // reference (its document's root node -> line).
+  std::vector<std::unique_ptr<pugi::xml_document>> EntityContent;
+  std::unordered_map<const void*, int> EntityContentLine;
+  std::vector<TSvgWarning> Warnings;
   bool HadBom = false;
   double PageWidth = 0;   // points
   double PageHeight = 0;  // points
   std::unique_ptr<TItem> Root;  // the <svg> element as a group
   TItem* ActiveLayer = nullptr;
   std::vector<TItem*> Selection;
+  std::vector<TItem*> DefaultSelection;  // the selection as loaded
   std::unordered_map<std::string, pugi::xml_node> Ids;
   std::unordered_map<const void*, TItem*> ItemOfNode;  // first item of an element
   std::unordered_map<const void*, std::shared_ptr<TGeometry>> LocalCache;
@@ -104,6 +117,8 @@ class TSvgModel {
   TItem& AddPathItem(bool compound);
   // Writes pending changes into the XML tree.
   void Flush();
+  // The document as Save writes it, pending changes included.
+  std::string Text();
   // Saves atomically to fileName (empty: the document's own file); false with a reason.
   bool Save(const std::string& fileName, std::string& reason);
   // Line of an XML node, from 1.

@@ -127,16 +127,119 @@ bool TMatrix::Inverse(TMatrix& out) const {
          std::isfinite(out.D) && std::isfinite(out.E) && std::isfinite(out.F);
 }
 
-bool ParseTransform(std::string_view text, TMatrix& out, std::string& reason) {
+namespace {
+
+// One argument of a transform function: a number and the unit written after it.
+struct TTransformArgument {
+  double Value = 0;
+  std::string Unit;  // lower case, empty when none
+};
+
+// The argument as an angle in degrees; false for a unit that is not an angle.
+bool AsDegrees(const TTransformArgument& a, double& out) {
   const double pi = 3.14159265358979323846;
+  if (a.Unit.empty() || a.Unit == "deg") out = a.Value;
+  else if (a.Unit == "rad") out = a.Value * 180.0 / pi;
+  else if (a.Unit == "grad") out = a.Value * 0.9;
+  else if (a.Unit == "turn") out = a.Value * 360.0;
+  else return false;
+  return true;
+}
+
+// The argument as a length in user units; false for a unit that needs more than the text.
+bool AsUserUnits(const TTransformArgument& a, double& out) {
+  if (a.Unit.empty()) {
+    out = a.Value;
+    return true;
+  }
+  TLength length;
+  std::string reason;
+  if (!ParseLength("0" + a.Unit, length, reason) || length.Base != TLengthBase::Absolute) return false;
+  out = length.Factor == 0.75 ? a.Value : a.Value * length.Factor / 0.75;
+  return true;
+}
+
+// The argument as a scale factor (a number or a percentage).
+bool AsFactor(const TTransformArgument& a, double& out) {
+  if (a.Unit.empty()) out = a.Value;
+  else if (a.Unit == "%") out = a.Value / 100.0;
+  else return false;
+  return true;
+}
+
+// One transform function; false with a reason when its name, arguments or units do not fit.
+bool TransformFunction(const std::string& name, const std::vector<TTransformArgument>& v, TMatrix& m,
+                       std::string& reason) {
+  const double pi = 3.14159265358979323846;
+  const std::size_t n = v.size();
+  double a[6] = {0, 0, 0, 0, 0, 0};
+  auto all = [&](bool (*convert)(const TTransformArgument&, double&), std::size_t from, std::size_t to) {
+    for (std::size_t i = from; i < to && i < n; ++i) {
+      if (!convert(v[i], a[i])) return false;
+    }
+    return true;
+  };
+  bool ok = true;
+  if (name == "matrix" && n == 6) {
+    for (std::size_t i = 0; i < 6; ++i) {
+      ok = ok && v[i].Unit.empty();
+      a[i] = v[i].Value;
+    }
+    m = {a[0], a[1], a[2], a[3], a[4], a[5]};
+  } else if (name == "translate" && (n == 1 || n == 2)) {
+    ok = all(AsUserUnits, 0, n);
+    m.E = a[0];
+    m.F = a[1];
+  } else if ((name == "translatex" || name == "translatey") && n == 1) {
+    ok = all(AsUserUnits, 0, 1);
+    (name == "translatex" ? m.E : m.F) = a[0];
+  } else if (name == "scale" && (n == 1 || n == 2)) {
+    ok = all(AsFactor, 0, n);
+    m.A = a[0];
+    m.D = n == 2 ? a[1] : a[0];
+  } else if ((name == "scalex" || name == "scaley") && n == 1) {
+    ok = all(AsFactor, 0, 1);
+    (name == "scalex" ? m.A : m.D) = a[0];
+  } else if (name == "rotate" && (n == 1 || n == 3)) {
+    ok = all(AsDegrees, 0, 1) && all(AsUserUnits, 1, n);
+    const double r = a[0] * pi / 180.0;
+    const double c = std::cos(r), s = std::sin(r);
+    m = {c, s, -s, c, 0, 0};
+    if (n == 3) {
+      const TMatrix to{1, 0, 0, 1, a[1], a[2]};
+      const TMatrix back{1, 0, 0, 1, -a[1], -a[2]};
+      m = to * m * back;
+    }
+  } else if ((name == "skewx" || name == "skewy") && n == 1) {
+    ok = all(AsDegrees, 0, 1);
+    (name == "skewx" ? m.C : m.B) = std::tan(a[0] * pi / 180.0);
+  } else if (name == "skew" && (n == 1 || n == 2)) {
+    ok = all(AsDegrees, 0, n);
+    m.C = std::tan(a[0] * pi / 180.0);
+    m.B = std::tan(a[1] * pi / 180.0);
+  } else {
+    reason = "unknown transform '" + name + "' with " + std::to_string(n) + " arguments";
+    return false;
+  }
+  if (!ok) reason = "a unit that transform '" + name + "' cannot use";
+  return ok;
+}
+
+}  // namespace
+
+bool ParseTransform(std::string_view text, TMatrix& out, std::string& reason) {
   TMatrix total;
   std::size_t pos = 0;
+  if (Lower(Trim(text)) == "none") {
+    out = total;
+    return true;
+  }
   while (true) {
     SkipSeparators(text, pos);
     if (pos >= text.size()) break;
     std::size_t nameEnd = pos;
     while (nameEnd < text.size() && std::isalpha(static_cast<unsigned char>(text[nameEnd]))) ++nameEnd;
-    const std::string_view name = text.substr(pos, nameEnd - pos);
+    const std::string name = Lower(text.substr(pos, nameEnd - pos));
     pos = nameEnd;
     while (pos < text.size() && IsSpace(text[pos])) ++pos;
     if (name.empty() || pos >= text.size() || text[pos] != '(') {
@@ -150,46 +253,24 @@ bool ParseTransform(std::string_view text, TMatrix& out, std::string& reason) {
     }
     const std::string_view inner = text.substr(pos + 1, close - pos - 1);
     pos = close + 1;
-    std::vector<double> v;
+    std::vector<TTransformArgument> v;
     std::size_t ip = 0;
     while (true) {
       SkipSeparators(inner, ip);
       if (ip >= inner.size()) break;
-      double x = 0;
+      TTransformArgument arg;
       std::string why;
-      if (!ReadSvgNumber(inner, ip, x, &why)) {
+      if (!ReadSvgNumber(inner, ip, arg.Value, &why)) {
         reason = "bad number in transform" + (why.empty() ? std::string() : ": " + why);
         return false;
       }
-      v.push_back(x);
+      const std::size_t unitStart = ip;
+      while (ip < inner.size() && (std::isalpha(static_cast<unsigned char>(inner[ip])) || inner[ip] == '%')) ++ip;
+      arg.Unit = Lower(inner.substr(unitStart, ip - unitStart));
+      v.push_back(std::move(arg));
     }
     TMatrix m;
-    const std::size_t n = v.size();
-    if (name == "matrix" && n == 6) {
-      m = {v[0], v[1], v[2], v[3], v[4], v[5]};
-    } else if (name == "translate" && (n == 1 || n == 2)) {
-      m.E = v[0];
-      m.F = n == 2 ? v[1] : 0.0;
-    } else if (name == "scale" && (n == 1 || n == 2)) {
-      m.A = v[0];
-      m.D = n == 2 ? v[1] : v[0];
-    } else if (name == "rotate" && (n == 1 || n == 3)) {
-      const double a = v[0] * pi / 180.0;
-      const double c = std::cos(a), s = std::sin(a);
-      m = {c, s, -s, c, 0, 0};
-      if (n == 3) {
-        const TMatrix to{1, 0, 0, 1, v[1], v[2]};
-        const TMatrix back{1, 0, 0, 1, -v[1], -v[2]};
-        m = to * m * back;
-      }
-    } else if (name == "skewX" && n == 1) {
-      m.C = std::tan(v[0] * pi / 180.0);
-    } else if (name == "skewY" && n == 1) {
-      m.B = std::tan(v[0] * pi / 180.0);
-    } else {
-      reason = "unknown transform '" + std::string(name) + "' with " + std::to_string(n) + " arguments";
-      return false;
-    }
+    if (!TransformFunction(name, v, m, reason)) return false;
     total = total * m;
   }
   for (double x : {total.A, total.B, total.C, total.D, total.E, total.F}) {
@@ -287,9 +368,7 @@ std::vector<std::pair<std::string, std::string>> ParseStyleAttribute(std::string
     const std::size_t colon = decl.find(':');
     if (colon != std::string_view::npos) {
       std::string name = Lower(Trim(decl.substr(0, colon)));
-      std::string_view value = Trim(decl.substr(colon + 1));
-      const std::size_t important = value.find("!important");
-      if (important != std::string_view::npos) value = Trim(value.substr(0, important));
+      const std::string_view value = Trim(decl.substr(colon + 1));
       if (!name.empty()) pairs.emplace_back(std::move(name), std::string(value));
     }
     pos = semi + 1;
@@ -336,42 +415,63 @@ bool FormatColor(const ai::Color& color, std::string& out) {
   return false;
 }
 
-bool ParseLength(std::string_view text, double& value, TLengthUnit& unit, std::string& reason) {
+bool ParseLength(std::string_view text, TLength& out, std::string& reason) {
   text = Trim(text);
   std::size_t pos = 0;
   std::string why;
-  if (!ReadSvgNumber(text, pos, value, &why)) {
+  if (!ReadSvgNumber(text, pos, out.Value, &why)) {
     reason = why.empty() ? "not a length: \"" + std::string(text) + "\"" : why;
     return false;
   }
-  const std::string suffix = Lower(Trim(text.substr(pos)));
-  if (suffix.empty()) unit = TLengthUnit::None;
-  else if (suffix == "px") unit = TLengthUnit::Px;
-  else if (suffix == "pt") unit = TLengthUnit::Pt;
-  else if (suffix == "pc") unit = TLengthUnit::Pc;
-  else if (suffix == "mm") unit = TLengthUnit::Mm;
-  else if (suffix == "cm") unit = TLengthUnit::Cm;
-  else if (suffix == "in") unit = TLengthUnit::In;
-  else if (suffix == "%") unit = TLengthUnit::Percent;
-  else {
-    reason = "unknown unit \"" + suffix + "\"";
-    return false;
+  std::string suffix = Lower(Trim(text.substr(pos)));
+  // Every unit of CSS; the font metrics the host does not have are approximated from the
+  // font size, and the viewport is the page.
+  static const struct {
+    const char* Name;
+    TLengthBase Base;
+    double Factor;
+  } units[] = {
+      {"", TLengthBase::Absolute, 0.75}, {"px", TLengthBase::Absolute, 0.75},
+      {"pt", TLengthBase::Absolute, 1.0}, {"pc", TLengthBase::Absolute, 12.0},
+      {"mm", TLengthBase::Absolute, 72.0 / 25.4}, {"cm", TLengthBase::Absolute, 72.0 / 2.54},
+      {"q", TLengthBase::Absolute, 72.0 / 101.6}, {"in", TLengthBase::Absolute, 72.0},
+      {"%", TLengthBase::Percent, 0.01},
+      {"em", TLengthBase::Font, 1.0}, {"ex", TLengthBase::Font, 0.5}, {"ch", TLengthBase::Font, 0.5},
+      {"cap", TLengthBase::Font, 0.7}, {"ic", TLengthBase::Font, 1.0}, {"lh", TLengthBase::Font, 1.2},
+      {"rem", TLengthBase::RootFont, 1.0}, {"rex", TLengthBase::RootFont, 0.5},
+      {"rch", TLengthBase::RootFont, 0.5}, {"rcap", TLengthBase::RootFont, 0.7},
+      {"ric", TLengthBase::RootFont, 1.0}, {"rlh", TLengthBase::RootFont, 1.2},
+      {"vw", TLengthBase::ViewportWidth, 0.01}, {"vi", TLengthBase::ViewportWidth, 0.01},
+      {"vh", TLengthBase::ViewportHeight, 0.01}, {"vb", TLengthBase::ViewportHeight, 0.01},
+      {"vmin", TLengthBase::ViewportMin, 0.01}, {"vmax", TLengthBase::ViewportMax, 0.01},
+  };
+  // The small, large and dynamic viewports are all the page.
+  std::string_view unit = suffix;
+  if (unit.size() >= 3 && (unit[0] == 's' || unit[0] == 'l' || unit[0] == 'd') && unit[1] == 'v') unit.remove_prefix(1);
+  for (const auto& u : units) {
+    if (unit == u.Name) {
+      out.Base = u.Base;
+      out.Factor = u.Factor;
+      return true;
+    }
   }
-  return true;
+  reason = "unknown unit \"" + suffix + "\"";
+  return false;
 }
 
-double PointsPerUnit(TLengthUnit unit) {
-  switch (unit) {
-    case TLengthUnit::None:
-    case TLengthUnit::Px: return 0.75;
-    case TLengthUnit::Pt: return 1.0;
-    case TLengthUnit::Pc: return 12.0;
-    case TLengthUnit::Mm: return 72.0 / 25.4;
-    case TLengthUnit::Cm: return 72.0 / 2.54;
-    case TLengthUnit::In: return 72.0;
-    case TLengthUnit::Percent: return 0.0;
+double LengthInUserUnits(const TLength& length, const TLengthContext& context) {
+  switch (length.Base) {
+    case TLengthBase::Absolute:
+      return length.Factor == 0.75 ? length.Value : length.Value * length.Factor / 0.75;
+    case TLengthBase::Percent: return length.Value * length.Factor * context.PercentBase;
+    case TLengthBase::Font: return length.Value * length.Factor * context.FontSize;
+    case TLengthBase::RootFont: return length.Value * length.Factor * context.RootFontSize;
+    case TLengthBase::ViewportWidth: return length.Value * length.Factor * context.PageWidth;
+    case TLengthBase::ViewportHeight: return length.Value * length.Factor * context.PageHeight;
+    case TLengthBase::ViewportMin: return length.Value * length.Factor * std::min(context.PageWidth, context.PageHeight);
+    case TLengthBase::ViewportMax: return length.Value * length.Factor * std::max(context.PageWidth, context.PageHeight);
   }
-  return 0.0;
+  return length.Value;
 }
 
 }  // namespace vexa::svg

@@ -53,11 +53,11 @@ TEST_F(JobSvg, CollectsEveryKindOfItem) {
   const SelectionState state = CheckSelection();
   EXPECT_TRUE(state.AppReady);
   EXPECT_TRUE(state.HasDocument);
-  EXPECT_EQ(state.SelectionCount, 7);
+  EXPECT_EQ(state.SelectionCount, 6);  // the lone move-to draws nothing and is no item
   CollectJobFromSelection();
   EXPECT_TRUE(Dialogs->Calls.empty());
   const TShapeData& job = CollectedJob;
-  ASSERT_EQ(job.count, 7);
+  ASSERT_EQ(job.count, 6);
   EXPECT_EQ(job.FileName, std::string(VEXA_TEST_DATA_DIR) + "/host/job.svg");
   EXPECT_NEAR(job.PageSizeX, 100, 1e-9);
   EXPECT_NEAR(job.PageSizeY, 100, 1e-9);
@@ -86,13 +86,7 @@ TEST_F(JobSvg, CollectsEveryKindOfItem) {
   ASSERT_EQ(open.Sbp[0].BezierCount, 4);
   EXPECT_FALSE(open.Sbp[0].Closed);
 
-  // A lone move-to is a path without points: a subpath without nodes.
-  const TOneShapeData& empty = job.Shape[2];
-  ASSERT_EQ(empty.SbpCount, 1);
-  EXPECT_TRUE(empty.Sbp[0].IsCurve);
-  EXPECT_EQ(empty.Sbp[0].BezierCount, 0);
-
-  const TOneShapeData& compound = job.Shape[3];
+  const TOneShapeData& compound = job.Shape[2];
   ASSERT_EQ(compound.SbpCount, 3);
   EXPECT_EQ(compound.Color, 0x0000FF);  // device-cmyk(0 1 1 0)
   for (int i = 0; i < 3; ++i) {
@@ -101,7 +95,7 @@ TEST_F(JobSvg, CollectsEveryKindOfItem) {
     ExpectNode(compound.Sbp[static_cast<std::size_t>(i)].Bezier[0], 10.0 * i, 70);
   }
 
-  const TOneShapeData& group = job.Shape[4];
+  const TOneShapeData& group = job.Shape[3];
   EXPECT_EQ(group.Name, "group");
   ASSERT_EQ(group.SbpCount, 2);
   EXPECT_FALSE(group.Sbp[0].IsCurve);
@@ -111,7 +105,7 @@ TEST_F(JobSvg, CollectsEveryKindOfItem) {
   ExpectNode(group.Sbp[1].Bezier[0], 60, 20);
   EXPECT_NEAR(group.Sbp[1].Bezier[0].pry, 30, 1e-9);
 
-  const TOneShapeData& photo = job.Shape[5];
+  const TOneShapeData& photo = job.Shape[4];
   ASSERT_EQ(photo.SbpCount, 1);
   const TSbpData& rect = photo.Sbp[0];
   EXPECT_FALSE(rect.IsCurve);
@@ -122,7 +116,7 @@ TEST_F(JobSvg, CollectsEveryKindOfItem) {
     ExpectNode(rect.Bezier[static_cast<std::size_t>(i)], corners[i][0], corners[i][1]);
   }
 
-  EXPECT_EQ(job.Shape[6].Color, 0);  // neither fill nor stroke
+  EXPECT_EQ(job.Shape[5].Color, 0);  // neither fill nor stroke
   EXPECT_NEAR(job.BoundBox.Left, 0, 1e-9);
   EXPECT_NEAR(job.BoundBox.Right, 90, 1e-9);
   EXPECT_NEAR(job.BoundBox.Top, 90, 1e-9);

@@ -148,27 +148,20 @@ TEST_F(SelectionSvg, ClippedGroupReadsOnlyItsFirstMemberWhenAsked) {
   }
 }
 
-TEST_F(SelectionSvg, EmptyGroupGetsAPointPathAtTheCentreOfItsBox) {
-  TVexaShapes& shapes = Collect({"empty"});
-  ASSERT_EQ(shapes.ShapeCount(), 1);
-  const std::shared_ptr<ai::PageItem> group = OriginalItem(*shapes.Shapes(0));
-  ASSERT_TRUE(group);
-  const double left = group->Position()[0] * MMPerPoint;
-  const double top = group->Position()[1] * MMPerPoint;
-  const double cx = (left + (left + group->Width() * MMPerPoint)) / 2;
-  const double cy = (top + (top - group->Height() * MMPerPoint)) / 2;
-  TVexaOneCurve& curve = *shapes.Shapes(0)->Curve();
-  ASSERT_EQ(curve.PathCount(), 1);
-  ASSERT_EQ(curve.Paths(0)->SegmentCount(), 1);
-  ExpectNear(curve.Paths(0)->Segments(0)->StartNode(), cx, cy, "start");
-  ExpectNear(curve.Paths(0)->Segments(0)->EndNode(), cx, cy, "end");
-}
-
-TEST_F(SelectionSvg, APathWithoutPointsEmptiesTheWholeList) {
-  // A lone moveto leaves a path without points: the tools get nothing to work on.
-  TVexaShapes& shapes = Collect({"square", "dot"});
-  EXPECT_EQ(shapes.ShapeCount(), 0);
+TEST_F(SelectionSvg, ElementsThatDrawNothingAreNotItems) {
+  // An empty group and a path of only a moveto: not in the selection, not selectable by id,
+  // and the rest of the sheet is collected as if they were absent.
+  TVexaShapes& shapes = Collect({});
+  EXPECT_EQ(shapes.ShapeCount(), 5);  // square, label, ring, clipped, curve
   EXPECT_TRUE(Dialogs->Calls.empty());
+  svg::TSvgLoadResult result;
+  auto doc = svg::TSvgDocument::Open(DataFile("sel_items.svg"), result);
+  ASSERT_TRUE(doc) << result.Description();
+  for (const char* id : {"empty", "dot"}) {
+    const svg::TSvgLoadResult selected = doc->SelectIds({id});
+    EXPECT_FALSE(selected);
+    EXPECT_NE(selected.Reason.find("names no visible item"), std::string::npos) << selected.Reason;
+  }
 }
 
 // Shapes the writer tests put into the document.

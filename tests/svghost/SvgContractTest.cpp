@@ -295,11 +295,10 @@ TEST(SvgContract, PathPointsReadInOneGoMatchThePointHandles) {
   <path id="smooth" transform="rotate(30) scale(2 1)" d="M10 10 C20 0 30 0 40 10 S60 20 70 10 L70 40"/>
   <path id="compound" d="M0 0 H20 V20 Z M5 5 Q10 15 15 5"/>
   <use id="copy" xlink:href="#smooth" x="5" y="5"/>
-  <path id="empty" d=""/>
 </svg>)svg",
       result);
   ASSERT_TRUE(result) << result.Description();
-  for (const char* id : {"smooth", "copy", "empty"}) {
+  for (const char* id : {"smooth", "copy"}) {
     SCOPED_TRACE(id);
     auto item = ById(*document, id);
     ASSERT_TRUE(item);

@@ -79,12 +79,13 @@ std::vector<std::string> Names(const std::vector<std::shared_ptr<ai::PageItem>>&
   return names;
 }
 
-TEST(SvgHost, SelectionIsWhatLiesDirectlyInLayers) {
+TEST(SvgHost, SelectionIsWhatLiesDirectlyInTheRootOrInALayer) {
   auto document = Open("layers.svg");
   ASSERT_TRUE(document);
-  EXPECT_EQ(Names(document->Selection()), (std::vector<std::string>{"a", "grp", "u", "us"}));
+  // The path beside the layers is cut too.
+  EXPECT_EQ(Names(document->Selection()), (std::vector<std::string>{"outside", "a", "grp", "u", "us"}));
 
-  auto group = document->Selection()[1];
+  auto group = document->Selection()[2];
   ASSERT_EQ(group->PageItemType(), ai::aiGroup);
   EXPECT_TRUE(group->AsGroup().Clipped());
   // The item hidden by visibility is not part of the group.
@@ -95,7 +96,7 @@ TEST(SvgHost, SelectionIsWhatLiesDirectlyInLayers) {
   EXPECT_THROW(members->Add(), ai::AutomationError);
 
   // A <use> shows its reference with the use transform and x/y, below the layer transform.
-  auto use = document->Selection()[2];
+  auto use = document->Selection()[3];
   ASSERT_EQ(use->PageItemType(), ai::aiGroup);
   EXPECT_FALSE(use->AsGroup().Clipped());
   auto star = use->AsGroup().PageItems()->Item(1);
@@ -109,7 +110,7 @@ TEST(SvgHost, SelectionIsWhatLiesDirectlyInLayers) {
   EXPECT_THROW(starPath.PathPoints()->Item(1)->SetAnchor({0, 0}), ai::AutomationError);
 
   // A symbol is drawn only where it is used.
-  auto symbolUse = document->Selection()[3];
+  auto symbolUse = document->Selection()[4];
   auto inSymbol = symbolUse->AsGroup().PageItems()->Item(1);
   EXPECT_EQ(inSymbol->Name(), "inSymbol");
   EXPECT_POINT(Anchor(inSymbol->AsPath(), 1), 0.75 * 15, 75);
@@ -228,7 +229,8 @@ TEST(SvgHost, BasicShapesArePaths) {
     ai::PathItem& circle = circleItem->AsPath();
   for (int i = 1; i <= 4; ++i) EXPECT_EQ(circle.PathPoints()->Item(i)->PointType(), 1);
   EXPECT_NEAR(circle.Length(), 2 * kPi * 10, 2 * kPi * 10 * 3e-4);
-  EXPECT_EQ(ById(*document, "empty")->AsPath().PathPoints()->Count(), 0);
+  // A rectangle without width draws nothing and is no item.
+  EXPECT_FALSE(document->SelectIds({"empty"}));
   // The rounded corner starts where the straight edge ends.
   auto roundedItem = ById(*document, "rounded");
     ai::PathItem& rounded = roundedItem->AsPath();
@@ -296,7 +298,8 @@ TEST(SvgHost, ColoursWithInheritanceStyleAndNames) {
 TEST(SvgHost, ItemTypes) {
   auto document = Open("types.svg");
   ASSERT_TRUE(document);
-  EXPECT_EQ(Names(document->Selection()), (std::vector<std::string>{"t", "img", "fo", "compound", "emptyPath"}));
+  // A path without data draws nothing and is no item.
+  EXPECT_EQ(Names(document->Selection()), (std::vector<std::string>{"t", "img", "fo", "compound"}));
   EXPECT_EQ(ById(*document, "t")->PageItemType(), ai::aiTextFrame);
   EXPECT_THROW(ById(*document, "t")->AsPath(), ai::AutomationError);
   auto image = ById(*document, "img");
@@ -319,11 +322,6 @@ TEST(SvgHost, ItemTypes) {
   EXPECT_FALSE(members->Item(3)->AsPath().Closed());
   EXPECT_NEAR(members->Item(3)->AsPath().Length(), 0.75 * std::sqrt(200.0), 1e-12);
   EXPECT_THROW(members->Item(4), ai::AutomationError);
-
-  auto empty = ById(*document, "emptyPath");
-  EXPECT_EQ(empty->PageItemType(), ai::aiPath);
-  EXPECT_EQ(empty->AsPath().PathPoints()->Count(), 0);
-  EXPECT_THROW(empty->AsPath().PathPoints()->Item(1), ai::AutomationError);
 }
 
 TEST(SvgHost, BadInputIsRefusedWithFileLineAndReason) {
@@ -335,13 +333,13 @@ TEST(SvgHost, BadInputIsRefusedWithFileLineAndReason) {
   } cases[] = {
       {"bad/malformed.svg", vexa::svg::TSvgStatus::XmlError, 3, "malformed XML: Start-end tags mismatch"},
       {"bad/unknown_unit.svg", vexa::svg::TSvgStatus::BadDocument, 1, "width: unknown unit \"furlong\""},
-      {"bad/broken_path.svg", vexa::svg::TSvgStatus::BadDocument, 3, "broken path data at character 11: missing number for 'L'"},
       {"bad/nonfinite.svg", vexa::svg::TSvgStatus::BadDocument, 3, "broken path data at character 9: number out of range"},
       {"bad/huge.svg", vexa::svg::TSvgStatus::BadDocument, 2, "attribute width: number too large"},
-      {"bad/bad_transform.svg", vexa::svg::TSvgStatus::BadDocument, 2, "transform: unknown transform 'spin' with 1 arguments"},
       {"bad/not_svg.svg", vexa::svg::TSvgStatus::BadDocument, 1, "the root element is not <svg>"},
       {"bad/deep.svg", vexa::svg::TSvgStatus::LimitExceeded, 2, "elements nested deeper than 256 levels"},
-      {"bad/use_cycle.svg", vexa::svg::TSvgStatus::BadDocument, 3, "<use> references form a cycle"},
+      {"bad/laughs.svg", vexa::svg::TSvgStatus::LimitExceeded, 14, "entity references expand to more than 16777216 characters"},
+      {"bad/entity_loop.svg", vexa::svg::TSvgStatus::BadDocument, 2, "the entity \"a\" references itself"},
+      {"bad/nonfinite_transform.svg", vexa::svg::TSvgStatus::BadDocument, 2, "transform: bad number in transform: number out of range"},
       {"bad/use_bomb.svg", vexa::svg::TSvgStatus::LimitExceeded, 1, "the document would show more than 5000000 items"},
       {"bad/missing.svg", vexa::svg::TSvgStatus::FileError, 0, "cannot be read: No such file or directory"},
   };
@@ -381,7 +379,7 @@ TEST(SvgHost, ApplicationServedThroughCreateApplication) {
   EXPECT_EQ(document->FullName(), std::filesystem::absolute(DataPath("layers.svg")).lexically_normal().string());
   EXPECT_TRUE(std::filesystem::path(document->FullName()).is_absolute());
   EXPECT_EQ(document->PointPair().size(), 2u);
-  EXPECT_EQ(Names(document->Selection()).size(), 4u);
+  EXPECT_EQ(Names(document->Selection()).size(), 5u);
   EXPECT_THROW(document->Pages()->Item(2), ai::AutomationError);
   vexa::svg::ServeApplication(nullptr);
 }

@@ -213,7 +213,7 @@ TEST_F(SvgWrite, ActiveLayerTransformIsUndoneWhenWriting) {
 }
 
 TEST_F(SvgWrite, UnreadableDocumentIsNeverWritten) {
-  std::ofstream(FFile, std::ios::binary | std::ios::trunc) << "<svg width='1' height='1'><path d='M 0'/></svg>";
+  std::ofstream(FFile, std::ios::binary | std::ios::trunc) << "<svg width='1' height='1'><path d='M 0 0'></svg>";
   const std::string original = ReadAll(FFile);
   vexa::svg::TSvgLoadResult result;
   EXPECT_FALSE(vexa::svg::TSvgDocument::Open(FFile, result));

@@ -56,7 +56,7 @@ TEST(VexaInfo, SelectAndExitCodes) {
       {{"info", sign, "--select", "dot,letter-E"}, 0, "2 selected items\npath \"dot\"", ""},
       {{"info", sign, "--select=frame"}, 0, "1 selected item\npath \"frame\"", ""},
       {{"info", sign, "--select", "dot,nope"}, 1, "", "unknown id \"nope\""},
-      {{"info", svgtest::DataPath("bad/broken_path.svg")}, 1, "", "broken_path.svg:3: broken path data"},
+      {{"info", svgtest::DataPath("bad/malformed.svg")}, 1, "", "malformed.svg:3: malformed XML"},
       {{"info", svgtest::DataPath("bad/missing.svg")}, 1, "", "missing.svg: cannot be read"},
       {{"info"}, 2, "", "info needs exactly one document"},
       {{"info", sign, "--bogus"}, 2, "", "unknown option --bogus"},

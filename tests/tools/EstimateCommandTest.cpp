@@ -113,8 +113,8 @@ TEST_F(EstimateCommand, BadInputGivesAClearMessage) {
 }
 
 TEST_F(EstimateCommand, ShapesWithoutSizeAreEstimatedWithANote) {
-  // An empty group stands in as a point: no area, and the price per square metre uses 1e-10 m2.
-  const TRun run = Vexa({"estimate", Data("est_square.svg"), "--select", "nothing"});
+  // A horizontal line: no area, and the price per square metre uses 1e-10 m2.
+  const TRun run = Vexa({"estimate", Data("est_square.svg"), "--select", "line1"});
   ASSERT_EQ(run.Code, 0) << run.Err;
   EXPECT_NE(run.Err.find("no area"), std::string::npos) << run.Err;
   EXPECT_EQ(Row(run.Out, "Bound box area (mm2)"), "0");

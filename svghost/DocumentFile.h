@@ -1,0 +1,20 @@
+// Reading a document file whole: a regular file only, in one piece, up to a size limit.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace vexa::svg {
+
+// Largest document the host reads (2 GB).
+constexpr std::uint64_t kMaxSvgFileBytes = std::uint64_t(2) << 30;
+
+// Reads fileName into text. False with a reason when it is missing, unreadable, not a regular
+// file (a folder, a device, a FIFO: never waited on) or larger than limit bytes.
+bool ReadDocumentFile(const std::string& fileName, std::uint64_t limit, std::string& text,
+                      std::string& reason);
+
+// A byte count as people read it: "2 GB", "64 kB", "100 bytes".
+std::string SizeText(std::uint64_t bytes);
+
+}  // namespace vexa::svg
