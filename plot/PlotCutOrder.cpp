@@ -81,6 +81,37 @@ void AppendPoint(TCMXOneRecord& r, const TPoint& p) {
   r.PointCount = static_cast<std::int32_t>(r.Point.size());
 }
 
+// The box of some points of a 2-d tree.
+template <typename C>
+struct TBox {
+  C MinX = std::numeric_limits<C>::max();
+  C MaxX = std::numeric_limits<C>::lowest();
+  C MinY = std::numeric_limits<C>::max();
+  C MaxY = std::numeric_limits<C>::lowest();
+};
+
+// Both 2-d trees build a node the same way: the box of the points order[lo, hi), then the
+// median along the box's wider side moved to the middle slot, which is returned.
+template <typename C, typename P>
+std::int32_t SplitAtMedian(const std::vector<P>& points, std::vector<std::int32_t>& order, std::int32_t lo,
+                           std::int32_t hi, TBox<C>& box) {
+  for (std::int32_t i = lo; i < hi; ++i) {
+    const P& p = points[static_cast<std::size_t>(order[static_cast<std::size_t>(i)])];
+    box.MinX = std::min(box.MinX, p.X);
+    box.MaxX = std::max(box.MaxX, p.X);
+    box.MinY = std::min(box.MinY, p.Y);
+    box.MaxY = std::max(box.MaxY, p.Y);
+  }
+  const bool byX = (box.MaxX - box.MinX) >= (box.MaxY - box.MinY);
+  const std::int32_t mid = lo + (hi - lo) / 2;
+  std::nth_element(order.begin() + lo, order.begin() + mid, order.begin() + hi, [&points, byX](std::int32_t a, std::int32_t b) {
+    const P& pa = points[static_cast<std::size_t>(a)];
+    const P& pb = points[static_cast<std::size_t>(b)];
+    return byX ? pa.X < pb.X : pa.Y < pb.Y;
+  });
+  return mid;
+}
+
 // ---------------------------------------------------------------------------------------------
 // A static 2-d tree over the first points of one band, with deletion. Each node keeps the box of
 // its subtree, the number of live points and the largest live band position, so that a query
@@ -137,31 +168,16 @@ class TStartTree {
 
   std::int32_t Build(std::int32_t lo, std::int32_t hi, std::int32_t parent) {
     if (lo >= hi) return -1;
-    std::int64_t minX = std::numeric_limits<std::int64_t>::max(), maxX = std::numeric_limits<std::int64_t>::min();
-    std::int64_t minY = minX, maxY = maxX;
-    for (std::int32_t i = lo; i < hi; ++i) {
-      const TXY& p = FPoints[static_cast<std::size_t>(FOrder[static_cast<std::size_t>(i)])];
-      minX = std::min(minX, p.X);
-      maxX = std::max(maxX, p.X);
-      minY = std::min(minY, p.Y);
-      maxY = std::max(maxY, p.Y);
-    }
-    const bool byX = (maxX - minX) >= (maxY - minY);
-    const std::int32_t mid = lo + (hi - lo) / 2;
-    std::nth_element(FOrder.begin() + lo, FOrder.begin() + mid, FOrder.begin() + hi,
-                     [this, byX](std::int32_t a, std::int32_t b) {
-                       const TXY& pa = FPoints[static_cast<std::size_t>(a)];
-                       const TXY& pb = FPoints[static_cast<std::size_t>(b)];
-                       return byX ? pa.X < pb.X : pa.Y < pb.Y;
-                     });
+    TBox<std::int64_t> box;
+    const std::int32_t mid = SplitAtMedian(FPoints, FOrder, lo, hi, box);
     // Nodes are stored at their median's slot, so the tree needs no further allocation.
     TNode& t = FNodes[static_cast<std::size_t>(mid)];
     t.Member = FOrder[static_cast<std::size_t>(mid)];
     t.Parent = parent;
-    t.MinX = minX;
-    t.MaxX = maxX;
-    t.MinY = minY;
-    t.MaxY = maxY;
+    t.MinX = box.MinX;
+    t.MaxX = box.MaxX;
+    t.MinY = box.MinY;
+    t.MaxY = box.MaxY;
     t.Alive = hi - lo;
     FNodeOf[static_cast<std::size_t>(t.Member)] = mid;
     const std::int32_t left = Build(lo, mid, mid);
@@ -277,31 +293,20 @@ class TRingEndTree {
 
   std::int32_t Build(std::int32_t lo, std::int32_t hi) {
     if (lo >= hi) return -1;
-    TNode box;
-    box.MinX = box.MinY = std::numeric_limits<double>::infinity();
-    box.MaxX = box.MaxY = -box.MinX;
-    box.FirstEntry = std::numeric_limits<std::int32_t>::max();
-    for (std::int32_t i = lo; i < hi; ++i) {
-      const std::int32_t e = FOrder[static_cast<std::size_t>(i)];
-      const TXYmm& p = FEnds[static_cast<std::size_t>(e)];
-      box.MinX = std::min(box.MinX, p.X);
-      box.MaxX = std::max(box.MaxX, p.X);
-      box.MinY = std::min(box.MinY, p.Y);
-      box.MaxY = std::max(box.MaxY, p.Y);
-      box.FirstEntry = std::min(box.FirstEntry, e);
-    }
-    const bool byX = box.MaxX - box.MinX >= box.MaxY - box.MinY;
-    const std::int32_t mid = lo + (hi - lo) / 2;
-    std::nth_element(FOrder.begin() + lo, FOrder.begin() + mid, FOrder.begin() + hi,
-                     [this, byX](std::int32_t a, std::int32_t b) {
-                       const TXYmm& pa = FEnds[static_cast<std::size_t>(a)];
-                       const TXYmm& pb = FEnds[static_cast<std::size_t>(b)];
-                       return byX ? pa.X < pb.X : pa.Y < pb.Y;
-                     });
-    box.Entry = FOrder[static_cast<std::size_t>(mid)];
-    box.Left = Build(lo, mid);
-    box.Right = Build(mid + 1, hi);
-    FNodes[static_cast<std::size_t>(mid)] = box;
+    TBox<double> box;
+    const std::int32_t mid = SplitAtMedian(FEnds, FOrder, lo, hi, box);
+    TNode t;
+    t.MinX = box.MinX;
+    t.MaxX = box.MaxX;
+    t.MinY = box.MinY;
+    t.MaxY = box.MaxY;
+    t.Entry = FOrder[static_cast<std::size_t>(mid)];
+    t.Left = Build(lo, mid);
+    t.Right = Build(mid + 1, hi);
+    t.FirstEntry = t.Entry;
+    if (t.Left >= 0) t.FirstEntry = std::min(t.FirstEntry, FNodes[static_cast<std::size_t>(t.Left)].FirstEntry);
+    if (t.Right >= 0) t.FirstEntry = std::min(t.FirstEntry, FNodes[static_cast<std::size_t>(t.Right)].FirstEntry);
+    FNodes[static_cast<std::size_t>(mid)] = t;
     return mid;
   }
 
