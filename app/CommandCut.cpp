@@ -117,6 +117,7 @@ int RunCut(TCommandContext& context, std::vector<std::string> args) {
     if (CollectedJob.count > 0) ShowInfo(TranslateText("Nothing to cut: the selection holds no paths."));
     return kExitRefused;
   }
+  ReleaseCollectedShapes();
   // The alignment places the job on this plotter's media.
   LoadPlotParameters(plotter, profileName);
   ApplyJobLayout(request, layout);

@@ -35,7 +35,7 @@ void BuildJob(int n) {
       const double a = 2 * 3.141592653589793 * k / points;
       const double radius = 50000 * wobble(rng);
       rec.Point[static_cast<std::size_t>(k)] =
-          TPoint{static_cast<std::int32_t>(cx + radius * std::cos(a)), static_cast<std::int32_t>(cy + radius * std::sin(a)), false, 0};
+          TPoint{static_cast<std::int32_t>(cx + radius * std::cos(a)), static_cast<std::int32_t>(cy + radius * std::sin(a))};
     }
     rec.Point[points] = rec.Point[0];
     rec.PointCount = points + 1;

@@ -29,12 +29,10 @@ struct TCMXRect {
   std::int32_t Top = 0;
 };
 
-// Element of the node and point lists; only X and Y are set here.
+// Element of the node and point lists: 8 bytes, since a job holds millions of them.
 struct TPoint {
   std::int32_t X = 0;
   std::int32_t Y = 0;
-  bool b = false;
-  std::int32_t ParentIndex = 0;
 };
 
 // One subpath of the plot job.

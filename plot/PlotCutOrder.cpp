@@ -76,7 +76,7 @@ void RotateClosed(TCMXOneRecord& r, std::int32_t c) {
 
 void AppendPoint(TCMXOneRecord& r, const TPoint& p) {
   r.Point.resize(static_cast<std::size_t>(PointsOf(r)));
-  if (r.Point.capacity() == r.Point.size()) ReserveAppendRoom(r);
+  if (r.Point.capacity() == r.Point.size()) FitPointRoom(r, true);
   r.Point.push_back(p);
   r.PointCount = static_cast<std::int32_t>(r.Point.size());
 }
@@ -517,9 +517,14 @@ void StartPointsByDistance() {
 
 // ---------------------------------------------------------------------------------------------
 
-void ReserveAppendRoom(TCMXOneRecord& record) {
+void FitPointRoom(TCMXOneRecord& record, bool appends) {
   // A few points at most are appended: room for them, not a doubled list per record.
-  if (record.Point.capacity() < record.Point.size() + 8) record.Point.reserve(record.Point.size() + 8);
+  const std::size_t room = record.Point.size() + (appends ? 8 : 0);
+  if (record.Point.capacity() == room) return;
+  std::vector<TPoint> fitted;
+  fitted.reserve(room);
+  fitted.assign(record.Point.begin(), record.Point.end());
+  record.Point.swap(fitted);
 }
 
 bool IsClosedRecord(const TCMXOneRecord& record) {

@@ -54,9 +54,10 @@ void ChooseStartPoints();
 // True when ChooseStartPoints or AddClosingOverlap will append points to closed records with
 // the current PlotParams and PlotLayout (a start shift by angle, or a closing overlap).
 bool StartPointsAppend();
-// Gives a record's point list room for the few points ChooseStartPoints and AddClosingOverlap
-// append, so that they do not move the list again.
-void ReserveAppendRoom(TCMXOneRecord& record);
+// Fits a record's point list to its points plus, with appends, room for the few points
+// ChooseStartPoints and AddClosingOverlap append (so that they do not move the list again): the
+// larger list of the flattening before the thinning is not kept through the run.
+void FitPointRoom(TCMXOneRecord& record, bool appends);
 
 // Appends the closing overlap (PlotParams.CloseCurveVal mm) to every closed ordered record when
 // PlotParams.CloseCurve is set and PlotLayout.PassCount is at most 1.

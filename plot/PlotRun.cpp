@@ -117,6 +117,11 @@ std::int32_t BuildPlotJob(const TPlotProgressEvent& OnProgress, bool previewBoxe
   return lost;
 }
 
+void ReleaseCollectedShapes() {
+  std::vector<TOneShapeData>().swap(CollectedJob.Shape);
+  CollectedJob.count = 0;
+}
+
 void ShowLostObjects(std::int32_t lost) {
   if (lost > 0) ShowInfo(ErrorTexts[29] + ": " + std::to_string(lost));
 }
@@ -196,12 +201,13 @@ bool RunPlotJob(const TPlotRunLayout& layout, const TPlotProgressEvent& OnProgre
   if (!FlattenOrderedJob(layout, 15, OnProgress)) return false;
   const std::int32_t count = CutOrder.Count;
   const double tolerance2 = PlotParams.CurveQualityVal * PlotParams.CurveQualityVal;
-  // The room for start points and overlaps is made here too, on the thread that made the list.
+  // The thinned list is fitted here too, on the thread that made it, with the room start points
+  // and overlaps need.
   const bool appends = StartPointsAppend();
   EachRecordInParallel(OrderedInStorage(),
                        [tolerance2, appends](std::int32_t r) {
                          SimplifyRecord(r, tolerance2);
-                         if (appends) ReserveAppendRoom(PlotJob.Sbp[static_cast<std::size_t>(r)]);
+                         FitPointRoom(PlotJob.Sbp[static_cast<std::size_t>(r)], appends);
                        },
                        [&](std::int32_t k) {
                          if (k % 10 == 1) Progress(OnProgress, 30 + Round(static_cast<double>(k) * 30 / count));

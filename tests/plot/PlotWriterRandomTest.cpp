@@ -206,7 +206,7 @@ TEST(PlotWriterRandom, LongJobsEqualOneWriterOverEveryPath) {
     for (int i = 0; i < 3000; ++i) {
       TCMXOneRecord rec;
       const int n = static_cast<int>(rng() % 9);
-      TPoint q = rng() % 3 == 0 ? end : TPoint{static_cast<std::int32_t>(rng() % 4000000), static_cast<std::int32_t>(rng() % 4000000), false, 0};
+      TPoint q = rng() % 3 == 0 ? end : TPoint{static_cast<std::int32_t>(rng() % 4000000), static_cast<std::int32_t>(rng() % 4000000)};
       for (int k = 0; k < n; ++k) {
         rec.Point.push_back(q);
         q.X += static_cast<std::int32_t>(rng() % 40001) - 20000;

@@ -76,7 +76,7 @@ class PlotWriter : public ::testing::Test {
   // Appends a record with these points (internal units) to the job and to the order.
   static std::int32_t Add(const Path& points) {
     TCMXOneRecord rec;
-    for (const auto& [x, y] : points) rec.Point.push_back(TPoint{x, y, false, 0});
+    for (const auto& [x, y] : points) rec.Point.push_back(TPoint{x, y});
     rec.PointCount = static_cast<std::int32_t>(rec.Point.size());
     PlotJob.Sbp.push_back(rec);
     PlotJob.SbpCount = static_cast<std::int32_t>(PlotJob.Sbp.size()) - 1;
@@ -335,12 +335,12 @@ TEST_F(PlotWriter, PlacementWithAndWithoutRotation) {
   };
   // Job: (10, 20) -> (30, 60) mm in drawing space, so 20 x 40 mm.
   const std::vector<Case> cases = {
-      {false, false, 100, 100, 0, 0, 0, {1000, 1000, false, 0}, {0, 401000, 201000, 0}},
-      {false, true, 100, 100, 0, 0, 0, {201000, 1000, false, 0}, {0, 401000, 201000, 0}},
-      {false, false, 50, 150, 7, 9, 0, {1007, 1009, false, 0}, {0, 601009, 101007, 0}},
-      {false, false, 100, 100, 0, 0, 0.25, {3500, 3500, false, 0}, {0, 403500, 203500, 0}},
-      {true, false, 100, 100, 7, 9, 0, {1009, 201007, false, 0}, {0, 201007, 401009, 0}},
-      {false, false, 33.3, 100, 0, 0, 0, {1000, 1000, false, 0}, {0, 401000, 67599, 0}},  // 66599.99.. truncated
+      {false, false, 100, 100, 0, 0, 0, {1000, 1000}, {0, 401000, 201000, 0}},
+      {false, true, 100, 100, 0, 0, 0, {201000, 1000}, {0, 401000, 201000, 0}},
+      {false, false, 50, 150, 7, 9, 0, {1007, 1009}, {0, 601009, 101007, 0}},
+      {false, false, 100, 100, 0, 0, 0.25, {3500, 3500}, {0, 403500, 203500, 0}},
+      {true, false, 100, 100, 7, 9, 0, {1009, 201007}, {0, 201007, 401009, 0}},
+      {false, false, 33.3, 100, 0, 0, 0, {1000, 1000}, {0, 401000, 67599, 0}},  // 66599.99.. truncated
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "rotate " << c.rotate << " mirror " << c.mirror << " ws " << c.ws);
