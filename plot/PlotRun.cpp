@@ -1,6 +1,8 @@
 // The Plot/Cut command without its windows.
 #include "plot/PlotRun.h"
 
+#include <malloc.h>
+
 #include <algorithm>
 #include <cmath>
 #include <string>
@@ -120,6 +122,8 @@ std::int32_t BuildPlotJob(const TPlotProgressEvent& OnProgress, bool previewBoxe
 void ReleaseCollectedShapes() {
   std::vector<TOneShapeData>().swap(CollectedJob.Shape);
   CollectedJob.count = 0;
+  // The run's threads allocate from heaps of their own and would not reuse these pages.
+  malloc_trim(0);
 }
 
 void ShowLostObjects(std::int32_t lost) {
