@@ -103,14 +103,13 @@ int RunCut(TCommandContext& context, std::vector<std::string> args) {
 
   ReportUnreadablePlotSettings();
   // The window lists the profile sections, or "New Profile" when there is none.
-  bool knownProfile = false;
-  for (const std::string& p : ProfileList(ProfileIniPath())) knownProfile = knownProfile || p == profileName;
-  if (!knownProfile) throw ECommandError("no profile \"" + profileName + "\" in " + ProfileIniPath());
+  RequireListedProfile(profileName);
   // A name the window could not list is refused before anything is written.
   if (!PlotterListed(plotter)) return kExitRefused;
 
   context.OpenDocument(a.Positional()[0], a);
-  // Nothing of the preview reaches the job: its flattening is left out.
+  // The preview flattening only when the alignment or a size needs the groups' boxes; the run
+  // flattens every record again, so nothing of it reaches the job.
   const bool started = StartPlotJob(nullptr, NeedsGroupBoxes(request));
   // What "Lost object not in curves" counted, one line each.
   for (const TLostItem& lost : CollectedLostItems) std::cerr << "vexa: not cut: " << lost.Kind << " \"" << lost.Name << "\"\n";

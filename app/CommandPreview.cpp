@@ -13,6 +13,7 @@
 #include "app/JobLayoutOptions.h"
 #include "host/CollectorForm.h"
 #include "platform/AtomicFile.h"
+#include "platform/VexaRoot.h"
 #include "plot/PlotPreviewDraw.h"
 #include "plot/PlotRun.h"
 #include "ui/VexaDialogs.h"
@@ -81,13 +82,11 @@ int RunPreview(TCommandContext& context, std::vector<std::string> args) {
   TPlotRunLayout layout;
   const TJobLayoutRequest request = ParseJobLayoutOptions(a, false, layout);
   const QSize size = SheetSize(a);
-  if (outFile.empty()) outFile = PltFilePath().substr(0, PltFilePath().rfind('/') + 1) + "preview.png";
+  if (outFile.empty()) outFile = RootPath("temp/preview.png");
 
   LoadMessageTable();
   SetDialogBackend(std::make_shared<TConsoleDialogs>());
-  bool knownProfile = false;
-  for (const std::string& p : ProfileList(ProfileIniPath())) knownProfile = knownProfile || p == profileName;
-  if (!knownProfile) throw ECommandError("no profile \"" + profileName + "\" in " + ProfileIniPath());
+  RequireListedProfile(profileName);
 
   context.OpenDocument(a.Positional()[0], a);
   if (!StartPlotJob(nullptr, true)) {

@@ -24,7 +24,7 @@ const std::vector<TCommand>& Commands() {
       {"profile", "profile show NAME | add NAME [KEY=VALUE ...] | rename OLD NEW | delete NAME", "show, create, change, rename or delete a profile (the plot window's Prepress settings)", RunProfile, ProfileDetails},
       {"estimate", "estimate DOC.svg [--select ID,...] [--method plotter|laser] [--cost N] [--up-factor N] [--down-factor N] [--knife-offset N] [--updown N] [--speed N] [--up-speed N] [--laser-updown N]", "estimate the cutting time and cost of the selection", RunEstimate, nullptr},
       {"weed", "weed DOC.svg [--select ID,...] (--lines | --boxes) [--margins MM] [--shorter MM] [--direction auto|horizontal|vertical] [--separators no|horizontal|vertical|both] [--bound-box] [--box-width MM] [--box-height MM] [--best-direction] [-o OUT.svg]", "add weeding lines or boxes around the selection and save the document (in place or to OUT.svg)", RunWeed, nullptr},
-      {"open", "open [DOC.svg]", "open the document window: select artwork with the mouse and run the Vexa commands", RunOpen},
+      {"open", "open [DOC.svg]", "open the document window: select artwork with the mouse and run the Vexa commands", RunOpen, nullptr},
       {"roll-down", "roll-down --plotter NAME MM", "move the media forward by MM whole millimetres", RunRollDown, nullptr},
       {"origin", "origin --plotter NAME", "send the knife to the origin", RunOrigin, nullptr},
       {"--command", "--command CODE DOC.svg [--select ID,...]",
@@ -204,7 +204,7 @@ void ReportUnreadablePlotSettings() {
     ShowInfo(TranslateText("The settings file cannot be read; its settings are not used:") + " " + file);
 }
 
-int RunCommandLine(const std::vector<std::string>& args) {
+int RunCommandLine(const std::vector<std::string>& args, std::unique_ptr<TCommandContext>* Kept) {
   if (args.empty()) {
     std::cerr << UsageText();
     return kExitUsage;
@@ -238,9 +238,10 @@ int RunCommandLine(const std::vector<std::string>& args) {
     if (!CopyProductData(ProductDataFolder())) {
       std::cerr << "vexa: cannot copy the product data into " << VexaRoot() << "\n";
     }
-    TCommandContext context;
-    const int code = command->Run(context, std::vector<std::string>(args.begin() + 1, args.end()));
+    auto context = std::make_unique<TCommandContext>();
+    const int code = command->Run(*context, std::vector<std::string>(args.begin() + 1, args.end()));
     svg::ServeApplication(nullptr);
+    if (Kept) *Kept = std::move(context);
     return code;
   } catch (const EUsageError& e) {
     svg::ServeApplication(nullptr);

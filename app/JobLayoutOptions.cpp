@@ -174,6 +174,13 @@ TJobLayoutRequest ParseJobLayoutOptions(const TArguments& a, bool withJobSize, T
   return r;
 }
 
+void RequireListedProfile(const std::string& profileName) {
+  for (const std::string& p : ProfileList(ProfileIniPath())) {
+    if (p == profileName) return;
+  }
+  throw ECommandError("no profile \"" + profileName + "\" in " + ProfileIniPath());
+}
+
 bool NeedsGroupBoxes(const TJobLayoutRequest& r) { return r.Align || r.SizeW || r.SizeH; }
 
 void ApplyJobLayout(const TJobLayoutRequest& r, TPlotRunLayout& layout) {

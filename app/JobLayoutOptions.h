@@ -34,6 +34,10 @@ TJobLayoutRequest ParseJobLayoutOptions(const TArguments& a, bool withJobSize, T
 // True when the choices need the colour groups' boxes (alignment and sizes).
 bool NeedsGroupBoxes(const TJobLayoutRequest& request);
 
+// Throws ECommandError unless the plot window would list the profile: a section of the profile
+// file, or "New Profile" when the file holds none.
+void RequireListedProfile(const std::string& profileName);
+
 // Applies the choices to the collected job and the layout, in the window's order: the colour
 // list, the sizes or scales, then the alignment on the media of PlotParams. Throws EUsageError
 // for a group number the job does not have.

@@ -118,6 +118,7 @@ void BenchPreview(int glyphs) {
   start = Clock::now();
   const double cpu = ThreadSeconds();
   for (int i = 0; i < paints; ++i) {
+    view.SetDrawFill(view.DrawFill());  // every shape is drawn again
     const auto one = Clock::now();
     QPainter p(&image);
     view.PaintTo(p);
@@ -126,6 +127,14 @@ void BenchPreview(int glyphs) {
   }
   std::printf("preview %d glyphs: paint %.1f ms, fastest %.1f ms (processor %.1f ms)\n", glyphs,
               Seconds(start) * 1000 / paints, fastest * 1000, (ThreadSeconds() - cpu) * 1000 / paints);
+  view.SetDrawStatusString(true);
+  start = Clock::now();
+  for (int i = 0; i < paints; ++i) {
+    view.MouseMove(100 + i, 100);
+    QPainter p(&image);
+    view.PaintTo(p);
+  }
+  std::printf("preview %d glyphs: repaint for the status line %.2f ms\n", glyphs, Seconds(start) * 1000 / paints);
   const int picks = 1000;
   start = Clock::now();
   int hits = 0;

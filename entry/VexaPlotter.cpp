@@ -10,7 +10,7 @@
 #include <memory>
 
 #include "entry/RunTool.h"
-#include "entry/ToolPlaceholder.h"
+#include "entry/VexaPanelForm.h"
 #include "platform/VexaRoot.h"
 #include "ui/DialogFm.h"
 #include "ui/TranslateWindow.h"
@@ -43,6 +43,25 @@ void EnsureApplication() {
 // Only the last level of each folder is made, so a missing root stays missing; failures are silent.
 void CreateWorkingFolders() {
   for (const char* folder : {"ini", "ini/AI", "temp"}) ::mkdir(RootPath(folder).c_str(), 0777);
+}
+
+// The panel's buttons run the dispatcher; an error must not leave the button's handler.
+void RunToolFromPanel(int tag) {
+  try {
+    RunTool(tag, -1);
+  } catch (const std::exception& e) {
+    ShowMessageDlg(e.what(), "Vexa", 1);
+  } catch (...) {
+  }
+}
+
+// The launcher panel, not yet shown: freed when it closes, which clears PanelOpen.
+QWidget* CreatePanel() {
+  auto* panel = new TVexaPanelFm;
+  panel->setAttribute(Qt::WA_DeleteOnClose);
+  panel->OnToolButton = RunToolFromPanel;
+  panel->OnPanelClosed = [] { PanelOpen = false; };
+  return panel;
 }
 
 void RunPanelCommand() {

@@ -107,11 +107,20 @@ bool IsWriteProtected(const std::string& path) {
   return ::stat(path.c_str(), &st) == 0 && ((st.st_mode & 0222) == 0 || ::access(path.c_str(), W_OK) != 0);
 }
 
+bool IsSpecialFile(const std::string& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode);
+}
+
 TAtomicFile::TAtomicFile(std::string target) : FTarget(std::move(target)), FReal(ResolveLinks(FTarget)) {
   struct stat st {};
   const bool exists = ::lstat(FReal.c_str(), &st) == 0;
   if (exists && S_ISLNK(st.st_mode)) {
     Failed(stCreate, ELOOP);
+    return;
+  }
+  if (exists && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) {
+    Failed(stNotAFile, EINVAL);
     return;
   }
   if (exists && IsWriteProtected(FReal)) {

@@ -18,8 +18,13 @@ std::string ResolveLinks(const std::string& path);
 // the user gave it. Links are followed.
 bool IsWriteProtected(const std::string& path);
 
+// An existing path that is neither a regular file nor a folder (a device, a pipe, a socket): a
+// rename over it would replace the node itself. Links are followed.
+bool IsSpecialFile(const std::string& path);
+
 // A new content for one file. A link is followed: the new content replaces the file it points
-// to and the link stays. A file the user protected (no write permission) is never replaced.
+// to and the link stays. A file the user protected (no write permission) is never replaced, nor
+// is a device, a pipe or a socket.
 // The new content lives in an unnamed file until Commit, so that a killed process leaves
 // nothing behind; where the file system has no unnamed files it gets a name that tells whose it
 // is ("<name>.vexa-<pid>-<n>.tmp"), and every new file removes those of ended processes
@@ -27,14 +32,14 @@ bool IsWriteProtected(const std::string& path);
 class TAtomicFile {
  public:
   // The step that failed, for the caller's message; Errno() holds its error number.
-  enum TStep { stNone, stCreate, stReadOnly, stWrite, stSync, stClose, stRename };
+  enum TStep { stNone, stCreate, stReadOnly, stNotAFile, stWrite, stSync, stClose, stRename };
 
   explicit TAtomicFile(std::string target);
   ~TAtomicFile();
   TAtomicFile(const TAtomicFile&) = delete;
   TAtomicFile& operator=(const TAtomicFile&) = delete;
 
-  // False when the new file could not be made (FailedStep() is stCreate or stReadOnly).
+  // False when the new file could not be made (FailedStep() is stCreate, stReadOnly or stNotAFile).
   bool IsOpen() const { return FFd >= 0; }
   bool Write(std::string_view bytes);
   // Flushes to the disk first when sync, closes the file and renames it over the target.

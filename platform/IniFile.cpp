@@ -18,6 +18,7 @@
 #include "platform/AtomicFile.h"
 #include "platform/NumberText.h"
 #include "platform/FileLock.h"
+#include "platform/SettingsText.h"
 #include "platform/VexaRoot.h"
 
 namespace vexa {
@@ -329,35 +330,9 @@ class TIniData {
 
 namespace {
 
-// Reads a regular file whole. Missing: true with empty text; present but unreadable: false.
-bool LoadText(const std::string& fileName, std::string& text) {
-  text.clear();
-  const int fd = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-  if (fd < 0) return errno == ENOENT || errno == ENOTDIR;
-  struct stat st {};
-  bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
-  if (ok) {
-    char buf[65536];
-    while (true) {
-      const ssize_t n = ::read(fd, buf, sizeof buf);
-      if (n > 0) {
-        text.append(buf, static_cast<std::size_t>(n));
-      } else if (n == 0) {
-        break;
-      } else if (errno != EINTR) {
-        ok = false;
-        break;
-      }
-    }
-  }
-  ::close(fd);
-  if (!ok) text.clear();
-  return ok;
-}
-
 void LoadData(const std::string& fileName, TIniData& data) {
   std::string text;
-  if (LoadText(fileName, text)) {
+  if (ReadSettingsText(fileName, text)) {
     data.Parse(text);
   } else {
     data.Clear();

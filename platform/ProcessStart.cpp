@@ -18,7 +18,7 @@ extern char** environ;
 
 namespace vexa {
 
-bool StartProcess(const std::string& program, const std::vector<std::string>& args) {
+bool StartProcess(const std::string& program, const std::vector<std::string>& args, int inherited) {
   if (program.empty()) return false;
   std::vector<std::string> storage;
   storage.reserve(args.size() + 1);
@@ -40,8 +40,14 @@ bool StartProcess(const std::string& program, const std::vector<std::string>& ar
   posix_spawnattr_setsigdefault(&attr, &all);
   posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSID);
 
+  // A descriptor duplicated onto itself loses its close-on-exec flag in the program only.
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  if (inherited >= 0) posix_spawn_file_actions_adddup2(&actions, inherited, inherited);
+
   int report[2];
   if (::pipe2(report, O_CLOEXEC) != 0) {
+    posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attr);
     return false;
   }
@@ -50,10 +56,11 @@ bool StartProcess(const std::string& program, const std::vector<std::string>& ar
   if (middle == 0) {
     ::close(report[0]);
     pid_t pid = 0;
-    int rc = posix_spawn(&pid, argv[0], nullptr, &attr, argv.data(), environ);
+    int rc = posix_spawn(&pid, argv[0], &actions, &attr, argv.data(), environ);
     (void)!::write(report[1], &rc, sizeof rc);
     ::_exit(0);
   }
+  posix_spawn_file_actions_destroy(&actions);
   posix_spawnattr_destroy(&attr);
   ::close(report[1]);
   if (middle < 0) {

@@ -4,12 +4,14 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStyle>
@@ -17,6 +19,7 @@
 #include <QToolButton>
 #include <QTreeWidget>
 #include <cmath>
+#include <memory>
 
 #include "geometry/NumberRules.h"
 #include "host/CollectorForm.h"
@@ -93,6 +96,40 @@ QIcon Swatch(std::int32_t color) {
   painter.fillRect(QRect(2, 2, 12, 12), QColor(color & 0xFF, (color >> 8) & 0xFF, (color >> 16) & 0xFF));
   return QIcon(p);
 }
+
+// Shows a run's progress on bar and lets pending events run: when the shown value changes, and
+// otherwise at most every 20 ms, so that a large job keeps the window alive without spending its
+// time in the event loop.
+TPlotProgressEvent BarProgress(QProgressBar* bar) {
+  auto last = std::make_shared<QElapsedTimer>();
+  last->start();
+  return [bar, last](int position) {
+    if (position == bar->value() && last->elapsed() < 20) return;
+    bar->setValue(position);
+    QCoreApplication::processEvents();
+    last->restart();
+  };
+}
+
+// While a run lets pending events through, the given controls take no input: a plotter,
+// profile or layout change there would reload the parameters under the run.
+class TRunInputLock {
+ public:
+  explicit TRunInputLock(std::initializer_list<QWidget*> widgets)
+      : FWidgets(widgets), FFocus(QApplication::focusWidget()) {
+    for (QWidget* w : FWidgets) w->setEnabled(false);
+  }
+  ~TRunInputLock() {
+    for (QWidget* w : FWidgets) w->setEnabled(true);
+    if (FFocus) FFocus->setFocus();
+  }
+  TRunInputLock(const TRunInputLock&) = delete;
+  TRunInputLock& operator=(const TRunInputLock&) = delete;
+
+ private:
+  std::vector<QWidget*> FWidgets;
+  QPointer<QWidget> FFocus;  // the focus goes back where the run found it
+};
 
 }  // namespace
 
@@ -273,7 +310,8 @@ void TRivoFm4::BuildBottom() {
   ButtonPLOT = Button(this, "ButtonPLOT", "Print/Cut", 370, 338, 90);
   ButtonPLOT->setDefault(true);
   ButtonClose = Button(this, "ButtonClose", "Close", 466, 338, 74);
-  GBPreview = Place(new QGroupBox(this), "GBPreview", 556, 8, 320, 370);
+  // A plain panel: the sheet fills its top, the knife way buttons sit below it.
+  GBPreview = Place(new QFrame(this), "GBPreview", 556, 8, 320, 370);
   PreviewSheet = Place(new TSheetImage(GBPreview), "PreviewSheet", 0, 0, 320, 320);
   DrawHH = Button(GBPreview, "DrawHH", "Knife way", 0, 330, 110);
   SpeedButton1 = Place(new QToolButton(GBPreview), "SpeedButton1", 116, 330, 28, 28);
@@ -360,7 +398,7 @@ void TRivoFm4::SetupPlotWindow(const std::vector<std::string>& installedPrinters
 
 void TRivoFm4::ResizeClient() {
   int width = 2 * PageControl1->x() + PageControl1->width();
-  if (GBPreview->isVisible() || !GBPreview->isHidden()) width += GBPreview->width() + PageControl1->x();
+  if (!GBPreview->isHidden()) width += GBPreview->width() + PageControl1->x();
   setFixedSize(width, height());
 }
 
@@ -469,30 +507,22 @@ void TRivoFm4::AlignChange() {
   RefreshPreview();
 }
 
-void TRivoFm4::SizeChange(bool width) {
-  if (FQuiet) return;
-  const TCMXRect& r = Sheet.FDrawRect;
-  const std::int64_t w = std::int64_t{r.Right} - r.Left;
-  const std::int64_t h = std::int64_t{r.Top} - r.Bottom;
-  Quietly([&] {
-    TVexaNumericEdit* scale = width ? SizeWScale : SizeHScale;
-    scale->SetValue(ScaleFromSize((width ? SizeW : SizeH)->Value(), width ? w : h));
-    if (SizeScaleLock->isChecked()) {
-      (width ? SizeHScale : SizeWScale)->SetValue(scale->Value());
-      (width ? SizeH : SizeW)->SetValue(SizeFromScale(scale->Value(), width ? h : w));
-    }
-  });
-  RefreshPreview();
-}
+void TRivoFm4::SizeChange(bool width) { LayoutSizeChange(width, true); }
 
-void TRivoFm4::ScaleChange(bool width) {
+void TRivoFm4::ScaleChange(bool width) { LayoutSizeChange(width, false); }
+
+void TRivoFm4::LayoutSizeChange(bool width, bool fromSize) {
   if (FQuiet) return;
   const TCMXRect& r = Sheet.FDrawRect;
   const std::int64_t w = std::int64_t{r.Right} - r.Left;
   const std::int64_t h = std::int64_t{r.Top} - r.Bottom;
   Quietly([&] {
     TVexaNumericEdit* scale = width ? SizeWScale : SizeHScale;
-    (width ? SizeW : SizeH)->SetValue(SizeFromScale(scale->Value(), width ? w : h));
+    TVexaNumericEdit* size = width ? SizeW : SizeH;
+    if (fromSize)
+      scale->SetValue(ScaleFromSize(size->Value(), width ? w : h));
+    else
+      size->SetValue(SizeFromScale(scale->Value(), width ? w : h));
     if (SizeScaleLock->isChecked()) {
       (width ? SizeHScale : SizeWScale)->SetValue(scale->Value());
       (width ? SizeH : SizeW)->SetValue(SizeFromScale(scale->Value(), width ? h : w));
@@ -631,7 +661,7 @@ void TRivoFm4::StoreUnitAndLog() {
 
 void TRivoFm4::ServiceJob(bool rollDown) {
   const std::string name = Plotter();
-  if (name.empty()) return;
+  if (name.empty() || PlotRunBusy) return;
   LoadPlotParameters(name, Profile());
   SendRollDown(name, rollDown ? static_cast<std::int32_t>(Trunc(RollDownValue->Value())) : 0,
                SaveToFile->isChecked());
@@ -652,19 +682,19 @@ void TRivoFm4::PrintCutClick() {
   const std::string profile = Profile();
   PersistPlotControls(TabPrepress, ProfileIniPath(), profile, true);
   WritePlotCommon(PlotterIniPath(), {PrinterName->currentIndex(), !GBPreview->isHidden()});
+  // The preview geometry is set aside during the run instead of being flattened anew afterwards.
   TPrintCutOptions options;
-  const TPlotProgressEvent progress = [this](int position) {
-    ProgressBar1->setValue(position);
-    QCoreApplication::processEvents();
-  };
+  options.RestorePreview = false;
+  TJobGeometry preview = TakeJobGeometry();
   try {
+    const TRunInputLock lock{PageControl1, GBPreview, ButtonPrintPreview, ButtonPLOT};
     PrintCut(plotter, profile, LoadProfile(ProfileIniPath(), profile), SaveToFile->isChecked(), RunLayout(), options,
-             progress);
+             BarProgress(ProgressBar1));
   } catch (const std::exception& e) {
     ShowInfo(e.what());
   }
+  RestoreJobGeometry(std::move(preview));
   ProgressBar1->setValue(0);
-  RefreshPreview();
   if (CloseAfterPrint->isChecked()) accept();
 }
 
@@ -682,12 +712,10 @@ void TRivoFm4::DrawKnifeWay(TSheetImage* image) {
   PersistPlotControls(TabPrepress, ProfileIniPath(), Profile(), true);
   LoadPlotParameters(Plotter(), Profile());
   PlotParams.SaveToFile = SaveToFile->isChecked();
-  const TPlotProgressEvent progress = [this](int position) {
-    ProgressBar1->setValue(position);
-    QCoreApplication::processEvents();
-  };
+  TJobGeometry preview = TakeJobGeometry();
   try {
-    if (PrepareKnifeWay(RunLayout(), progress)) {
+    const TRunInputLock lock{PageControl1, GBPreview, ButtonPrintPreview, ButtonPLOT};
+    if (PrepareKnifeWay(RunLayout(), BarProgress(ProgressBar1))) {
       const std::int32_t length = PlotParams.MediaHeightAuto ? Sheet.AutoMediaHeight : PlotParams.MediaHeight;
       QPainter painter(&image->Picture());
       DrawKnifeWayLines(painter, KnifeWayLines(image->width(), image->height(), PlotParams.MediaWidth, length,
@@ -698,8 +726,7 @@ void TRivoFm4::DrawKnifeWay(TSheetImage* image) {
   } catch (const std::exception& e) {
     ShowInfo(e.what());
   }
-  FlattenRecords(4, 0, false, -1);
-  UpdatePointRects();
+  RestoreJobGeometry(std::move(preview));
   ProgressBar1->setValue(0);
 }
 
@@ -726,21 +753,23 @@ void TRivoFm4::changeEvent(QEvent* event) {
 bool TRivoFm4::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() != QEvent::KeyPress) return QDialog::eventFilter(watched, event);
   auto* key = static_cast<QKeyEvent*>(event);
+  // The window sees the keys first, so R and Z act whichever control has the focus; the
+  // physical key, whatever the layout (platforms without scan codes give the key itself).
+  if (!(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
+    const quint32 scan = key->nativeScanCode();
+    const bool r = scan != 0 ? scan == kScanCodeR : key->key() == Qt::Key_R;
+    const bool z = scan != 0 ? scan == kScanCodeZ : key->key() == Qt::Key_Z;
+    if (r || z) {
+      ServiceJob(r);
+      return true;
+    }
+  }
   if (watched == PrinterName) {
     if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
       PrintCutClick();
       return true;
     }
     if (!key->text().isEmpty() && key->text().at(0).isPrint()) return true;
-  }
-  if (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) return QDialog::eventFilter(watched, event);
-  // The physical key, whatever the layout; platforms without scan codes give the key itself.
-  const quint32 scan = key->nativeScanCode();
-  const bool r = scan != 0 ? scan == kScanCodeR : key->key() == Qt::Key_R;
-  const bool z = scan != 0 ? scan == kScanCodeZ : key->key() == Qt::Key_Z;
-  if (r || z) {
-    ServiceJob(r);
-    return true;
   }
   return QDialog::eventFilter(watched, event);
 }
@@ -770,10 +799,7 @@ void PlotCommand() {
   {
     TPlotProgressFm progress;
     progress.show();
-    const TPlotProgressEvent step = [&progress](int position) {
-      progress.ProgressBar1->setValue(position);
-      QCoreApplication::processEvents();
-    };
+    const TPlotProgressEvent step = BarProgress(progress.ProgressBar1);
     window.epUnits->setCurrentIndex(ClampUnitIndex(ReadPlotUnit(PlotConfIniPath())));
     window.WriteLOGS->setChecked(ReadWriteLogs(PlotConfIniPath()));
     try {

@@ -14,7 +14,7 @@
 
 class QCheckBox;
 class QComboBox;
-class QGroupBox;
+class QFrame;
 class QLabel;
 class QProgressBar;
 class QPushButton;
@@ -83,7 +83,7 @@ class TRivoFm4 : public QDialog {
   TPlotRunLayout RunLayout() const;
 
   // Preview state of the sheet and of a drag.
-  int CanDraw = 17;
+  int CanDraw = 0;
   TSheetState Sheet;
   bool DrawBound = false;
   bool StartM = false;
@@ -140,7 +140,7 @@ class TRivoFm4 : public QDialog {
   QToolButton* SpeedButton1 = nullptr;
   QPushButton* DrawHH = nullptr;
   QProgressBar* ProgressBar1 = nullptr;
-  QGroupBox* GBPreview = nullptr;
+  QFrame* GBPreview = nullptr;
   TSheetImage* PreviewSheet = nullptr;
 
  protected:
@@ -163,6 +163,8 @@ class TRivoFm4 : public QDialog {
   void AlignChange();
   void SizeChange(bool width);
   void ScaleChange(bool width);
+  // A size field (fromSize) or a scale field of one axis changed; the lock carries it over.
+  void LayoutSizeChange(bool width, bool fromSize);
   void ScaleLockClick();
   void ListColorChange(QTreeWidgetItem* item);
   void UnitChange();

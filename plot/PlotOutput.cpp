@@ -16,6 +16,7 @@
 #include "geometry/NumberRules.h"
 #include "host/CollectorForm.h"
 #include "platform/AtomicFile.h"
+#include "platform/LogFile.h"
 #include "platform/NumberText.h"
 #include "platform/PrintSpooler.h"
 #include "platform/ProcessStart.h"
@@ -161,7 +162,7 @@ std::string LintelPath() {
 
 bool HandToLintel(TPltJobFile& job) {
   const std::string program = LintelPath();
-  if (program.empty() || !StartProcess(program, {job.FileName()})) return false;
+  if (program.empty() || !StartProcess(program, {job.FileName()}, job.FolderLock())) return false;
   job.HandOver();
   return true;
 }
@@ -270,18 +271,7 @@ bool AppendJobLog(const std::string& logFolder, const std::string& printerName,
   std::string text = FormatTime("%x", tm) + "  " + FormatTime("%X", tm) + ";" + name + ";" +
                      NumberText(cutLength) + ";" + NumberText(jobArea) + ";\r\n";
 
-  // A new file gets the header; exclusive creation decides that without a race. A link in the
-  // log folder is never followed: it could point the rows into any file.
-  int fd = ::open(fileName.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-  if (fd >= 0) {
-    text = "Date and Time; File name; Length (mm);Area(m2);\r\n" + text;
-  } else {
-    if (errno != EEXIST) return false;
-    fd = ::open(fileName.c_str(), O_WRONLY | O_APPEND | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0) return false;
-  }
-  const bool ok = WriteAll(fd, text);
-  return ::close(fd) == 0 && ok;
+  return AppendToLog(fileName.c_str(), "Date and Time; File name; Length (mm);Area(m2);\r\n", text);
 }
 
 void WriteJobLog() {

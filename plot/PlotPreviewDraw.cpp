@@ -2,8 +2,10 @@
 #include "plot/PlotPreviewDraw.h"
 
 #include <QGuiApplication>
-#include <QPainterPath>
 #include <QPalette>
+#include <algorithm>
+#include <cmath>
+#include <vector>
 
 #include "geometry/NumberRules.h"
 
@@ -33,6 +35,63 @@ void Box(QPainter& painter, std::int64_t left, std::int64_t top, std::int64_t ri
 
 QPointF Screen(const TScreenPoint& p) { return QPointF(static_cast<double>(p.X), static_cast<double>(p.Y)); }
 
+// The image a painter draws straight into, when pixels can be set without Qt's help.
+QImage* DirectImage(QPainter& painter) {
+  QPaintDevice* device = painter.device();
+  if (device == nullptr || device->devType() != QInternal::Image || !painter.transform().isIdentity() ||
+      painter.hasClipping())
+    return nullptr;
+  auto* image = static_cast<QImage*>(device);
+  const QImage::Format f = image->format();
+  const bool argb = f == QImage::Format_RGB32 || f == QImage::Format_ARGB32 || f == QImage::Format_ARGB32_Premultiplied;
+  return argb && image->isDetached() && image->devicePixelRatio() == 1 ? image : nullptr;
+}
+
+// Outlines of boxes (corners included) set pixel by pixel: the drag frame draws many of them.
+void OutlineBoxes(QImage& image, const std::vector<QRect>& boxes, const QColor& color) {
+  const QRgb rgb = color.rgb();
+  const int w = image.width();
+  const int h = image.height();
+  auto* bits = reinterpret_cast<QRgb*>(image.bits());
+  const qsizetype stride = image.bytesPerLine() / 4;
+  auto row = [&](int y, int x0, int x1) {
+    if (y < 0 || y >= h) return;
+    for (int x = std::max(x0, 0); x <= std::min(x1, w - 1); ++x) bits[y * stride + x] = rgb;
+  };
+  auto column = [&](int x, int y0, int y1) {
+    if (x < 0 || x >= w) return;
+    for (int y = std::max(y0, 0); y <= std::min(y1, h - 1); ++y) bits[y * stride + x] = rgb;
+  };
+  for (const QRect& r : boxes) {
+    const int right = r.x() + r.width();
+    const int bottom = r.y() + r.height();
+    row(r.y(), r.x(), right);
+    row(bottom, r.x(), right);
+    column(r.x(), r.y(), bottom);
+    column(right, r.y(), bottom);
+  }
+}
+
+QPoint Pixel(const TScreenPoint& p) { return QPoint(static_cast<int>(p.X), static_cast<int>(p.Y)); }
+
+// The cubic from a to d with control points b and c as screen lines of about two pixels; lines
+// that start and end on one pixel are left out.
+void AddCubic(std::vector<QLine>& lines, const QPoint& a, const QPoint& b, const QPoint& c, const QPoint& d) {
+  const int length = (b - a).manhattanLength() + (c - b).manhattanLength() + (d - c).manhattanLength();
+  const int pieces = std::clamp(length / 2, 1, 64);
+  QPoint last = a;
+  for (int k = 1; k <= pieces; ++k) {
+    const double t = static_cast<double>(k) / pieces;
+    const double u = 1 - t;
+    const double w0 = u * u * u, w1 = 3 * u * u * t, w2 = 3 * u * t * t, w3 = t * t * t;
+    const QPoint p = k == pieces ? d
+                                 : QPoint(static_cast<int>(std::lround(w0 * a.x() + w1 * b.x() + w2 * c.x() + w3 * d.x())),
+                                          static_cast<int>(std::lround(w0 * a.y() + w1 * b.y() + w2 * c.y() + w3 * d.y())));
+    if (p != last) lines.emplace_back(last, p);
+    last = p;
+  }
+}
+
 }  // namespace
 
 TSheetLayout DrawPreviewSheet(QPainter& painter, const QSize& clip, const TSheetInput& input, TSheetState& state) {
@@ -43,48 +102,77 @@ TSheetLayout DrawPreviewSheet(QPainter& painter, const QSize& clip, const TSheet
   const QColor darkGrey(85, 85, 85);
   Box(painter, s.Ox + 5, s.Oy + 5, s.Ox + s.MediaPixelsW + 5, s.Oy + s.MediaPixelsH + 5, QColor(128, 128, 128),
       darkGrey);
-  Box(painter, s.Ox - 1, s.Oy - 1, s.Ox + Round(s.K * static_cast<double>(s.W) + 0.5) + 1,
-      s.Oy + Round(s.K * static_cast<double>(s.H) + 0.5) + 1, Qt::white, darkGrey);
-  // The origin corner, just outside the media.
-  const std::int64_t markerX = input.RotateAxis ? s.Ox + s.MediaPixelsW + 1 : s.Ox - 4;
-  painter.fillRect(QRect(static_cast<int>(markerX), static_cast<int>(s.Oy + s.MediaPixelsH + 1), 3, 3), Qt::red);
+  const std::int64_t mediaRight = s.Ox + Round(s.K * static_cast<double>(s.W) + 0.5);
+  const std::int64_t mediaBottom = s.Oy + Round(s.K * static_cast<double>(s.H) + 0.5);
+  Box(painter, s.Ox - 1, s.Oy - 1, mediaRight + 1, mediaBottom + 1, Qt::white, darkGrey);
+  // The origin corner, just outside the media's frame (which the half pixel can widen).
+  const std::int64_t markerX = input.RotateAxis ? mediaRight + 1 : s.Ox - 4;
+  painter.fillRect(QRect(static_cast<int>(markerX), static_cast<int>(mediaBottom + 1), 3, 3), Qt::red);
 
-  painter.setRenderHint(QPainter::Antialiasing, !input.Dragging);
-  painter.setBrush(Qt::NoBrush);
+  // The plain canvas: no antialiasing, one-pixel lines. Records of one colour in a row go out in
+  // one call; the curves are split on screen into pieces of about two pixels.
+  std::vector<QLine> lines;
+  std::vector<QRect> boxes;
+  std::int32_t runColor = -1;
+  auto flush = [&] {
+    if (lines.empty() && boxes.empty()) return;
+    painter.setPen(QPen(FromColorValue(runColor), 0));
+    painter.setBrush(Qt::NoBrush);
+    if (!lines.empty()) painter.drawLines(lines.data(), static_cast<int>(lines.size()));
+    if (!boxes.empty()) {
+      if (QImage* image = DirectImage(painter))
+        OutlineBoxes(*image, boxes, FromColorValue(runColor));
+      else
+        painter.drawRects(boxes.data(), static_cast<int>(boxes.size()));
+    }
+    lines.clear();
+    boxes.clear();
+  };
   for (std::int32_t g = 1; g <= ColorOrder.Count; ++g) {
     const TCMXColorOneRec& group = ColorOrder.Item[static_cast<std::size_t>(g)];
     if (!group.Enable) continue;
     for (std::int32_t m = 1; m <= group.ShapeCount; ++m) {
       const TCMXOneRecord& rec = PlotJob.Sbp[static_cast<std::size_t>(group.Shape[static_cast<std::size_t>(m)])];
-      painter.setPen(FromColorValue(SheetRecordColor(rec)));
+      const std::int32_t color = SheetRecordColor(rec);
+      // A new colour, or a batch large enough to leave the cache, goes out first.
+      if (color != runColor || lines.size() > 65536 || boxes.size() > 65536) {
+        flush();
+        runColor = color;
+      }
       if (input.Dragging) {
         const TCMXRect& b = rec.PointRect;
         if (b.Left > b.Right || b.Bottom > b.Top) continue;
-        const QPointF a = Screen(SheetPoint(s, b.Left, b.Top));
-        const QPointF c = Screen(SheetPoint(s, b.Right, b.Bottom));
-        painter.drawRect(QRectF(a, c).normalized());
+        const QPoint a = Pixel(SheetPoint(s, b.Left, b.Top));
+        const QPoint c = Pixel(SheetPoint(s, b.Right, b.Bottom));
+        boxes.emplace_back(QRect(a, c).normalized().adjusted(0, 0, -1, -1));
         continue;
       }
       if (rec.NodeCount <= 0) continue;
-      QPainterPath path;
-      path.moveTo(Screen(SheetPoint(s, rec.Node[0].X, rec.Node[0].Y)));
+      const std::size_t before = lines.size();
+      QPoint from = Pixel(SheetPoint(s, rec.Node[0].X, rec.Node[0].Y));
       for (std::size_t i = 3; i < static_cast<std::size_t>(rec.NodeCount); i += 3) {
-        path.cubicTo(Screen(SheetPoint(s, rec.Node[i - 2].X, rec.Node[i - 2].Y)),
-                     Screen(SheetPoint(s, rec.Node[i - 1].X, rec.Node[i - 1].Y)),
-                     Screen(SheetPoint(s, rec.Node[i].X, rec.Node[i].Y)));
+        const QPoint to = Pixel(SheetPoint(s, rec.Node[i].X, rec.Node[i].Y));
+        AddCubic(lines, from, Pixel(SheetPoint(s, rec.Node[i - 2].X, rec.Node[i - 2].Y)),
+                 Pixel(SheetPoint(s, rec.Node[i - 1].X, rec.Node[i - 1].Y)), to);
+        from = to;
       }
-      painter.drawPath(path);
+      // A record within one pixel still shows as a dot.
+      if (lines.size() == before) lines.emplace_back(from, from);
     }
   }
+  flush();
   painter.restore();
   return s;
 }
 
 void DrawKnifeWayLines(QPainter& painter, const std::vector<TKnifeWayLine>& lines) {
+  std::vector<QLineF> l;
+  l.reserve(lines.size());
+  for (const TKnifeWayLine& line : lines) l.emplace_back(Screen(line.From), Screen(line.To));
   painter.save();
-  painter.setRenderHint(QPainter::Antialiasing, true);
+  painter.setRenderHint(QPainter::Antialiasing, false);
   painter.setPen(QPen(KnifeWayColor, 1));
-  for (const TKnifeWayLine& l : lines) painter.drawLine(Screen(l.From), Screen(l.To));
+  painter.drawLines(l.data(), static_cast<int>(l.size()));
   painter.restore();
 }
 

@@ -1,11 +1,14 @@
 // The Plot/Cut command without its windows.
 #include "plot/PlotRun.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "geometry/NumberRules.h"
 #include "host/CollectorForm.h"
+#include "platform/ParallelFor.h"
 #include "plot/PlotOutput.h"
 #include "ui/VexaDialogs.h"
 
@@ -64,6 +67,18 @@ class TFlagGuard {
   bool& FFlag;
   bool FOld;
 };
+
+// Work(r) for every record of Records, several at a time, in blocks; after each block Done(k)
+// for its positions k (from 1), in order, on this thread (the windows' progress).
+template <typename W, typename D>
+void EachRecordInParallel(const std::vector<std::int32_t>& Records, W&& Work, D&& Done) {
+  constexpr std::size_t Block = 8192;
+  for (std::size_t first = 0; first < Records.size(); first += Block) {
+    const std::size_t n = std::min(Block, Records.size() - first);
+    EachStoredRecordInParallel(Records.data() + first, n, Work);
+    for (std::size_t i = 0; i < n; ++i) Done(static_cast<std::int32_t>(first + i + 1));
+  }
+}
 
 }  // namespace
 
@@ -138,10 +153,12 @@ bool FlattenOrderedJob(const TPlotRunLayout& layout, std::int32_t depth, const T
   InitCutOrder();
   const std::int32_t count = CutOrder.Count;
   const double tolerance2 = PlotParams.CurveQualityVal * PlotParams.CurveQualityVal;
-  for (std::int32_t k = 1; k <= count; ++k) {
-    FlattenRecords(depth, tolerance2, false, CutOrder.Item[static_cast<std::size_t>(k)]);
-    if (k % 10 == 1) Progress(OnProgress, Round(static_cast<double>(k) * 30 / count));
-  }
+  // Each record is flattened and thinned on its own, so they are visited in storage order.
+  EachRecordInParallel(
+      OrderedInStorage(), [depth, tolerance2](std::int32_t r) { FlattenRecords(depth, tolerance2, false, r); },
+      [&](std::int32_t k) {
+        if (k % 10 == 1) Progress(OnProgress, Round(static_cast<double>(k) * 30 / count));
+      });
 
   UpdatePointRects();
   JobRect = EmptyJobRect();
@@ -158,17 +175,8 @@ bool FlattenOrderedJob(const TPlotRunLayout& layout, std::int32_t depth, const T
   return true;
 }
 
-}  // namespace
-
-bool RunPlotJob(const TPlotRunLayout& layout, const TPlotProgressEvent& OnProgress, bool measureCutLength) {
-  if (!FlattenOrderedJob(layout, 15, OnProgress)) return false;
-  const std::int32_t count = CutOrder.Count;
-  const double tolerance2 = PlotParams.CurveQualityVal * PlotParams.CurveQualityVal;
-  for (std::int32_t k = 1; k <= count; ++k) {
-    SimplifyRecord(CutOrder.Item[static_cast<std::size_t>(k)], tolerance2);
-    if (k % 10 == 1) Progress(OnProgress, 30 + Round(static_cast<double>(k) * 30 / count));
-  }
-
+// Progress 60 to 80: the layout scale, the records' boxes, the sorting and the job on the media.
+void PlaceOrderedJob(const TPlotProgressEvent& OnProgress) {
   Progress(OnProgress, 60);
   NormalizeLayout();
   Progress(OnProgress, 65);
@@ -180,6 +188,26 @@ bool RunPlotJob(const TPlotRunLayout& layout, const TPlotProgressEvent& OnProgre
   ComputeJobRect();
   Progress(OnProgress, 80);
   PlaceOnMedia();
+}
+
+}  // namespace
+
+bool RunPlotJob(const TPlotRunLayout& layout, const TPlotProgressEvent& OnProgress, bool measureCutLength) {
+  if (!FlattenOrderedJob(layout, 15, OnProgress)) return false;
+  const std::int32_t count = CutOrder.Count;
+  const double tolerance2 = PlotParams.CurveQualityVal * PlotParams.CurveQualityVal;
+  // The room for start points and overlaps is made here too, on the thread that made the list.
+  const bool appends = StartPointsAppend();
+  EachRecordInParallel(OrderedInStorage(),
+                       [tolerance2, appends](std::int32_t r) {
+                         SimplifyRecord(r, tolerance2);
+                         if (appends) ReserveAppendRoom(PlotJob.Sbp[static_cast<std::size_t>(r)]);
+                       },
+                       [&](std::int32_t k) {
+                         if (k % 10 == 1) Progress(OnProgress, 30 + Round(static_cast<double>(k) * 30 / count));
+                       });
+
+  PlaceOrderedJob(OnProgress);
   Progress(OnProgress, 85);
   ChooseStartPoints();
   Progress(OnProgress, 90);
@@ -245,18 +273,41 @@ TPrintCutResult PrintCut(const std::string& plotterName, const std::string& prof
 
 bool PrepareKnifeWay(const TPlotRunLayout& layout, const TPlotProgressEvent& OnProgress) {
   if (!FlattenOrderedJob(layout, 1, OnProgress)) return false;
-  Progress(OnProgress, 60);
-  NormalizeLayout();
-  Progress(OnProgress, 65);
-  UpdatePointRects();
-  Progress(OnProgress, 70);
-  SortCutOrder();
-  JobRect = OriginJobRect();
-  Progress(OnProgress, 75);
-  ComputeJobRect();
-  Progress(OnProgress, 80);
-  PlaceOnMedia();
+  PlaceOrderedJob(OnProgress);
   return true;
+}
+
+TJobGeometry TakeJobGeometry() {
+  TJobGeometry g;
+  const std::size_t n = PlotJob.Sbp.size();
+  g.Point.resize(n);
+  g.PointCount.resize(n);
+  g.BoundBox.resize(n);
+  g.PointRect.resize(n);
+  g.Length.resize(n);
+  for (std::size_t i = 0; i < n; ++i) {
+    TCMXOneRecord& rec = PlotJob.Sbp[i];
+    g.Point[i] = std::move(rec.Point);
+    rec.Point.clear();
+    g.PointCount[i] = rec.PointCount;
+    rec.PointCount = 0;
+    g.BoundBox[i] = rec.BoundBox;
+    g.PointRect[i] = rec.PointRect;
+    g.Length[i] = rec.Length;
+  }
+  return g;
+}
+
+void RestoreJobGeometry(TJobGeometry&& g) {
+  const std::size_t n = std::min(PlotJob.Sbp.size(), g.Point.size());
+  for (std::size_t i = 0; i < n; ++i) {
+    TCMXOneRecord& rec = PlotJob.Sbp[i];
+    rec.Point = std::move(g.Point[i]);
+    rec.PointCount = g.PointCount[i];
+    rec.BoundBox = g.BoundBox[i];
+    rec.PointRect = g.PointRect[i];
+    rec.Length = g.Length[i];
+  }
 }
 
 }  // namespace vexa

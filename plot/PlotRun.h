@@ -107,6 +107,20 @@ TPrintCutResult PrintCut(const std::string& plotterName, const std::string& prof
                          const TPlotProfile& profile, bool saveToFile, const TPlotRunLayout& layout,
                          const TPrintCutOptions& options, const TPlotProgressEvent& OnProgress = nullptr);
 
+// The flattened geometry of every record (points and boxes), set aside while a run reshapes the
+// job and put back afterwards: the state a new preview flattening would give, without its cost.
+struct TJobGeometry {
+  std::vector<std::vector<TPoint>> Point;
+  std::vector<std::int32_t> PointCount;
+  std::vector<TCMXRect> BoundBox;
+  std::vector<TCMXRect> PointRect;
+  std::vector<double> Length;
+};
+// Moves the geometry of PlotJob's records out (the records are left without points).
+TJobGeometry TakeJobGeometry();
+// Puts geometry taken from the same job back, replacing what the records hold.
+void RestoreJobGeometry(TJobGeometry&& geometry);
+
 // The knife way's preparation on the loaded PlotParams: the run's steps up to the media with a
 // coarse flattening (depth 1) and no thinning, start points or overlaps. Returns false (and
 // sets PlotRunFailed) when the job is refused with "Objects shifted!".

@@ -1,13 +1,10 @@
 // Handed-over jobs and the sender's log.
 #include "sender/SenderFiles.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <ctime>
 #include <filesystem>
 
+#include "platform/LogFile.h"
 #include "sender/SenderIni.h"
 
 namespace lintel {
@@ -38,16 +35,7 @@ bool AppendSenderLog(const std::string& text) {
   char stamp[32] = "";
   if (::localtime_r(&now, &tm)) std::strftime(stamp, sizeof stamp, "%Y-%m-%d %H:%M:%S", &tm);
   const std::string line = std::string(stamp) + "  " + text + "\n";
-  const int fd = ::open(SenderLogPath().c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0666);
-  if (fd < 0) return false;
-  std::size_t done = 0;
-  while (done < line.size()) {
-    const ssize_t n = ::write(fd, line.data() + done, line.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    done += static_cast<std::size_t>(n);
-  }
-  return ::close(fd) == 0 && done == line.size();
+  return vexa::AppendToLog(SenderLogPath().c_str(), {}, line);
 }
 
 }  // namespace lintel

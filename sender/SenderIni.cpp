@@ -1,17 +1,15 @@
 #include "sender/SenderIni.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
-#include <vector>
+
+#include "platform/AtomicFile.h"
+#include "platform/FileLock.h"
+#include "platform/SettingsText.h"
 
 namespace lintel {
 
@@ -31,16 +29,21 @@ bool SameText(const std::string& a, const std::string& b) {
          });
 }
 
-std::vector<std::string> ReadLines(const std::string& fileName) {
-  std::vector<std::string> lines;
-  std::ifstream in(fileName, std::ios::binary);
-  std::string line;
-  while (std::getline(in, line)) {
+// The file's lines; false when it is there but cannot be read (then it must not be rewritten).
+bool ReadLines(const std::string& fileName, std::vector<std::string>& lines) {
+  lines.clear();
+  std::string text;
+  if (!vexa::ReadSettingsText(fileName, text)) return false;
+  std::size_t at = text.rfind("\xEF\xBB\xBF", 0) == 0 ? 3 : 0;
+  while (at < text.size()) {
+    std::size_t end = text.find('\n', at);
+    if (end == std::string::npos) end = text.size();
+    std::string line = text.substr(at, end - at);
     if (!line.empty() && line.back() == '\r') line.pop_back();
-    lines.push_back(line);
+    lines.push_back(std::move(line));
+    at = end + 1;
   }
-  if (!lines.empty() && lines[0].rfind("\xEF\xBB\xBF", 0) == 0) lines[0].erase(0, 3);
-  return lines;
+  return true;
 }
 
 // "[name]" gives name; anything else gives false.
@@ -61,6 +64,37 @@ bool KeyValue(const std::string& line, std::string& key, std::string& value) {
   return true;
 }
 
+// Sets key in section: the first entry of the key is replaced, else the key is added after the
+// section's last entry, else the section is added at the end.
+void SetKey(std::vector<std::string>& lines, const std::string& section, const std::string& key,
+            const std::string& value) {
+  bool inSection = false, sectionFound = false;
+  std::size_t insertAt = lines.size();
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    std::string name, k, v;
+    if (SectionName(lines[i], name)) {
+      if (inSection) break;
+      inSection = SameText(name, section);
+      if (inSection) {
+        sectionFound = true;
+        insertAt = i + 1;
+      }
+    } else if (inSection) {
+      if (KeyValue(lines[i], k, v) && SameText(k, key)) {
+        lines[i] = k + "=" + value;
+        return;
+      }
+      if (!Trim(lines[i]).empty()) insertAt = i + 1;
+    }
+  }
+  if (sectionFound) {
+    lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(insertAt), key + "=" + value);
+  } else {
+    lines.push_back("[" + section + "]");
+    lines.push_back(key + "=" + value);
+  }
+}
+
 std::string EnvValue(const char* name) {
   const char* v = std::getenv(name);
   return v ? std::string(v) : std::string();
@@ -71,7 +105,9 @@ std::string EnvValue(const char* name) {
 std::string TSenderIni::ReadString(const std::string& section, const std::string& key,
                                    const std::string& def) const {
   bool inSection = false;
-  for (const std::string& line : ReadLines(FFileName)) {
+  std::vector<std::string> lines;
+  ReadLines(FFileName, lines);
+  for (const std::string& line : lines) {
     std::string name, k, v;
     if (SectionName(line, name)) {
       inSection = SameText(name, section);
@@ -94,53 +130,22 @@ int TSenderIni::ReadInteger(const std::string& section, const std::string& key, 
 
 bool TSenderIni::WriteString(const std::string& section, const std::string& key,
                              const std::string& value) {
-  std::vector<std::string> lines = ReadLines(FFileName);
-  bool inSection = false, sectionFound = false, written = false;
-  std::size_t insertAt = lines.size();
-  for (std::size_t i = 0; i < lines.size() && !written; ++i) {
-    std::string name, k, v;
-    if (SectionName(lines[i], name)) {
-      if (inSection) break;
-      inSection = SameText(name, section);
-      if (inSection) {
-        sectionFound = true;
-        insertAt = i + 1;
-      }
-    } else if (inSection) {
-      if (KeyValue(lines[i], k, v) && SameText(k, key)) {
-        lines[i] = k + "=" + value;
-        written = true;
-      } else if (!Trim(lines[i]).empty()) {
-        insertAt = i + 1;
-      }
-    }
-  }
-  if (!written) {
-    if (sectionFound) {
-      lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(insertAt), key + "=" + value);
-    } else {
-      lines.push_back("[" + section + "]");
-      lines.push_back(key + "=" + value);
-    }
-  }
+  return WriteStrings(section, {{key, value}});
+}
+
+bool TSenderIni::WriteStrings(const std::string& section,
+                              const std::vector<std::pair<std::string, std::string>>& values) {
   std::error_code ec;
-  const std::filesystem::path target(FFileName);
-  if (target.has_parent_path()) std::filesystem::create_directories(target.parent_path(), ec);
-  const std::string temp = FFileName + ".tmp" + std::to_string(::getpid());
-  {
-    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-    for (const std::string& line : lines) out << line << "\r\n";
-    out.flush();
-    if (!out) {
-      std::remove(temp.c_str());
-      return false;
-    }
-  }
-  if (std::rename(temp.c_str(), FFileName.c_str()) != 0) {
-    std::remove(temp.c_str());
-    return false;
-  }
-  return true;
+  const std::filesystem::path real(vexa::ResolveLinks(FFileName));
+  if (real.has_parent_path()) std::filesystem::create_directories(real.parent_path(), ec);
+  const vexa::TFileLock lock(FFileName);
+  std::vector<std::string> lines;
+  if (!ReadLines(FFileName, lines)) return false;
+  for (const auto& [key, value] : values) SetKey(lines, section, key, value);
+  std::string text;
+  for (const std::string& line : lines) text += line + "\r\n";
+  vexa::TAtomicFile file(FFileName);
+  return file.Write(text) && file.Commit(false);
 }
 
 bool TSenderIni::WriteInteger(const std::string& section, const std::string& key, int value) {

@@ -1,8 +1,12 @@
 // The sender's own INI files: sections and keys matched without regard to case, values trimmed,
-// a missing file or key gives the default. Writes create the folder and replace the file whole.
+// a missing file or key gives the default. Writes create the folder and replace the file whole,
+// as every save of the product does: under the file's lock, through links, never over a file the
+// user protected.
 #pragma once
 
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace lintel {
 
@@ -16,6 +20,8 @@ class TSenderIni {
   // False when the file could not be written.
   bool WriteString(const std::string& section, const std::string& key, const std::string& value);
   bool WriteInteger(const std::string& section, const std::string& key, int value);
+  // Several keys of one section in one update, so that concurrent writers never mix their values.
+  bool WriteStrings(const std::string& section, const std::vector<std::pair<std::string, std::string>>& values);
 
  private:
   std::string FFileName;

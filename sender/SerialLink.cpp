@@ -58,14 +58,12 @@ TComSettings LoadComSettings(const std::string& fileName) {
 }
 
 bool StoreComSettings(const std::string& fileName, const TComSettings& s) {
-  TSenderIni ini(fileName);
-  bool ok = ini.WriteString(Section, "Port", s.Port);
-  ok = ini.WriteInteger(Section, "BaudRate", s.BaudRate) && ok;
-  ok = ini.WriteInteger(Section, "DataBits", s.DataBits) && ok;
-  ok = ini.WriteString(Section, "StopBits", s.StopBits) && ok;
-  ok = ini.WriteString(Section, "Parity", s.Parity) && ok;
-  ok = ini.WriteString(Section, "FlowControl", s.FlowControl) && ok;
-  return ok;
+  return TSenderIni(fileName).WriteStrings(Section, {{"Port", s.Port},
+                                                     {"BaudRate", std::to_string(s.BaudRate)},
+                                                     {"DataBits", std::to_string(s.DataBits)},
+                                                     {"StopBits", s.StopBits},
+                                                     {"Parity", s.Parity},
+                                                     {"FlowControl", s.FlowControl}});
 }
 
 TQtSerialLink::TQtSerialLink(QObject* parent) : QObject(parent) {

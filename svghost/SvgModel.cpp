@@ -380,6 +380,7 @@ std::string ReplaceProblem(const std::string& target) {
   struct stat st {};
   if (::stat(target.c_str(), &st) != 0) return std::string();
   if (S_ISDIR(st.st_mode)) return "cannot write " + target + ": it is a folder";
+  if (IsSpecialFile(target)) return "cannot write " + target + ": it is not a regular file";
   if (IsWriteProtected(target))
     return "cannot write " + target + ": the file is read-only";
   return std::string();

@@ -6,6 +6,7 @@
 #include <QPainterPath>
 #include <QWheelEvent>
 #include <algorithm>
+#include <cstring>
 
 #include "geometry/ShapesClass.h"
 
@@ -33,7 +34,36 @@ TBezierView::TBezierView(QWidget* parent) : QWidget(parent) {
   ZoomToFit(20);
 }
 
-void TBezierView::Invalidate() { update(); }
+void TBezierView::Invalidate() {
+  FSceneValid = false;
+  update();
+}
+
+void TBezierView::InvalidateOverlay() { update(); }
+
+std::uint64_t TBezierView::SceneStamp() const {
+  std::uint64_t h = 1469598103934665603ull;
+  const auto mix = [&](std::uint64_t v) { h = (h ^ v) * 1099511628211ull; };
+  const auto bits = [](double d) {
+    std::uint64_t u = 0;
+    std::memcpy(&u, &d, sizeof u);
+    return u;
+  };
+  mix(bits(Scale()));
+  mix(bits(OffsetX()));
+  mix(bits(OffsetY()));
+  mix(static_cast<std::uint64_t>(width()) << 32 | static_cast<std::uint32_t>(height()));
+  mix(static_cast<std::uint64_t>(SelectedShapeIndex() + 1));
+  mix(static_cast<std::uint64_t>(SelectionDisplayMode()) << 2 | (ShowNodes() ? 2 : 0) | (DrawFill() ? 1 : 0));
+  const TBezierShapeList& shapes = Shapes();
+  for (int i = 0; i < shapes.Count(); ++i) {
+    const TBezierShape& shape = *shapes.Items(i);
+    mix(reinterpret_cast<std::uintptr_t>(&shape));
+    mix(static_cast<std::uint64_t>(shape.FillColor) << 32 | shape.StrokeColor);
+    mix(bits(shape.StrokeWidth) ^ (shape.Filled ? 1 : 0) ^ (shape.PolyPoints.size() << 1));
+  }
+  return h;
+}
 
 void TBezierView::paintEvent(QPaintEvent*) {
   QPainter p(this);
@@ -41,12 +71,24 @@ void TBezierView::paintEvent(QPaintEvent*) {
 }
 
 void TBezierView::PaintTo(QPainter& p) {
-  p.setRenderHint(QPainter::Antialiasing, true);
-  p.fillRect(rect(), Qt::white);
-  RebuildShapes();
-  PaintShapes(p);
-  PaintMarkers(p);
+  const bool rebuilt = RebuildShapes();
+  const std::uint64_t stamp = SceneStamp();
+  const qreal ratio = p.device() ? p.device()->devicePixelRatioF() : 1.0;
+  const QSize pixels = (QSizeF(size()) * ratio).toSize();
+  if (rebuilt || !FSceneValid || stamp != FSceneStamp || FScene.size() != pixels) {
+    FScene = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+    FScene.setDevicePixelRatio(ratio);
+    FScene.fill(Qt::white);
+    QPainter scene(&FScene);
+    scene.setRenderHint(QPainter::Antialiasing, true);
+    PaintShapes(scene);
+    PaintMarkers(scene);
+    FSceneStamp = stamp;
+    FSceneValid = true;
+  }
+  p.drawImage(QPoint(0, 0), FScene);
   PaintRulers(p);
+  p.setRenderHint(QPainter::Antialiasing, true);
   if (DrawStatusString()) {
     p.setFont(RulerFont(9));
     p.setPen(Qt::black);

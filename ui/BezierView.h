@@ -2,7 +2,9 @@
 // status line, and turns mouse and wheel input into selection, splitting, dragging, panning and zoom.
 #pragma once
 
+#include <QImage>
 #include <QWidget>
+#include <cstdint>
 
 #include "ui/BezierViewModel.h"
 
@@ -23,6 +25,7 @@ class TBezierView : public QWidget, public TBezierViewModel {
 
  protected:
   void Invalidate() override;
+  void InvalidateOverlay() override;
   void paintEvent(QPaintEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
@@ -30,9 +33,17 @@ class TBezierView : public QWidget, public TBezierViewModel {
   void wheelEvent(QWheelEvent* event) override;
 
  private:
+  // What the picture of the shapes depends on, as one number.
+  std::uint64_t SceneStamp() const;
   void PaintShapes(QPainter& p);
   void PaintMarkers(QPainter& p);
   void PaintRulers(QPainter& p);
+
+  // The shapes and markers as last drawn, so that a repaint for the status line or an uncovered
+  // part of the window does not draw every shape again.
+  QImage FScene;
+  std::uint64_t FSceneStamp = 0;
+  bool FSceneValid = false;
 };
 
 }  // namespace vexa

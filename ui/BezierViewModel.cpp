@@ -44,7 +44,7 @@ void TBezierViewModel::SetScale(double v) {
 
 void TBezierViewModel::SetUnitType(TUnitType v) {
   FUnitType = v;
-  Invalidate();
+  InvalidateOverlay();
 }
 
 void TBezierViewModel::SetShowNodes(bool v) {
@@ -71,12 +71,12 @@ void TBezierViewModel::SetApproximationTolerance(float v) {
 
 void TBezierViewModel::SetStatusString(const std::string& v) {
   FStatusString = v;
-  Invalidate();
+  InvalidateOverlay();
 }
 
 void TBezierViewModel::SetDrawStatusString(bool v) {
   FDrawStatusString = v;
-  Invalidate();
+  InvalidateOverlay();
 }
 
 void TBezierViewModel::SetViewSize(int width, int height) {
@@ -93,8 +93,14 @@ void TBezierViewModel::WorldToScreen(TBezierPoint p, double& x, double& y) const
   y = std::nearbyint((FOffsetY - p.Y) * FScale) + RulerSize;
 }
 
-void TBezierViewModel::RebuildShapes() {
-  for (int i = 0; i < FShapes.Count(); ++i) FShapes.Items(i)->RebuildApproximation(FApproximationTolerance);
+bool TBezierViewModel::RebuildShapes() {
+  bool rebuilt = false;
+  for (int i = 0; i < FShapes.Count(); ++i) {
+    TBezierShape* shape = FShapes.Items(i);
+    rebuilt = rebuilt || shape->Dirty;
+    shape->RebuildApproximation(FApproximationTolerance);
+  }
+  return rebuilt;
 }
 
 TBezierShape* TBezierViewModel::SelectedShape() const {
@@ -309,7 +315,10 @@ void TBezierViewModel::MouseMove(int x, int y) {
     }
   }
   FLastX = x, FLastY = y;
-  if (changed || FDrawStatusString) Invalidate();
+  if (changed)
+    Invalidate();
+  else if (FDrawStatusString)
+    InvalidateOverlay();
 }
 
 void TBezierViewModel::MouseUp() {

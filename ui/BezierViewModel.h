@@ -34,6 +34,7 @@ class TBezierViewModel : public TPMFillTarget {
   TBezierViewModel& operator=(const TBezierViewModel&) = delete;
 
   TBezierShapeList& Shapes() { return FShapes; }
+  const TBezierShapeList& Shapes() const { return FShapes; }
   int SelectedShapeIndex() const { return FSelectedShapeIndex; }
   void SetSelectedShapeIndex(int v);
   int SelectedPathIndex() const { return FSelectedPathIndex; }
@@ -59,7 +60,6 @@ class TBezierViewModel : public TPMFillTarget {
   bool DrawStatusString() const { return FDrawStatusString; }
   void SetDrawStatusString(bool v);
   // The world point at the top-left corner of the drawing area (below and right of the rulers).
-  TBezierPoint ViewOffset() const { return {static_cast<float>(FOffsetX), static_cast<float>(FOffsetY)}; }
   double OffsetX() const { return FOffsetX; }
   double OffsetY() const { return FOffsetY; }
   // The pointer in millimetres.
@@ -73,8 +73,8 @@ class TBezierViewModel : public TPMFillTarget {
 
   TBezierPoint ScreenToWorld(double x, double y) const;
   void WorldToScreen(TBezierPoint p, double& x, double& y) const;
-  // Flattens every shape with ApproximationTolerance (only what changed).
-  void RebuildShapes();
+  // Flattens every shape with ApproximationTolerance (only what changed); true when any was.
+  bool RebuildShapes();
   // Selects the topmost shape near p (millimetres) with its nearest segment or node.
   void SelectShapeAt(TBezierPoint p);
   // Splits the selected shape's segment nearest to p when it is within 3 mm.
@@ -109,6 +109,8 @@ class TBezierViewModel : public TPMFillTarget {
  protected:
   // The window repaints.
   virtual void Invalidate() {}
+  // The window repaints; only the rulers or the status line changed.
+  virtual void InvalidateOverlay() { Invalidate(); }
 
  private:
   static void Fire(const TNotifyEvent& event) {

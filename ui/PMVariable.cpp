@@ -132,7 +132,7 @@ void TPMVariable::Assign(const TPMVariable& s) {
   FEnableToConvert = s.FEnableToConvert;
   FPicture = s.FPicture ? std::make_unique<TPMPicture>(*s.FPicture) : nullptr;
   FImages = s.FImages;
-  Changed(true);
+  Changed();
 }
 
 std::string TPMVariable::DisplayName() const { return FName + " (" + FCaption + ")"; }
@@ -144,7 +144,15 @@ TPMGridModel* TPMVariable::GetControl() const {
   return c ? c->Grid() : nullptr;
 }
 
-void TPMVariable::Changed(bool) {
+void TPMVariable::SaveVariablesToIni(const std::string& fileName, const std::string& section) {
+  if (TPMGridModel* grid = GetControl()) grid->SaveVariablesToIni(fileName, section, nullptr, this);
+}
+
+void TPMVariable::LoadVariablesFromIni(const std::string& fileName, const std::string& section) {
+  if (TPMGridModel* grid = GetControl()) grid->LoadVariablesFromIni(fileName, section, nullptr, this);
+}
+
+void TPMVariable::Changed() {
   if (TPMGridModel* grid = GetControl()) grid->Changed();
 }
 
@@ -159,7 +167,7 @@ bool TPMVariable::AskChanging(const std::string& newText) {
 }
 
 void TPMVariable::NotifyChanged() {
-  Changed(false);
+  Changed();
   if (!Loading()) GetControl()->DoVariableChanged(this);
 }
 
@@ -293,34 +301,28 @@ void TPMVariable::SetValueSilent(const std::string& text) {
   if (text == FValueString) return;
   FValueString = text;
   RefreshValueString();
-  Changed(false);
+  Changed();
 }
 
 void TPMVariable::SetValueSilent(std::int32_t v) {
   if (v == FValueInteger) return;
   FValueInteger = ClampInteger(v);
   RefreshValueString();
-  Changed(false);
+  Changed();
 }
 
 void TPMVariable::SetValueSilent(double x) {
   if (x == FValueFloat || !std::isfinite(x)) return;
   FValueFloat = Clamp(x);
   RefreshValueString();
-  Changed(false);
+  Changed();
 }
 
 void TPMVariable::SetValueSilent(bool b) {
   if (b == FValueBoolean) return;
   FValueBoolean = b;
   RefreshValueString();
-  Changed(false);
-}
-
-void TPMVariable::SetVisible(bool v) {
-  if (v == FVisible) return;
-  FVisible = v;
-  Changed(true);
+  Changed();
 }
 
 const TPMPicture& TPMVariable::Picture() const {
@@ -332,7 +334,7 @@ void TPMVariable::SetPicture(const TPMPicture& v) {
   if (!FPicture) FPicture = std::make_unique<TPMPicture>();
   if (*FPicture == v) return;
   *FPicture = v;
-  Changed(true);
+  Changed();
 }
 
 TPMVariable* TPMVariables::Add() {

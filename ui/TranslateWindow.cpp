@@ -139,6 +139,15 @@ void TranslateHint(QObject* o, const TTextSource& hints, const std::string& k, b
   if (!hint.isEmpty() || hintFileExists) ApplyHint(w, hint);
 }
 
+// The components of the window in ownership order, depth first. A window it owns (a sub-window,
+// a pop-up menu) is one of them, but that window's own controls are not: they take its section.
+void CollectOwned(const QObject* parent, QList<QObject*>& owned) {
+  for (QObject* child : parent->children()) {
+    owned.append(child);
+    if (!(child->isWidgetType() && static_cast<QWidget*>(child)->isWindow())) CollectOwned(child, owned);
+  }
+}
+
 }  // namespace
 
 void TranslateWindow(QWidget* window) {
@@ -152,7 +161,8 @@ void TranslateWindow(QWidget* window) {
   const TTextSource lang(langIni, section);
   const TTextSource hints(hintIni, section);
   window->setWindowTitle(lang.Read("-1", window->windowTitle()));
-  const QList<QObject*> owned = window->findChildren<QObject*>();
+  QList<QObject*> owned;
+  CollectOwned(window, owned);
   for (QObject* o : owned) TranslateCaptions(o, lang, NameKey(o->objectName().toStdU16String()));
   for (QObject* o : owned) TranslateHint(o, hints, NameKey(o->objectName().toStdU16String()), hintFileExists);
 }

@@ -3,6 +3,7 @@
 
 #include <QCloseEvent>
 #include <QGuiApplication>
+#include <QIcon>
 #include <QKeyEvent>
 #include <QLayout>
 #include <QScreen>
@@ -40,11 +41,11 @@ int ReadRowHeight() {
                     kMaxRowHeight);
 }
 
-// The scale a window is drawn at: the stored factor, with 0 or below counting as 100.
-int DrawingScale() {
-  const int stored = StoredScaleFactor();
-  return stored > 0 ? stored : 100;
-}
+constexpr int kLargestScale = 200;
+
+// 0 or below counts as 100 (it divides stored sizes); beyond the largest choice of the settings
+// window a window could no longer fit a screen.
+int UsableScale(int percent) { return percent <= 0 ? 100 : std::min(percent, kLargestScale); }
 
 QRect PrimaryScreen(bool workArea) {
   const QScreen* screen = QGuiApplication::primaryScreen();
@@ -158,7 +159,7 @@ QString WindowClassName(const QWidget* window) {
 }
 
 void LoadWindowSettings() {
-  Settings().ScaleFactor = ReadIniInteger(MainConfigFile(), "Position", "FormScaleFactor", 100);
+  Settings().ScaleFactor = UsableScale(ReadIniInteger(MainConfigFile(), "Position", "FormScaleFactor", 100));
   Settings().RowHeight = ReadRowHeight();
 }
 
@@ -167,11 +168,15 @@ int GetScaleFactor() { return std::max(100, Settings().ScaleFactor); }
 int StoredScaleFactor() { return Settings().ScaleFactor; }
 
 void SetScaleFactor(int percent) {
-  Settings().ScaleFactor = percent;
+  Settings().ScaleFactor = UsableScale(percent);
   WriteIniInteger(MainConfigFile(), "Position", "FormScaleFactor", percent);
 }
 
-int GlobalRowHeight() { return Settings().RowHeight; }
+int GlobalRowHeight() {
+  // After a reset the next window reads the row height anew, with the placement mode.
+  PlacementMode();
+  return Settings().RowHeight;
+}
 
 int PlacementMode() {
   TWindowSettings& s = Settings();
@@ -186,7 +191,7 @@ int PlacementMode() {
 void ResetPlacementMode() { Settings().Placement = kPlacementNotRead; }
 
 void PrepareWindow(QWidget* window) {
-  const int scale = DrawingScale();
+  const int scale = StoredScaleFactor();
   if (scale != 100) ScaleWindow(window, scale / 100.0);
   window->setWindowTitle(window->windowTitle() + QLatin1Char(' ') + QLatin1String(kEditionLabel));
 }
@@ -232,6 +237,9 @@ TVexaForm::TVexaForm(QWidget* parent) : QDialog(parent) {
   setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint |
                  Qt::WindowCloseButtonHint | Qt::WindowStaysOnTopHint);
   setWindowTitle(QStringLiteral("Vexa"));
+  // The product's installed icon; without it the window keeps the application's.
+  const QIcon icon = QIcon::fromTheme(QStringLiteral("vexa"));
+  if (!icon.isNull()) setWindowIcon(icon);
 }
 
 void TVexaForm::CompleteCreation() {

@@ -27,16 +27,16 @@ std::string WindowIniFile(const QString& className, const std::string& fileName)
 // the namespace (every window class carries Q_OBJECT so that this is its own name).
 QString WindowClassName(const QWidget* window);
 
-// Library start: reads the global scale factor ("FormScaleFactor", default 100) and the grid row
-// height ("FormRowHeight", default 20, clamped to 20..30).
+// Library start: reads the global scale factor ("FormScaleFactor", default 100; 0 or below counts
+// as 100, above 200 as 200) and the grid row height ("FormRowHeight", default 20, clamped to 20..30).
 void LoadWindowSettings();
 // The global scale factor in percent, at least 100.
 int GetScaleFactor();
-// The global scale factor as stored (may be below 100).
+// The global scale factor as stored (may be below 100, never 0 or below).
 int StoredScaleFactor();
 // Sets the global scale factor and writes "FormScaleFactor" at once.
 void SetScaleFactor(int percent);
-// Row height of the property grids on a TVexaForm (20..30).
+// Row height of the property grids on a TVexaForm (20..30); read again after ResetPlacementMode.
 int GlobalRowHeight();
 // What RestoreWindowPlacement restores: 0 nothing, 1 position, 2 size and position. Read from
 // "FormSizeAndPosition" (with the row height) on the first call after start or a reset.
@@ -44,8 +44,7 @@ int PlacementMode();
 // Forgets the placement mode and row height so that the next window reads them again.
 void ResetPlacementMode();
 
-// Scales one window by the stored scale factor (0 or below counts as 100) and appends the edition
-// label to its caption.
+// Scales one window by the stored scale factor and appends the edition label to its caption.
 void PrepareWindow(QWidget* window);
 // Centres the window on the primary screen and, as the placement mode says, restores its stored
 // client size and position from <root>/ini/AI/<class>/FormPosition.ini. fixedBorder keeps the size.

@@ -9,10 +9,11 @@
 #include <QTabWidget>
 #include <QTime>
 #include <charconv>
+#include <cmath>
+#include <cstdio>
 #include <fstream>
 #include <stdexcept>
 
-#include "geometry/NumberRules.h"
 #include "platform/NumberText.h"
 #include "platform/VexaRoot.h"
 
@@ -27,6 +28,13 @@ Value ParseWhole(const std::string& text) {
   const auto res = std::from_chars(text.data(), end, v);
   if (res.ec != std::errc() || res.ptr != end) throw std::invalid_argument("not a number: " + text);
   return v;
+}
+
+// The nearest whole number (ties to even) with all its digits, also beyond 64 bits; never "-0".
+QString WholeNumberText(double v) {
+  char text[400];
+  std::snprintf(text, sizeof text, "%.0f", std::nearbyint(v) + 0.0);
+  return QString::fromLatin1(text);
 }
 
 // Containers whose child controls take part in unit switching.
@@ -77,7 +85,7 @@ double TVexaCustomNumberEdit::ClampKoef(double k) const {
 }
 
 QString TVexaCustomNumberEdit::FormatValue(double v) const {
-  if (FValueType == vtInteger) return QString::number(Round(v * FKoef));
+  if (FValueType == vtInteger) return WholeNumberText(v * FKoef);
   QString text = QString::fromStdString(FixedDecimalText(v * FKoef, FDecimal));
   text.replace(QLatin1Char('.'), DecimalSeparator());
   return text;
@@ -205,7 +213,7 @@ void TVexaCustomNumberEdit::TextChanged() {
           double whole = 0;
           try {
             whole = ParseWhole<int>(t.toStdString());
-            raw = static_cast<double>(Round(whole / FKoef));
+            raw = std::nearbyint(whole / FKoef);
           } catch (const std::invalid_argument&) {
             raw = UnparsableInteger();
           }
@@ -244,6 +252,8 @@ double TVexaNumericEdit::UnparsableInteger() { throw std::out_of_range("integer 
 
 void TVexaNumericEdit::focusOutEvent(QFocusEvent* event) {
   QLineEdit::focusOutEvent(event);
+  // A context menu opening takes no focus from the field.
+  if (event->reason() == Qt::PopupFocusReason) return;
   try {
     WriteValueText(Value());
     if (ValueType() == vtFloat) {

@@ -7,14 +7,43 @@
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QMouseEvent>
 #include <algorithm>
+#include <cmath>
+#include <limits>
 #include <memory>
 
-#include "geometry/NumberRules.h"
 
 namespace vexa {
 
+namespace {
+
+// Dropping text and the middle click (the selection's paste) are pastes too: they wait for the
+// editor like the paste key.
+class TPasteGuard : public QObject {
+ public:
+  explicit TPasteGuard(TVexaSpinEdit* edit) : QObject(edit), FEdit(edit) {}
+
+ protected:
+  bool eventFilter(QObject* /*watched*/, QEvent* event) override {
+    if (FEdit->EditorEnabled() && !FEdit->isReadOnly()) return false;
+    switch (event->type()) {
+      case QEvent::DragEnter:
+      case QEvent::DragMove:
+      case QEvent::Drop: event->ignore(); return true;
+      case QEvent::MouseButtonRelease: return static_cast<QMouseEvent*>(event)->button() == Qt::MiddleButton;
+      default: return false;
+    }
+  }
+
+ private:
+  TVexaSpinEdit* FEdit;
+};
+
+}  // namespace
+
 TVexaSpinEdit::TVexaSpinEdit(QWidget* parent) : TVexaCustomNumberEdit(vtFloat, parent) {
+  installEventFilter(new TPasteGuard(this));
   FStopCheck = true;
   setText(QStringLiteral("0"));
   FStopCheck = false;
@@ -22,7 +51,12 @@ TVexaSpinEdit::TVexaSpinEdit(QWidget* parent) : TVexaCustomNumberEdit(vtFloat, p
   RaiseMinimumHeight();
 }
 
-int TVexaSpinEdit::ValueInteger() const { return static_cast<int>(Round(Value())); }
+int TVexaSpinEdit::ValueInteger() const {
+  const double whole = std::nearbyint(Value());
+  if (whole >= std::numeric_limits<int>::max()) return std::numeric_limits<int>::max();
+  if (whole <= std::numeric_limits<int>::min()) return std::numeric_limits<int>::min();
+  return static_cast<int>(whole);
+}
 
 double TVexaSpinEdit::UnparsableInteger() { return static_cast<double>(ValueInteger()); }
 
@@ -73,11 +107,14 @@ void TVexaSpinEdit::contextMenuEvent(QContextMenuEvent* event) {
 
 void TVexaSpinEdit::focusInEvent(QFocusEvent* event) {
   TVexaCustomNumberEdit::focusInEvent(event);
-  if (FAutoSelect && event->reason() != Qt::MouseFocusReason) selectAll();
+  // Coming back from a context menu is no new focus.
+  if (FAutoSelect && event->reason() != Qt::MouseFocusReason && event->reason() != Qt::PopupFocusReason)
+    selectAll();
 }
 
 void TVexaSpinEdit::focusOutEvent(QFocusEvent* event) {
   TVexaCustomNumberEdit::focusOutEvent(event);
+  if (event->reason() == Qt::PopupFocusReason) return;
   try {
     if (ClampValue(Value()) != Value()) SetValue(Value());
   } catch (...) {

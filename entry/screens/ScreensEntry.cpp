@@ -1,5 +1,6 @@
-// screens_entry OUTDIR SCALE: draws the windows of the plug-in library's commands, hosted as
-// vexa --command hosts them, on the bundled example document at the given window scale.
+// screens_entry OUTDIR SCALE: draws the settings window and the launcher panel of the plug-in
+// library, hosted as vexa --command hosts them, on the bundled example document at the given
+// window scale (screens_plot and screens_tools draw the tools' windows in their states).
 #include <QApplication>
 #include <cstdio>
 #include <cstdlib>
@@ -36,7 +37,7 @@ int main(int argc, char** argv) {
     const struct {
       int Code;
       const char* Name;
-    } windows[] = {{5, "time-and-cost"}, {6, "weeding"}, {0, "settings"}, {8, "panel"}};
+    } windows[] = {{0, "settings"}, {8, "panel"}};
     bool all = true;
     for (const auto& w : windows)
       all = vexa::screens::CaptureWindowOf([&] { library->Call(w.Code, -1); }, out, QString::fromLatin1(w.Name),

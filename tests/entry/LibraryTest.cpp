@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
 #include <QLabel>
@@ -32,30 +33,35 @@ void CallLibrary(std::int32_t code) {
   entry(code, -1);
 }
 
-// Calls the library and ends the modal window it shows; returns that window's text (empty when
-// none came within the deadline).
-QString CallAndCloseModal(std::int32_t code) {
+// Runs call and ends the modal window it shows; returns that window's object name, a colon and the
+// text of its first label (empty when none came within the deadline).
+QString CloseModalOf(const std::function<void()>& call) {
   QString text;
   QTimer poll;
   int tries = 0;
   QObject::connect(&poll, &QTimer::timeout, [&] {
     auto* dlg = qobject_cast<QDialog*>(QApplication::activeModalWidget());
     if (dlg && dlg->isVisible()) {
-      if (const auto* label = dlg->findChild<QLabel*>()) text = label->text();
+      text = dlg->objectName() + QLatin1Char(':');
+      if (const auto* label = dlg->findChild<QLabel*>()) text += label->text();
       dlg->done(QDialog::Accepted);
     } else if (++tries > 2000) {
       poll.stop();  // 10 s: the test fails below instead of hanging
     }
   });
   poll.start(5);
-  CallLibrary(code);
+  call();
   return text;
+}
+
+QString CallAndCloseModal(std::int32_t code) {
+  return CloseModalOf([code] { CallLibrary(code); });
 }
 
 QWidgetList Panels() {
   QWidgetList panels;
   for (QWidget* w : QApplication::topLevelWidgets())
-    if (w->objectName() == QLatin1String("PanelPlaceholder") && w->isVisible()) panels.append(w);
+    if (w->objectName() == QLatin1String("VexaPanelFm") && w->isVisible()) panels.append(w);
   return panels;
 }
 
@@ -78,14 +84,18 @@ TEST(PlotterLibrary, CodesOpenTheirTools) {
   const struct {
     std::int32_t Code;
     const char* Tool;
-  } cases[] = {{1, "Select objects!"}, {5, "Time and cost"}, {6, "Weeding"}, {0, "Settings"},  {2, "Settings"},
-               {3, "Settings"}, {7, "Settings"},      {9, "Settings"}, {-1, "Settings"}, {INT32_MIN, "Settings"}};
+  } cases[] = {{1, "Select objects!"}, {5, "Wait...|Select shapes."}, {6, "Wait...|Select shapes."}, {0, "VexaAboutFm:"},
+               {2, "VexaAboutFm:"}, {3, "VexaAboutFm:"}, {7, "VexaAboutFm:"}, {9, "VexaAboutFm:"},
+               {-1, "VexaAboutFm:"}, {INT32_MIN, "VexaAboutFm:"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Code);
-    // Plot/Cut without a served document ends with its message; the other tools are stand-ins.
+    // Without a served document Plot/Cut ends with its message and the other tools in their
+    // collection (its wait window or its message, whichever comes first); the settings window
+    // is itself.
     const QString text = CallAndCloseModal(c.Code);
-    const QString tool = QString::fromLatin1(c.Tool);
-    EXPECT_TRUE(text == tool || text.startsWith(tool + QLatin1Char(':'))) << text.toStdString();
+    bool found = false;
+    for (const QString& part : QString::fromLatin1(c.Tool).split(QLatin1Char('|'))) found = found || text.contains(part);
+    EXPECT_TRUE(found) << text.toStdString();
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
   }
   EXPECT_TRUE(Panels().isEmpty());
@@ -107,6 +117,29 @@ TEST(PlotterLibrary, PanelOpensOnceAndASecondCallResetsItsPosition) {
   ASSERT_TRUE(Panels().isEmpty());
   CallLibrary(8);
   EXPECT_EQ(Panels().size(), 1) << "after closing, the next call opens a new panel";
+  ClosePanels();
+}
+
+TEST(PlotterLibrary, ThePanelSettingsButtonOpensTheSettingsWindow) {
+  TTestFolder dir;
+  CallLibrary(8);
+  ASSERT_EQ(Panels().size(), 1);
+  auto* settings = Panels().front()->findChild<QAbstractButton*>(QStringLiteral("ToolButton1"));
+  ASSERT_NE(settings, nullptr);
+  EXPECT_TRUE(CloseModalOf([settings] { settings->click(); }).startsWith(QStringLiteral("VexaAboutFm:")));
+  EXPECT_EQ(Panels().size(), 1) << "the panel stays open while the tool runs";
+  ClosePanels();
+}
+
+// The position reset never replaces a settings file it cannot read (here a folder in its place).
+TEST(PlotterLibrary, PositionResetLeavesAnUnreadableSettingsFile) {
+  TTestFolder dir;
+  const std::string config = dir / "ini/AI/TVexaMainFm/config.ini";
+  std::filesystem::create_directories(config + "/kept");
+  CallLibrary(8);
+  CallLibrary(8);
+  EXPECT_EQ(Panels().size(), 1);
+  EXPECT_TRUE(std::filesystem::is_directory(config + "/kept"));
   ClosePanels();
 }
 

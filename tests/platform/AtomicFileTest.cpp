@@ -20,15 +20,10 @@ namespace vexa {
 namespace {
 
 namespace fs = std::filesystem;
+using test::Entries;
 using test::ReadAll;
 using test::TTestFolder;
 using test::WriteAll;
-
-std::set<std::string> Entries(const std::string& folder) {
-  std::set<std::string> names;
-  for (const auto& e : fs::directory_iterator(folder)) names.insert(e.path().filename().string());
-  return names;
-}
 
 bool Save(const std::string& target, const std::string& text) {
   TAtomicFile file(target);
@@ -93,6 +88,25 @@ TEST(AtomicFile, NeverReplacesAProtectedFile) {
   ASSERT_EQ(::stat((dir / "locked.ini").c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0444u);
   EXPECT_EQ(Entries(dir.Path()), (std::set<std::string>{"link.ini", "locked.ini"}));
+}
+
+// A rename over a pipe or a device would put a plain file in place of the node itself.
+TEST(AtomicFile, NeverReplacesAPipe) {
+  TTestFolder dir;
+  ASSERT_EQ(::mkfifo((dir / "pipe").c_str(), 0600), 0);
+  fs::create_symlink(dir / "pipe", dir / "link");
+  for (const std::string& target : {dir / "pipe", dir / "link"}) {
+    SCOPED_TRACE(target);
+    EXPECT_TRUE(IsSpecialFile(target));
+    TAtomicFile file(target);
+    EXPECT_FALSE(file.IsOpen());
+    EXPECT_EQ(file.FailedStep(), TAtomicFile::stNotAFile);
+    EXPECT_FALSE(file.Commit(false));
+  }
+  EXPECT_TRUE(fs::is_fifo(dir / "pipe"));
+  EXPECT_EQ(Entries(dir.Path()), (std::set<std::string>{"link", "pipe"}));
+  EXPECT_FALSE(IsSpecialFile(dir / "missing"));
+  EXPECT_FALSE(IsSpecialFile(dir.Path()));
 }
 
 TEST(AtomicFile, AKilledWriterLeavesNothingBehind) {

@@ -2,12 +2,17 @@
 // file plotter and profiles; the job file is compared with golden files.
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <signal.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <thread>
 #include <utility>
@@ -145,7 +150,8 @@ TEST_F(CutCommand, ReportsTheJobWritesTheCopyAndSavesTheProfile) {
 // A profile reaches the run as the parameters load it: a missing key takes the loader's
 // default, a number that is not whole is no integer. The profile file keeps every byte.
 TEST_F(CutCommand, UsesTheProfileAsStoredAndLeavesItUntouched) {
-  const fs::path svg = fs::temp_directory_path() / "vexa-cut-curve.svg";
+  const TRoot drawing;  // a folder of this run's own: others may run these tests at the same time
+  const fs::path svg = drawing.Path() / "curve.svg";
   std::ofstream(svg) << "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"100mm\" height=\"100mm\" "
                         "viewBox=\"0 0 100 100\"><path d=\"M 10 50 C 10 10 90 10 90 50 Z\"/></svg>";
   struct TCase {
@@ -180,20 +186,18 @@ TEST_F(CutCommand, UsesTheProfileAsStoredAndLeavesItUntouched) {
   const std::string high = ReadWholeFile(root.Plt());
   ASSERT_EQ(root.Run({"cut", svg.string(), "--plotter", "FILE", "--profile", "Good"}).Code, 0);
   EXPECT_NE(high, ReadWholeFile(root.Plt()));
-  fs::remove(svg);
 }
 
 // Float noise of the y flip and the unit conversions never costs a plotter step: a 10 mm square
 // at the top of a 100 mm page cuts 10 x 10 mm.
 TEST_F(CutCommand, ASquareAtTheTopOfThePageCutsExactly) {
-  const fs::path svg = fs::temp_directory_path() / "vexa-cut-top.svg";
+  const TRoot root;
+  const fs::path svg = root.Path() / "top.svg";
   std::ofstream(svg) << "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"100mm\" height=\"100mm\" "
                         "viewBox=\"0 0 100 100\"><path d=\"M 20 90 L 30 90 L 30 100 L 20 100 Z\"/></svg>";
-  const TRoot root;
   const TRun r = root.Run({"cut", svg.string(), "--plotter", "FILE", "--profile", "Plain"});
   ASSERT_EQ(r.Code, 0) << r.Err;
   EXPECT_EQ(ReadWholeFile(root.Plt()), "IN;;\r\nPU4,404;\r\nPD404,404;\r\nPD404,4;\r\nPD4,4;\r\nPD4,404;\r\nPU0,0;\r\nPU;\r\n");
-  fs::remove(svg);
 }
 
 TEST_F(CutCommand, RefusesWhatItCannotCut) {
@@ -434,6 +438,149 @@ TEST_F(CutCommand, TheSerialSenderSendsItsOwnJob) {
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
   EXPECT_TRUE(gone);
+}
+
+// temp.plt is saved as every file is: a link named temp.plt gives its job to the file it points
+// to and stays, and a temp.plt without write permission is never replaced.
+TEST_F(CutCommand, TheJobFileIsSavedThroughALinkAndNeverOverAProtectedOne) {
+  const TRoot root;
+  fs::create_directories(root.Path() / "temp");
+  fs::create_directories(root.Path() / "jobs");
+  std::ofstream(root.Path() / "jobs" / "current.plt") << "an older job";
+  fs::create_symlink("../jobs/current.plt", root.Plt());
+  TRun r = root.Run({"cut", Doc("cut_square.svg"), "--plotter", "FILE", "--profile", "Plain"});
+  ASSERT_EQ(r.Code, 0) << r.Err;
+  EXPECT_TRUE(fs::is_symlink(root.Plt()));
+  const std::string job = ReadWholeFile(root.Path() / "jobs" / "current.plt");
+  EXPECT_EQ(job.rfind("IN;", 0), 0u) << job;
+  EXPECT_EQ(std::distance(fs::directory_iterator(root.Path() / "jobs"), fs::directory_iterator()), 1);
+
+  fs::remove(root.Plt());
+  std::ofstream(root.Plt()) << "a job kept on purpose";
+  chmod(root.Plt().c_str(), 0444);
+  r = root.Run({"cut", Doc("cut_square.svg"), "--plotter", "FILE", "--profile", "Plain"});
+  EXPECT_NE(r.Code, 0);
+  EXPECT_NE(r.Err.find("Cannot write the file " + root.Plt().string() + " (the file is read-only"), std::string::npos)
+      << r.Err;
+  EXPECT_EQ(ReadWholeFile(root.Plt()), "a job kept on purpose");
+  EXPECT_EQ(std::distance(fs::directory_iterator(root.Path() / "temp"), fs::directory_iterator()), 1);
+}
+
+// A copy never replaces a pipe or a device named as its file.
+TEST_F(CutCommand, ACopyNeverReplacesAPipe) {
+  const TRoot root;
+  const fs::path pipe = root.Path() / "pipe.plt";
+  ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+  const TRun r = root.Run({"cut", Doc("cut_square.svg"), "--plotter", "FILE", "--profile", "Plain", "--out", pipe.string()});
+  EXPECT_NE(r.Code, 0);
+  EXPECT_NE(r.Err.find("cannot write the copy " + pipe.string()), std::string::npos) << r.Err;
+  EXPECT_TRUE(fs::is_fifo(pipe));
+}
+
+// The job folders under temp, by name.
+std::vector<std::string> JobFolders(const fs::path& root) {
+  std::vector<std::string> names;
+  std::error_code ec;
+  for (const auto& e : fs::directory_iterator(root / "temp", ec))
+    if (e.path().filename().string().rfind("job-", 0) == 0) names.push_back(e.path().filename().string());
+  return names;
+}
+
+bool WaitUntil(const std::function<bool()>& done) {
+  for (int waited = 0; waited < 20000; waited += 5) {
+    if (done()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return done();
+}
+
+// The processes whose command line holds text; the serial sender is no child of the test.
+std::vector<pid_t> ProcessesWith(const std::string& text) {
+  std::vector<pid_t> pids;
+  for (const auto& e : fs::directory_iterator("/proc")) {
+    const std::string name = e.path().filename().string();
+    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+    if (ReadWholeFile(e.path() / "cmdline").find(text) != std::string::npos) pids.push_back(std::stoi(name));
+  }
+  return pids;
+}
+
+bool Ended(pid_t pid) {
+  const std::string stat = ReadWholeFile("/proc/" + std::to_string(pid) + "/stat");
+  const std::size_t end = stat.rfind(')');
+  return end == std::string::npos || stat.compare(end, 4, ") Z ") == 0;
+}
+
+// A run killed half-way, or a serial sender killed before it sent its job, leaves a job folder
+// that the next run removes; a folder a live sender still needs stays.
+TEST_F(CutCommand, JobFoldersOfKilledRunsAndSendersGoAndThoseInUseStay) {
+  const fs::path lintel = VexaExe().parent_path() / "lintel";
+  if (!fs::exists(lintel)) FAIL() << "the lintel program is not built at " << lintel;
+  const TRoot root;
+  std::ofstream(root.Ini("DARED4.ini"), std::ios::app)
+      << "\n[Queue]\nHPGLDEV=,\nRotateAxis=0\n\n[Serial]\nHPGLDEV=,\nRotateAxis=0\nUseLINTEL=1\n";
+  std::ofstream(root.Path() / "ini" / "COM.ini") << "[ComPort]\nPort=" << (root.Path() / "no-such-tty").string() << "\n";
+
+  // A print server that takes the connection and never answers holds the run in its delivery.
+  const int server = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t size = sizeof address;
+  ASSERT_EQ(bind(server, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  ASSERT_EQ(listen(server, 8), 0);
+  ASSERT_EQ(getsockname(server, reinterpret_cast<sockaddr*>(&address), &size), 0);
+  const std::string silent = "127.0.0.1:" + std::to_string(ntohs(address.sin_port));
+  {
+    vexa::test::TStartedProgram run(
+        VexaExe(), {"cut", Doc("cut_sign.svg"), "--plotter", "Queue", "--profile", "Plain"},
+        {{"VEXA_ROOT", root.Path().string()}, {"CUPS_SERVER", silent}});
+    ASSERT_TRUE(WaitUntil([&] { return fs::exists(root.Plt()); }));
+    const std::vector<std::string> held = JobFolders(root.Path());
+    ASSERT_EQ(held.size(), 1u);
+    // Another run leaves the folder of a run still delivering.
+    ASSERT_EQ(root.Run({"cut", Doc("cut_square.svg"), "--plotter", "FILE", "--profile", "Plain"}).Code, 0);
+    EXPECT_EQ(JobFolders(root.Path()), held);
+    EXPECT_TRUE(fs::exists(root.Path() / "temp" / held[0] / "temp.plt"));
+    kill(run.Pid(), SIGKILL);
+    EXPECT_EQ(run.Finish().Code, -1);
+  }
+  close(server);
+  const std::vector<std::string> killedRun = JobFolders(root.Path());
+  ASSERT_EQ(killedRun.size(), 1u);
+
+  // A sender whose port cannot be opened keeps its job for a retry while its window is open.
+  fs::create_directories(root.Path() / "run");
+  chmod((root.Path() / "run").c_str(), 0700);
+  const TRun handed = vexa::test::RunProgram(
+      VexaExe(), {"cut", Doc("cut_square.svg"), "--plotter", "Serial", "--profile", "Plain"},
+      {{"VEXA_ROOT", root.Path().string()},
+       {"VEXA_LINTEL", lintel.string()},
+       {"QT_QPA_PLATFORM", "offscreen"},
+       {"XDG_RUNTIME_DIR", (root.Path() / "run").string()}});
+  ASSERT_EQ(handed.Code, 0) << handed.Err;
+  ASSERT_TRUE(WaitUntil([&] { return fs::exists(root.Path() / "logs" / "lintel.log"); }));
+  const std::vector<pid_t> senders = ProcessesWith(root.Path().string());
+  struct TKiller {
+    const std::vector<pid_t>& Pids;
+    ~TKiller() {
+      for (pid_t pid : Pids) kill(pid, SIGKILL);
+    }
+  } killer{senders};
+  ASSERT_EQ(senders.size(), 1u);
+  // The handing-over run removed the killed run's folder.
+  const std::vector<std::string> sendersJob = JobFolders(root.Path());
+  ASSERT_EQ(sendersJob.size(), 1u);
+  EXPECT_NE(sendersJob, killedRun);
+
+  ASSERT_EQ(root.Run({"cut", Doc("cut_square.svg"), "--plotter", "FILE", "--profile", "Plain"}).Code, 0);
+  EXPECT_EQ(JobFolders(root.Path()), sendersJob);
+  EXPECT_TRUE(fs::exists(root.Path() / "temp" / sendersJob[0] / "temp.plt"));
+
+  kill(senders[0], SIGKILL);
+  ASSERT_TRUE(WaitUntil([&] { return Ended(senders[0]); }));
+  ASSERT_EQ(root.Run({"cut", Doc("cut_square.svg"), "--plotter", "FILE", "--profile", "Plain"}).Code, 0);
+  EXPECT_TRUE(JobFolders(root.Path()).empty());
 }
 
 TEST_F(CutCommand, ProtectedSettingsFilesAreKeptAndReported) {

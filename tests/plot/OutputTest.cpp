@@ -401,9 +401,14 @@ TEST_F(OutputTest, JobLogNeverFollowsALink) {
   fs::create_directories(folder);
   fs::create_symlink(victim, vexa::JobLogFileName(folder, 2026, 3, "Linked"));
   fs::create_symlink(Root / "created.txt", vexa::JobLogFileName(folder, 2026, 3, "Dangling"));
+  // Nor is a pipe written: without a reader it would block the run for ever.
+  const std::string pipe = vexa::JobLogFileName(folder, 2026, 3, "Piped");
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
   const std::time_t when = NoonOfMarchFifth();
   EXPECT_FALSE(vexa::AppendJobLog(folder, "Linked", "doc.svg", 1, 1, when));
   EXPECT_FALSE(vexa::AppendJobLog(folder, "Dangling", "doc.svg", 1, 1, when));
+  EXPECT_FALSE(vexa::AppendJobLog(folder, "Piped", "doc.svg", 1, 1, when));
+  EXPECT_TRUE(fs::is_fifo(pipe));
   EXPECT_EQ(ReadWholeFile(victim), "not a log");
   EXPECT_FALSE(fs::exists(Root / "created.txt"));
 }

@@ -132,16 +132,14 @@ TEST_F(PlotCommands, CutOverridesEqualTheSameSettingsInTheProfile) {
   WriteAll(Ini("RIVOPROFILESR4.ini"),
            "[Base]\nCurveQualityCombo=0\n[Full]\nCurveQualityCombo=2\nSortCombo=2\nChangeFirstPointCombo=1\n"
            "CloseCurve=1\nCloseCurveVal=2\nRollDown=1\nRollDownVal=15\nMirror=1\n");
+  const std::string profilesBefore = ReadAll(Ini("RIVOPROFILESR4.ini"));
   const std::string viaProfile = Cut({"--profile", "Full"});
   const std::string viaOptions = Cut({"--profile", "Base", "--quality", "normal", "--sort", "optimal", "--first-point",
                                       "angle", "--overlap", "2", "--roll-down", "15", "--mirror"});
   EXPECT_EQ(viaOptions, viaProfile);
   EXPECT_NE(viaOptions, Cut({"--profile", "Base"}));
-  // The overrides never reach the profile.
-  const std::string profiles = ReadAll(Ini("RIVOPROFILESR4.ini"));
-  const std::string base = profiles.substr(0, profiles.find("[Full]"));
-  EXPECT_EQ(base.find("Mirror=1"), std::string::npos) << base;
-  EXPECT_EQ(base.find("CurveQualityCombo=2"), std::string::npos) << base;
+  // The overrides never reach the profile file.
+  EXPECT_EQ(ReadAll(Ini("RIVOPROFILESR4.ini")), profilesBefore);
   // Crop marks.
   WriteAll(Ini("RIVOPROFILESR4.ini"), "[Base]\nCurveQualityCombo=0\n[Crop]\nCurveQualityCombo=0\nCropMarkCB=1\n");
   EXPECT_EQ(Cut({"--profile", "Base", "--crop-marks"}), Cut({"--profile", "Crop"}));
@@ -205,7 +203,8 @@ TEST_F(PlotCommands, PreviewDrawsAPngWithoutADisplay) {
 
 TEST_F(PlotCommands, EveryCommandHasItsHelp) {
   for (const char* command :
-       {"info", "cut", "preview", "plotters", "plotter", "profiles", "profile", "estimate", "weed", "roll-down", "origin"}) {
+       {"info", "cut", "preview", "plotters", "plotter", "profiles", "profile", "estimate", "weed", "open", "roll-down",
+        "origin", "--command"}) {
     SCOPED_TRACE(command);
     const vexa::test::TProgramRun r = Run({command, "--help"});
     EXPECT_EQ(r.Code, 0);

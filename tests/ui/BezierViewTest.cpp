@@ -80,3 +80,49 @@ TEST(BezierViewTest, MouseSelectsAndTheWheelZoomsAboutThePointer) {
 
 }  // namespace
 }  // namespace vexa
+
+namespace vexa {
+namespace {
+
+QColor PixelAfterPaint(TBezierView& view, TBezierPoint world) {
+  QImage image(view.size(), QImage::Format_RGB32);
+  QPainter p(&image);
+  view.PaintTo(p);
+  p.end();
+  double x = 0, y = 0;
+  view.WorldToScreen(world, x, y);
+  return image.pixelColor(static_cast<int>(x), static_cast<int>(y));
+}
+
+TEST(BezierViewTest, RepaintsShowEveryChangeOfTheShapes) {
+  TBezierView view;
+  view.resize(400, 300);
+  view.Clear();
+  TBezierShape* shape = view.Shapes().Add();
+  shape->Filled = true;
+  shape->FillColor = 0x00FF00;
+  TBezierPath* path = shape->AddPath();
+  path->Closed = true;
+  const TBezierPoint corners[] = {{0, 0}, {40, 0}, {40, 30}, {0, 30}};
+  for (int i = 0; i < 4; ++i) {
+    TBezierSegment* s = path->AddSegment();
+    s->AddNode({corners[i], corners[i], corners[i]});
+    s->AddNode({corners[(i + 1) % 4], corners[(i + 1) % 4], corners[(i + 1) % 4]});
+  }
+  view.ZoomToFit(10);
+  EXPECT_EQ(PixelAfterPaint(view, {20, 15}), QColor(0, 255, 0));
+  view.SetDrawStatusString(true);
+  view.MouseMove(50, 50);
+  EXPECT_EQ(PixelAfterPaint(view, {20, 15}), QColor(0, 255, 0));
+  shape->FillColor = 0x0000FF;  // changed by a caller without telling the view
+  EXPECT_EQ(PixelAfterPaint(view, {20, 15}), QColor(255, 0, 0));
+  view.SetDrawFill(false);
+  EXPECT_EQ(PixelAfterPaint(view, {20, 15}), QColor(255, 255, 255));
+  view.SetDrawFill(true);
+  shape->MoveBy({30, 0});
+  EXPECT_EQ(PixelAfterPaint(view, {5, 15}), QColor(255, 255, 255));
+  EXPECT_EQ(PixelAfterPaint(view, {35, 15}), QColor(255, 0, 0));
+}
+
+}  // namespace
+}  // namespace vexa

@@ -4,9 +4,11 @@
 #include <QApplication>
 #include <QFocusEvent>
 #include <QGroupBox>
+#include <QMimeData>
 #include <QTabWidget>
 #include <QTest>
 #include <QVBoxLayout>
+#include <limits>
 
 #include "tests/platform/TestFolder.h"
 #include "ui/VexaNumericEdit.h"
@@ -104,6 +106,29 @@ TEST(NumericEdit, LeavingTheFieldKeepsWhatIsShown) {
   EXPECT_DOUBLE_EQ(scaled.Value(), 9);
 }
 
+// A context menu opening is no focus loss: the field keeps its text, value and selection.
+TEST(NumericEdit, AContextMenuIsNoFocusLoss) {
+  TVexaNumericEdit edit;
+  edit.SetValueType(vtFloat);
+  edit.SetDecimal(1);
+  edit.SetValue(1.26);
+  QFocusEvent popupOut(QEvent::FocusOut, Qt::PopupFocusReason);
+  QApplication::sendEvent(&edit, &popupOut);
+  EXPECT_DOUBLE_EQ(edit.Value(), 1.26);
+
+  TVexaSpinEdit spin;
+  spin.SetMinValue(0);
+  spin.SetMaxValue(5);
+  spin.SetValue(4);
+  spin.SetMaxValue(2);
+  QApplication::sendEvent(&spin, &popupOut);
+  EXPECT_DOUBLE_EQ(spin.Value(), 4) << "not clamped until the field is really left";
+  spin.setSelection(1, 1);
+  QFocusEvent popupIn(QEvent::FocusIn, Qt::PopupFocusReason);
+  QApplication::sendEvent(&spin, &popupIn);
+  EXPECT_EQ(spin.selectionLength(), 1) << "coming back from the menu keeps the selection";
+}
+
 TEST(NumericEdit, SettersClampAndRewrite) {
   TVexaNumericEdit edit;
   edit.SetMinValue(0);
@@ -125,6 +150,32 @@ TEST(NumericEdit, SettersClampAndRewrite) {
   edit.SetDecimal(5);
   edit.SetMaxValue(1);
   EXPECT_EQ(edit.text(), QStringLiteral("3500"));
+}
+
+// Whole numbers beyond 64 bits (a stored value, a large factor) are shown with all their digits.
+TEST(NumericEdit, LargeWholeNumbersAreShownExactly) {
+  struct Case {
+    double Value, Koef;
+    const char* Shown;
+  };
+  const Case cases[] = {{9007199254740992, 1, "9007199254740992"},
+                        {1e19, 1, "10000000000000000000"},
+                        {-1e19, 1, "-10000000000000000000"},
+                        {1e17, 1000, "100000000000000000000"},
+                        {-0.4, 1, "0"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Shown);
+    TVexaNumericEdit edit;
+    edit.SetKoef(c.Koef);
+    edit.SetValue(c.Value);
+    EXPECT_EQ(edit.text(), QString::fromLatin1(c.Shown));
+    EXPECT_DOUBLE_EQ(edit.Value(), c.Value);
+  }
+  TVexaSpinEdit spin;
+  spin.SetValue(1e19);
+  EXPECT_EQ(spin.ValueInteger(), std::numeric_limits<int>::max());
+  spin.SetValue(-3e9);
+  EXPECT_EQ(spin.ValueInteger(), std::numeric_limits<int>::min());
 }
 
 TEST(NumericEdit, UnitFactors) {
@@ -299,6 +350,32 @@ TEST(SpinEdit, DefaultsStepsAndFocus) {
   spin->selectAll();
   QTest::keySequence(spin, QKeySequence::Cut);
   EXPECT_EQ(spin->text(), QStringLiteral("0.50"));
+}
+
+// Dropping text is pasting: refused while the editor is switched off or the field is read-only.
+TEST(SpinEdit, DroppedTextIsPastedOnlyWhileTheEditorIsEnabled) {
+  struct Case {
+    const char* Name;
+    bool EditorEnabled, ReadOnly, Taken;
+  };
+  const Case cases[] = {{"editor enabled", true, false, true},
+                        {"editor switched off", false, false, false},
+                        {"read-only", true, true, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TVexaSpinEdit spin;
+    spin.SetEditorEnabled(c.EditorEnabled);
+    spin.setReadOnly(c.ReadOnly);
+    spin.show();
+    QMimeData data;
+    data.setText(QStringLiteral("7"));
+    const QPointF at(5, 5);
+    QDragEnterEvent enter(at.toPoint(), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&spin, &enter);
+    QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&spin, &drop);
+    EXPECT_EQ(spin.text().contains(QLatin1Char('7')), c.Taken) << spin.text().toStdString();
+  }
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QTabWidget>
 
@@ -106,6 +107,27 @@ TEST(TranslateWindow, WithoutHintFileDesignedHintsStay) {
   TranslateWindow(&form);
   EXPECT_EQ(form.Button->toolTip(), QStringLiteral("designed hint"));
   EXPECT_EQ(form.Button->text(), QStringLiteral("Los"));
+}
+
+// A window the tool window owns (a sub-window, not its pop-up menu) keeps its own texts and hints:
+// they belong to that window's section.
+TEST(TranslateWindow, OwnedWindowsKeepTheirTexts) {
+  TTestFolder dir;
+  WriteLanguageFiles(dir, true);
+  WriteIniString(dir / "ini/LangAI.ini", "TSignFm", Key("pmEdit") + "_0", "Kopieren");
+  TSignFm form;
+  auto* menu = Named(new QMenu(&form), "pmEdit");
+  menu->addAction(QStringLiteral("Copy"));
+  auto* sub = new QDialog(&form);
+  auto* subLabel = Named(new QLabel(QStringLiteral("Width"), sub), "Label1");
+  auto* subButton = Named(new QPushButton(QStringLiteral("Start"), sub), "Button1");
+  subButton->setToolTip(QStringLiteral("sub-window hint"));
+  TranslateWindow(&form);
+  EXPECT_EQ(form.Label->text(), QStringLiteral("Breite"));
+  EXPECT_EQ(menu->actions().at(0)->text(), QStringLiteral("Kopieren"));
+  EXPECT_EQ(subLabel->text(), QStringLiteral("Width"));
+  EXPECT_EQ(subButton->text(), QStringLiteral("Start"));
+  EXPECT_EQ(subButton->toolTip(), QStringLiteral("sub-window hint"));
 }
 
 TEST(TranslateWindow, OnlyDirectToolWindowsAreTranslated) {

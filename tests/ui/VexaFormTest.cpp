@@ -6,11 +6,14 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QIcon>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QScreen>
 #include <QTest>
 #include <QTimer>
+#include <cstdlib>
 #include <filesystem>
 
 #include "platform/IniFile.h"
@@ -235,6 +238,68 @@ TEST(VexaForm, UnreadableFilesGiveDefaultsAndAreNeverReplaced) {
   }
   EXPECT_TRUE(std::filesystem::is_directory(dir / "ini/AI/TSampleFm/FormPosition.ini/x"));
   EXPECT_TRUE(std::filesystem::is_directory(dir / "ini/AI/TSampleFm/config.ini/x"));
+}
+
+// Stored factors the settings window never writes: 0 or below counts as 100 everywhere (no
+// division by it), beyond the largest choice counts as 200 (a window must still fit a screen).
+TEST(VexaForm, StoredScaleFactorsOutsideTheChoices) {
+  struct Case {
+    const char* Stored;
+    int Scale;
+    int AsStored;
+  };
+  const Case cases[] = {{"0", 100, 100},           {"-150", 100, 100}, {"-2147483648", 100, 100},
+                        {"50", 100, 50},           {"150", 150, 150},  {"200", 200, 200},
+                        {"201", 200, 200},         {"100000", 200, 200}, {"2147483647", 200, 200}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Stored);
+    TTestFolder dir;
+    Settings(dir, std::string("FormScaleFactor=") + c.Stored + "\n");
+    EXPECT_EQ(GetScaleFactor(), c.Scale);
+    EXPECT_EQ(StoredScaleFactor(), c.AsStored);
+    TSampleFm form;
+    EXPECT_EQ(form.width(), 300 * c.AsStored / 100);
+    EXPECT_TRUE(Screen().contains(form.frameGeometry()));
+    SetScaleFactor(std::atoi(c.Stored));
+    EXPECT_EQ(StoredScaleFactor(), c.AsStored);
+    EXPECT_EQ(ReadIniString(MainConfigFile(), "Position", "FormScaleFactor", ""), c.Stored);
+  }
+  SetScaleFactor(100);
+}
+
+// The settings window stores a new row height and resets the placement mode: the next window's
+// grid gets the new height.
+TEST(VexaForm, RowHeightIsReadAgainAfterTheReset) {
+  TTestFolder dir;
+  Settings(dir, "FormRowHeight=22\n");
+  EXPECT_EQ(TSampleFm(TSampleFm::WithGrid).Stub->RowHeight, 22);
+  WriteIniInteger(MainConfigFile(), "Position", "FormRowHeight", 27);
+  EXPECT_EQ(TSampleFm(TSampleFm::WithGrid).Stub->RowHeight, 22) << "read once until the reset";
+  ResetPlacementMode();
+  EXPECT_EQ(TSampleFm(TSampleFm::WithGrid).Stub->RowHeight, 27);
+}
+
+// The window icon is the product's installed icon ("vexa"), found through the icon theme.
+TEST(VexaForm, TakesTheProductIconWhenItIsInstalled) {
+  TTestFolder dir;
+  Settings(dir, "");
+  WriteAll(dir / "icons/hicolor/index.theme",
+           "[Icon Theme]\nName=hicolor\nDirectories=32x32/apps\n[32x32/apps]\nSize=32\nType=Fixed\n");
+  std::filesystem::create_directories(dir / "icons/hicolor/32x32/apps");
+  QImage image(32, 32, QImage::Format_ARGB32);
+  image.fill(Qt::red);
+  ASSERT_TRUE(image.save(QString::fromStdString(dir / "icons/hicolor/32x32/apps/vexa.png")));
+  const QStringList paths = QIcon::themeSearchPaths();
+  const QString theme = QIcon::themeName();
+  QIcon::setThemeSearchPaths({QString::fromStdString(dir / "icons")});
+  QIcon::setThemeName(QStringLiteral("hicolor"));
+  const TSampleFm form;
+  const bool found = !form.windowIcon().isNull();
+  const QColor colour = found ? form.windowIcon().pixmap(32, 32).toImage().pixelColor(16, 16) : QColor();
+  QIcon::setThemeSearchPaths(paths);
+  QIcon::setThemeName(theme);
+  ASSERT_TRUE(found);
+  EXPECT_EQ(colour, QColor(Qt::red));
 }
 
 TEST(VexaForm, SettingsHelpers) {

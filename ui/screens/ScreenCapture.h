@@ -9,9 +9,24 @@
 #include <QTimer>
 #include <QWidget>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
+#include <memory>
+
+#include "platform/VexaRoot.h"
+#include "ui/VexaDialogs.h"
+#include "ui/VexaForm.h"
 
 namespace vexa::screens {
+
+// What a picture program draws with: the working folders, the window scale in percent, the
+// message table and dialogs on the console (a dialog never waits for a click).
+inline void PrepareScreens(const char* scalePercent) {
+  EnsureWorkingFolders();
+  SetScaleFactor(std::atoi(scalePercent));
+  LoadMessageTable();
+  SetDialogBackend(std::make_shared<TConsoleDialogs>());
+}
 
 // Saves the window as outFolder/<name>@<scale>.png; false when that failed.
 inline bool SaveWindow(QWidget* window, const QString& outFolder, const QString& name, const QString& scale) {
