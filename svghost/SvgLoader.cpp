@@ -836,7 +836,13 @@ class TLoader {
       // Width and height default to the whole enclosing viewport; percentages inside count
       // against this one.
       double vb[4];
-      const double w = Length(node, "width", FViewportW, 'x'), h = Length(node, "height", FViewportH, 'y');
+      double w = Length(node, "width", FViewportW, 'x'), h = Length(node, "height", FViewportH, 'y');
+      // A <use> of this viewport sets its size.
+      if (node == FSizingUse.Svg) {
+        if (FSizingUse.HasWidth) w = FSizingUse.Width;
+        if (FSizingUse.HasHeight) h = FSizingUse.Height;
+        FSizingUse = {};
+      }
       nestedViewport = {w, h};
       if (ViewBox(node, vb) && w > 0 && h > 0) {
         local = local * ViewBoxMap(node, w, h, vb);
@@ -895,7 +901,12 @@ class TLoader {
           ForEachChild(target, [&](pugi::xml_node child) { BuildElement(child, *item, ts, depth + 2); });
         }
       } else {
+        if (Name(target) == "svg") {
+          FSizingUse = {target, HasAttr(node, "width"), HasAttr(node, "height"), Length(node, "width", 0, 'x'),
+                        Length(node, "height", 0, 'y')};
+        }
         BuildElement(target, *item, s, depth + 1);
+        FSizingUse = {};
       }
       --FUseDepth;
     } else if (kind == TElementKind::Path || kind == TElementKind::Shape) {
@@ -1015,6 +1026,12 @@ class TLoader {
   std::size_t FElements = 0;
   std::size_t FUses = 0;
   int FUseDepth = 0;  // <use> elements being expanded
+  // The width and height a <use> gives the <svg> it shows.
+  struct TSizingUse {
+    pugi::xml_node Svg;
+    bool HasWidth = false, HasHeight = false;
+    double Width = 0, Height = 0;
+  } FSizingUse;
   TStyleSheet FSheet;  // from the document's <style> elements
   // Geometry shared between an element and the copies <use> makes of it in the same context.
   struct TGeometryKey {
