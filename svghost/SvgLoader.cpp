@@ -9,66 +9,14 @@
 #include <tuple>
 #include <unordered_set>
 
+#include "svghost/GeometryBuilder.h"
+#include "svghost/ParsedPaths.h"
 #include "svghost/PathData.h"
 #include "svghost/StyleSheet.h"
 
 namespace vexa::svg {
 
 namespace {
-
-// Turns path drawing into path points with the closing rule. The open subpath grows in a
-// scratch list that outlives the builder, so each subpath is stored once at its exact size.
-class TGeometryBuilder final : public TPathSink {
- public:
-  TGeometryBuilder(TGeometry& out, std::vector<TNode>& scratch) : FOut(out), FPoints(scratch) {}
-  void moveTo(double x, double y) override {
-    EndSubpath();
-    FOut.emplace_back();
-    FPoints.clear();
-    FPoints.push_back(TNode{{x, y}, {x, y}, {x, y}});
-    FOpen = true;
-    FSegments = 0;
-  }
-  void lineTo(double x, double y) override {
-    FPoints.push_back(TNode{{x, y}, {x, y}, {x, y}});
-    ++FSegments;
-  }
-  void curveTo(double x1, double y1, double x2, double y2, double x, double y) override {
-    FPoints.back().Right = {x1, y1};
-    FPoints.push_back(TNode{{x, y}, {x2, y2}, {x, y}});
-    ++FSegments;
-  }
-  void closePath() override {
-    FOut.back().Closed = true;
-    // A last point lying exactly on the first is the same point: it hands over its handle.
-    if (FPoints.size() > 1 && FPoints.back().Anchor == FPoints.front().Anchor) {
-      FPoints.front().Left = FPoints.back().Left;
-      FPoints.pop_back();
-    }
-  }
-  void Finish() { EndSubpath(); }
-
- private:
-  // Stores the open subpath; one that draws nothing (a lone move, or every anchor and control
-  // point at one place) is dropped.
-  void EndSubpath() {
-    if (!FOpen) return;
-    FOpen = false;
-    if (FSegments == 0 || AtOnePlace()) FOut.pop_back();
-    else FOut.back().Points.assign(FPoints.begin(), FPoints.end());
-  }
-  bool AtOnePlace() const {
-    const ai::TPointArray& p = FPoints.front().Anchor;
-    for (const TNode& n : FPoints) {
-      if (n.Anchor != p || n.Left != p || n.Right != p) return false;
-    }
-    return true;
-  }
-  TGeometry& FOut;
-  std::vector<TNode>& FPoints;
-  bool FOpen = false;
-  int FSegments = 0;
-};
 
 constexpr std::string_view kSvgNamespace = "http://www.w3.org/2000/svg";
 
@@ -136,9 +84,14 @@ class TLoader {
     item->Ctm = FRootCtm;
     M.Root = std::move(item);
     M.ItemOfNode.emplace(root.internal_object(), M.Root.get());
-    if (shown && FRootDrawn) BuildChildren(*M.Root, inherited, 1);
+    if (shown && FRootDrawn) {
+      FParsedPaths.Read(FPathData, AvailableCores());
+      FPathData = {};
+      BuildChildren(*M.Root, inherited, 1);
+    }
     // The cache only shares geometry between the copies <use> makes while loading.
     M.LocalCache.clear();
+    FParsedPaths.Clear();
     CollectSelection();
     M.DefaultSelection = M.Selection;
   }
@@ -261,6 +214,10 @@ class TLoader {
       const std::string_view name = node.name();
       if (name.size() >= 3 && name.substr(name.size() - 3) == "use") ++FUses;
       if (name.size() >= 5 && name.substr(name.size() - 5) == "style") styles.push_back(node);
+      if (IsPathName(name)) {
+        const std::string_view data = Attr(node, "d");
+        if (!data.empty() && data.find('&') == std::string_view::npos) FPathData.emplace_back(node.internal_object(), data);
+      }
       if (depth > kMaxSvgNesting) {
         Fail(node, "elements nested deeper than " + std::to_string(kMaxSvgNesting) + " levels",
              TSvgStatus::LimitExceeded);
@@ -283,6 +240,11 @@ class TLoader {
     for (pugi::xml_node style : styles) {
       if (Name(style) == "style") ReadStyleElement(style);
     }
+  }
+
+  // "path" with or without a prefix: data worth reading ahead whatever the prefix resolves to.
+  static bool IsPathName(std::string_view name) {
+    return name.size() >= 4 && name.substr(name.size() - 4) == "path" && (name.size() == 4 || name[name.size() - 5] == ':');
   }
 
   void ReadStyleElement(pugi::xml_node node) {
@@ -674,15 +636,29 @@ class TLoader {
       auto found = M.LocalCache.find(node.internal_object());
       if (found != M.LocalCache.end()) return found->second;
     }
-    auto geometry = std::make_shared<TGeometry>();
-    TGeometryBuilder builder(*geometry, FScratch);
+    std::shared_ptr<TGeometry> geometry;
     if (kind == "path") {
-      std::string text;
-      const TPathDataResult r = ParsePathData(Resolved(Attr(node, "d"), text), builder);
+      TPathDataResult r;
+      if (!FParsedPaths.Take(node.internal_object(), geometry, r)) {
+        geometry = std::make_shared<TGeometry>();
+        std::string text;
+        r = ParsePathGeometry(Resolved(Attr(node, "d"), text), *geometry, FScratch);
+      }
       if (!r) {
         Repair(node, "broken path data at character " + std::to_string(r.Offset + 1), {}, r.Reason, "drawn up to there");
       }
-    } else if (kind == "rect") {
+    } else {
+      geometry = std::make_shared<TGeometry>();
+      ShapeGeometry(node, kind, *geometry);
+    }
+    if (FUses > 0) M.LocalCache.emplace(node.internal_object(), geometry);
+    return geometry;
+  }
+
+  // The outline of a basic shape.
+  void ShapeGeometry(pugi::xml_node node, std::string_view kind, TGeometry& geometry) {
+    TGeometryBuilder builder(geometry, FScratch);
+    if (kind == "rect") {
       const double x = Length(node, "x", 0, 'x'), y = Length(node, "y", 0, 'y');
       const double w = Length(node, "width", 0, 'x'), h = Length(node, "height", 0, 'y');
       double rx = Trim(Attr(node, "rx")) == "auto" ? -1 : Length(node, "rx", -1, 'x');
@@ -737,8 +713,6 @@ class TLoader {
       PointsGeometry(node, builder, kind == "polygon");
     }
     builder.Finish();
-    if (FUses > 0) M.LocalCache.emplace(node.internal_object(), geometry);
-    return geometry;
   }
 
   void BuildChildren(TItem& parent, const TInherited& inherited, int depth) {
@@ -1002,6 +976,8 @@ class TLoader {
   int FUseDepth = 0;  // <use> elements being expanded
   TStyleSheet FSheet;  // from the document's <style> elements
   std::vector<TNode> FScratch;  // points of the subpath being built
+  std::vector<std::pair<const void*, std::string_view>> FPathData;  // element -> its "d", to read ahead
+  TParsedPaths FParsedPaths;
 };
 
 }  // namespace
