@@ -29,12 +29,12 @@ class TParsedPaths {
   void Clear();
 
  private:
-  struct TParsed {
-    std::shared_ptr<TGeometry> Geometry;
-    TPathDataResult Result;
-  };
-  std::vector<TParsed> FParsed;
-  std::unordered_map<const void*, std::size_t> FIndex;
+  using TError = std::pair<std::size_t, TPathDataResult>;  // path index -> what stopped it
+  std::vector<std::shared_ptr<TGeometry>> FParsed;  // null once taken
+  std::vector<TError> FErrors;  // by path index
+  std::vector<const void*> FElements;  // in document order, as the walk mostly asks
+  std::size_t FNext = 0;  // where the walk is expected to ask next
+  std::unordered_map<const void*, std::size_t> FIndex;  // built when the walk leaves that order
 };
 
 // The cores this process may run on.

@@ -50,7 +50,9 @@ TEST(ParallelPaths, EveryCoreCountReadsWhatTheWalkWouldRead) {
     TParsedPaths parsed;
     parsed.Read(paths, workers);
     std::vector<TNode> scratch;
-    for (std::size_t i = 0; i < count; ++i) {
+    // Odd counts take the paths backwards, as a walk out of document order would.
+    for (std::size_t k = 0; k < count; ++k) {
+      const std::size_t i = workers % 2 == 1 ? count - 1 - k : k;
       TGeometry expected;
       const TPathDataResult want = ParsePathGeometry(texts[i], expected, scratch);
       std::shared_ptr<TGeometry> geometry;
