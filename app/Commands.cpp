@@ -204,7 +204,7 @@ void ReportUnreadablePlotSettings() {
     ShowInfo(TranslateText("The settings file cannot be read; its settings are not used:") + " " + file);
 }
 
-int RunCommandLine(const std::vector<std::string>& args) {
+int RunCommandLine(const std::vector<std::string>& args, std::unique_ptr<TCommandContext>* Kept) {
   if (args.empty()) {
     std::cerr << UsageText();
     return kExitUsage;
@@ -238,9 +238,10 @@ int RunCommandLine(const std::vector<std::string>& args) {
     if (!CopyProductData(ProductDataFolder())) {
       std::cerr << "vexa: cannot copy the product data into " << VexaRoot() << "\n";
     }
-    TCommandContext context;
-    const int code = command->Run(context, std::vector<std::string>(args.begin() + 1, args.end()));
+    auto context = std::make_unique<TCommandContext>();
+    const int code = command->Run(*context, std::vector<std::string>(args.begin() + 1, args.end()));
     svg::ServeApplication(nullptr);
+    if (Kept) *Kept = std::move(context);
     return code;
   } catch (const EUsageError& e) {
     svg::ServeApplication(nullptr);

@@ -95,8 +95,10 @@ const std::vector<TCommand>& Commands();
 std::string UsageText();
 // The --help text of one command: its usage, summary and details.
 std::string CommandHelpText(const TCommand& command);
-// Runs a whole command line (argv without the program name); returns the exit code.
-int RunCommandLine(const std::vector<std::string>& args);
+// Runs a whole command line (argv without the program name); returns the exit code. With Kept,
+// a command that ran to its end hands over its context (the document) instead of freeing it,
+// for a process that ends next and leaves the freeing to the operating system.
+int RunCommandLine(const std::vector<std::string>& args, std::unique_ptr<TCommandContext>* Kept = nullptr);
 
 // Names every plot settings file that exists but cannot be read (its settings are not used).
 void ReportUnreadablePlotSettings();

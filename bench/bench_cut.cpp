@@ -1,7 +1,10 @@
-// bench_cut [--sizes N,N,...] [--work DIR] [--repeat R]: runs `vexa cut` on generated sign lettering of
+// bench_cut [--sizes N,N,...] [--work DIR] [--repeat R] [--vexa PROGRAM]: runs `vexa cut` on generated sign lettering of
 // 1 000, 10 000 and 100 000 glyph paths in every sorting and start-point mode and prints the
-// wall time and peak memory of each run (the child's ru_maxrss), beside pugixml's parse time and
-// the host's own open-and-walk (vexa info). With --repeat the fastest of R runs is shown.
+// wall time and peak memory of each run (the child's ru_maxrss), beside the parse floor (the
+// file read at once, parsed in place by pugixml and every path's numbers scanned) and the host's
+// own open-and-walk (vexa info). With --repeat the fastest of R runs is shown. Run it under
+// taskset to measure on fewer cores: the children inherit the affinity. --vexa measures another
+// build of the program on the same files.
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -9,9 +12,11 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <charconv>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -71,6 +76,51 @@ struct TMode {
   const char* Profile;
 };
 
+// Sums every number of a path's data, as the least a reader of the file must do with it.
+double ScanNumbers(const char* d) {
+  double sum = 0;
+  const char* end = d + std::char_traits<char>::length(d);
+  while (d < end) {
+    const char c = *d;
+    if ((c >= '0' && c <= '9') || c == '-' || c == '+' || c == '.') {
+      double v = 0;
+      const auto r = std::from_chars(d + (c == '+'), end, v);
+      if (r.ec == std::errc() && r.ptr > d) {
+        sum += v;
+        d = r.ptr;
+        continue;
+      }
+    }
+    ++d;
+  }
+  return sum;
+}
+
+// The parse floor: the file read with one read, parsed in place, every path's numbers scanned.
+// Returns the seconds taken; checksum keeps the scan from being optimised away.
+double ParseFloor(const fs::path& svg, double& checksum) {
+  const auto start = Clock::now();
+  std::FILE* f = std::fopen(svg.c_str(), "rb");
+  if (!f) return -1;
+  const std::size_t size = static_cast<std::size_t>(fs::file_size(svg));
+  void* buffer = pugi::get_memory_allocation_function()(size);
+  const std::size_t got = std::fread(buffer, 1, size, f);
+  std::fclose(f);
+  pugi::xml_document doc;
+  if (got != size || !doc.load_buffer_inplace_own(buffer, size)) return -1;
+  checksum = 0;
+  for (pugi::xml_node n = doc.first_child(); n;) {
+    if (std::strcmp(n.name(), "path") == 0) checksum += ScanNumbers(n.attribute("d").value());
+    if (n.first_child()) {
+      n = n.first_child();
+      continue;
+    }
+    while (n && !n.next_sibling()) n = n.parent();
+    if (n) n = n.next_sibling();
+  }
+  return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
 const char* Profiles =
     "[none]\nCurveQualityCombo=1\n"
     "[block]\nCurveQualityCombo=1\nSortCombo=1\nSortBlockHeight=100\n"
@@ -86,6 +136,7 @@ int main(int argc, char** argv) {
   std::vector<long> sizes = {1000, 10000, 100000};
   fs::path work = fs::temp_directory_path() / "vexa-bench-cut";
   int repeat = 1;
+  std::string vexa = VEXA_EXE;
   for (int i = 1; i + 1 < argc; i += 2) {
     const std::string opt = argv[i];
     if (opt == "--sizes") {
@@ -99,10 +150,12 @@ int main(int argc, char** argv) {
       }
     } else if (opt == "--work") {
       work = argv[i + 1];
+    } else if (opt == "--vexa") {
+      vexa = argv[i + 1];
     } else if (opt == "--repeat") {
       repeat = std::max(1, std::atoi(argv[i + 1]));
     } else {
-      std::fprintf(stderr, "Usage: bench_cut [--sizes N,N,...] [--work DIR] [--repeat R]\n");
+      std::fprintf(stderr, "Usage: bench_cut [--sizes N,N,...] [--work DIR] [--repeat R] [--vexa PROGRAM]\n");
       return 2;
     }
   }
@@ -126,14 +179,18 @@ int main(int argc, char** argv) {
       return 1;
     }
     double parse = 1e300;
-    for (int k = 0; k < 3; ++k) {
-      const auto start = Clock::now();
-      pugi::xml_document doc;
-      doc.load_file(svg.c_str());
-      parse = std::min(parse, std::chrono::duration<double>(Clock::now() - start).count());
+    double checksum = 0;
+    for (int k = 0; k < std::max(3, repeat); ++k) {
+      const double t = ParseFloor(svg, checksum);
+      if (t < 0) {
+        std::fprintf(stderr, "bench_cut: cannot parse %s\n", svg.c_str());
+        return 1;
+      }
+      parse = std::min(parse, t);
     }
-    std::printf("\n%ld glyph paths (%.1f MB of SVG); pugixml parse alone %.3f s\n", n,
-                static_cast<double>(fs::file_size(svg)) / 1e6, parse);
+    const double svgMB = static_cast<double>(fs::file_size(svg)) / 1e6;
+    std::printf("\n%ld glyph paths (%.1f MB of SVG); parse floor %.3f s (checksum %.6g)\n", n, svgMB, parse,
+                checksum);
     // The fastest of the repeated runs: the least disturbed by other work on the machine.
     auto best = [repeat, &root](const std::vector<std::string>& args) {
       TChild b = Run(args, root.string());
@@ -143,14 +200,14 @@ int main(int argc, char** argv) {
       }
       return b;
     };
-    const TChild info = best({VEXA_EXE, "info", svg.string()});
-    std::printf("  %-30s %8.3f s wall %8.3f s cpu %8.1f MB peak  %6.1f x parse\n", "vexa info (open and walk)",
+    const TChild info = best({vexa, "info", svg.string()});
+    std::printf("  %-30s %8.3f s wall %8.3f s cpu %8.1f MB peak  %6.1f x floor\n", "vexa info (open and walk)",
                 info.Seconds, info.CpuSeconds, info.PeakMB, info.Seconds / parse);
     for (const TMode& m : modes) {
-      const TChild c = best({VEXA_EXE, "cut", svg.string(), "--plotter", "FILE", "--profile", m.Profile});
-      std::printf("  %-30s %8.3f s wall %8.3f s cpu %8.1f MB peak  %6.1f x parse  %5.2f x info%s\n", m.Name,
-                  c.Seconds, c.CpuSeconds, c.PeakMB, c.Seconds / parse, c.Seconds / info.Seconds,
-                  c.Code == 0 ? "" : "  (FAILED)");
+      const TChild c = best({vexa, "cut", svg.string(), "--plotter", "FILE", "--profile", m.Profile});
+      std::printf("  %-30s %8.3f s wall %8.3f s cpu %8.1f MB peak (%4.1f x SVG)  %6.1f x floor  %5.2f x info%s\n",
+                  m.Name, c.Seconds, c.CpuSeconds, c.PeakMB, c.PeakMB * 1048576.0 / 1e6 / svgMB,
+                  c.Seconds / parse, c.Seconds / info.Seconds, c.Code == 0 ? "" : "  (FAILED)");
     }
   }
   return 0;

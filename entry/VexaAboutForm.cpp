@@ -83,6 +83,7 @@ TVexaAboutFm::TVexaAboutFm(QWidget* parent)
   Options->setObjectName(QStringLiteral("Options"));
   Options->SetShowScrollBar(false);
   Options->setGeometry(0, 0, kClientWidth, kClientHeight - kBottomMargin);
+  Options->SetSplitterPos(300);
   BuildGrid();
   const int buttonTop = kClientHeight - kBottomMargin + 7;
   UpdatesButton = new QPushButton(QString::fromStdString(TranslateText("Check for updates")), this);
@@ -175,11 +176,6 @@ void TVexaAboutFm::FillVersions() {
 }
 
 bool TVexaAboutFm::event(QEvent* event) {
-  if (event->type() == QEvent::Show && !FShown) {
-    // The grid knows its width (and its scale) only once it is laid out.
-    FShown = true;
-    Options->SetSplitterPos(Options->Scaled(300));
-  }
   if (event->type() == QEvent::WindowActivate || event->type() == QEvent::Show) FillVersions();
   return QDialog::event(event);
 }

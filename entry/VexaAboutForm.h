@@ -49,7 +49,6 @@ class TVexaAboutFm : public QDialog {
  private:
   void BuildGrid();
   bool FFilling = false;
-  bool FShown = false;
 };
 
 // Runs the settings window modally and stores the choices however it was closed.

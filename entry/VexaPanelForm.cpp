@@ -88,14 +88,12 @@ QPoint SnapToWorkArea(const QRect& proposed, const QRect& workArea) {
   const long long areaLeft = workArea.x(), areaTop = workArea.y();
   const long long areaRight = areaLeft + workArea.width(), areaBottom = areaTop + workArea.height();
   long long x = left, y = top;
-  if (std::llabs(left - areaLeft) <= PanelSnapDistance)
-    x = areaLeft;
-  else if (std::llabs(left + width - areaRight) <= PanelSnapDistance)
-    x = areaRight - width;
-  if (std::llabs(top - areaTop) <= PanelSnapDistance)
-    y = areaTop;
-  else if (std::llabs(top + height - areaBottom) <= PanelSnapDistance)
-    y = areaBottom - height;
+  // Each edge is tested on the proposed position; where both edges of an axis are near, the right
+  // (bottom) rule comes second and wins.
+  if (std::llabs(left - areaLeft) <= PanelSnapDistance) x = areaLeft;
+  if (std::llabs(left + width - areaRight) <= PanelSnapDistance) x = areaRight - width;
+  if (std::llabs(top - areaTop) <= PanelSnapDistance) y = areaTop;
+  if (std::llabs(top + height - areaBottom) <= PanelSnapDistance) y = areaBottom - height;
   return {static_cast<int>(x), static_cast<int>(y)};
 }
 

@@ -280,8 +280,9 @@ bool FlattenRecords(std::int32_t MaxDepth, double Tolerance2, bool WithLength,
     first = last = Index;
   }
   try {
-    // Kept between calls: the run flattens record by record when only some are ordered.
-    static TFlatBuffer buffer;
+    // Kept between calls: the run flattens record by record when only some are ordered, on
+    // several threads at a time, each record on one of them.
+    thread_local TFlatBuffer buffer;
     buffer.MaxDepth = MaxDepth;
     buffer.Tolerance2 = Tolerance2;
     for (std::int32_t i = first; i <= last; ++i) {
@@ -303,10 +304,10 @@ void SimplifyRecord(std::int32_t Index, double V) {
   const std::int32_t n = std::min<std::int32_t>(rec.PointCount,
                                                 static_cast<std::int32_t>(rec.Point.size()));
   if (n < 3) return;
-  // Kept between records: a job simplifies one record after the other. Each point's position
-  // in mm is converted once, not in every distance it takes part in.
-  static std::vector<TTempPoint> buffer;
-  static std::vector<TPointMM> buffermm;
+  // Kept between records: a job simplifies one record after the other on each of its threads.
+  // Each point's position in mm is converted once, not in every distance it takes part in.
+  thread_local std::vector<TTempPoint> buffer;
+  thread_local std::vector<TPointMM> buffermm;
   std::vector<TTempPoint>& pts = buffer;
   std::vector<TPointMM>& mm = buffermm;
   pts.resize(static_cast<std::size_t>(n));

@@ -76,10 +76,40 @@ void RotateClosed(TCMXOneRecord& r, std::int32_t c) {
 
 void AppendPoint(TCMXOneRecord& r, const TPoint& p) {
   r.Point.resize(static_cast<std::size_t>(PointsOf(r)));
-  // A few points at most are appended: room for them, not a doubled list per record.
-  if (r.Point.capacity() == r.Point.size()) r.Point.reserve(r.Point.size() + 8);
+  if (r.Point.capacity() == r.Point.size()) ReserveAppendRoom(r);
   r.Point.push_back(p);
   r.PointCount = static_cast<std::int32_t>(r.Point.size());
+}
+
+// The box of some points of a 2-d tree.
+template <typename C>
+struct TBox {
+  C MinX = std::numeric_limits<C>::max();
+  C MaxX = std::numeric_limits<C>::lowest();
+  C MinY = std::numeric_limits<C>::max();
+  C MaxY = std::numeric_limits<C>::lowest();
+};
+
+// Both 2-d trees build a node the same way: the box of the points order[lo, hi), then the
+// median along the box's wider side moved to the middle slot, which is returned.
+template <typename C, typename P>
+std::int32_t SplitAtMedian(const std::vector<P>& points, std::vector<std::int32_t>& order, std::int32_t lo,
+                           std::int32_t hi, TBox<C>& box) {
+  for (std::int32_t i = lo; i < hi; ++i) {
+    const P& p = points[static_cast<std::size_t>(order[static_cast<std::size_t>(i)])];
+    box.MinX = std::min(box.MinX, p.X);
+    box.MaxX = std::max(box.MaxX, p.X);
+    box.MinY = std::min(box.MinY, p.Y);
+    box.MaxY = std::max(box.MaxY, p.Y);
+  }
+  const bool byX = (box.MaxX - box.MinX) >= (box.MaxY - box.MinY);
+  const std::int32_t mid = lo + (hi - lo) / 2;
+  std::nth_element(order.begin() + lo, order.begin() + mid, order.begin() + hi, [&points, byX](std::int32_t a, std::int32_t b) {
+    const P& pa = points[static_cast<std::size_t>(a)];
+    const P& pb = points[static_cast<std::size_t>(b)];
+    return byX ? pa.X < pb.X : pa.Y < pb.Y;
+  });
+  return mid;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -138,31 +168,16 @@ class TStartTree {
 
   std::int32_t Build(std::int32_t lo, std::int32_t hi, std::int32_t parent) {
     if (lo >= hi) return -1;
-    std::int64_t minX = std::numeric_limits<std::int64_t>::max(), maxX = std::numeric_limits<std::int64_t>::min();
-    std::int64_t minY = minX, maxY = maxX;
-    for (std::int32_t i = lo; i < hi; ++i) {
-      const TXY& p = FPoints[static_cast<std::size_t>(FOrder[static_cast<std::size_t>(i)])];
-      minX = std::min(minX, p.X);
-      maxX = std::max(maxX, p.X);
-      minY = std::min(minY, p.Y);
-      maxY = std::max(maxY, p.Y);
-    }
-    const bool byX = (maxX - minX) >= (maxY - minY);
-    const std::int32_t mid = lo + (hi - lo) / 2;
-    std::nth_element(FOrder.begin() + lo, FOrder.begin() + mid, FOrder.begin() + hi,
-                     [this, byX](std::int32_t a, std::int32_t b) {
-                       const TXY& pa = FPoints[static_cast<std::size_t>(a)];
-                       const TXY& pb = FPoints[static_cast<std::size_t>(b)];
-                       return byX ? pa.X < pb.X : pa.Y < pb.Y;
-                     });
+    TBox<std::int64_t> box;
+    const std::int32_t mid = SplitAtMedian(FPoints, FOrder, lo, hi, box);
     // Nodes are stored at their median's slot, so the tree needs no further allocation.
     TNode& t = FNodes[static_cast<std::size_t>(mid)];
     t.Member = FOrder[static_cast<std::size_t>(mid)];
     t.Parent = parent;
-    t.MinX = minX;
-    t.MaxX = maxX;
-    t.MinY = minY;
-    t.MaxY = maxY;
+    t.MinX = box.MinX;
+    t.MaxX = box.MaxX;
+    t.MinY = box.MinY;
+    t.MaxY = box.MaxY;
     t.Alive = hi - lo;
     FNodeOf[static_cast<std::size_t>(t.Member)] = mid;
     const std::int32_t left = Build(lo, mid, mid);
@@ -228,6 +243,109 @@ class TStartTree {
   std::int64_t FQx = 0, FQy = 0;
   double FBest = 0;
   std::int32_t FBestMember = -1;
+};
+
+// A point in mm, as the travel distance reads it.
+struct TXYmm {
+  double X = 0;
+  double Y = 0;
+};
+
+TXYmm InMM(const TXY& p) { return {static_cast<double>(p.X) / 10000.0, static_cast<double>(p.Y) / 10000.0}; }
+
+// The travel distance from a record's last point to another's first point, both in mm.
+double TravelMM(const TXYmm& from, const TXYmm& to) {
+  const double dx = to.X - from.X;
+  const double dy = to.Y - from.Y;
+  return std::sqrt(dx * dx + dy * dy);
+}
+
+// A static 2-d tree over the last points of the ring entries for the relocation's candidate
+// search. A query finds what the plain scan over the entries finds: among the entries the
+// caller accepts, the smallest distance strictly below the limit, the first entry on a tie.
+class TRingEndTree {
+ public:
+  explicit TRingEndTree(const std::vector<TXYmm>& ends) : FEnds(ends) {
+    const std::int32_t n = static_cast<std::int32_t>(ends.size());
+    FOrder.resize(ends.size());
+    for (std::int32_t i = 0; i < n; ++i) FOrder[static_cast<std::size_t>(i)] = i;
+    FNodes.resize(ends.size());
+    FRoot = Build(0, n);
+  }
+
+  // The accepted entry nearest to the query, or -1; best starts as the limit and ends as the
+  // distance of the entry found.
+  template <typename Accept>
+  std::int32_t Nearest(const TXYmm& query, double& best, Accept&& accept) const {
+    std::int32_t found = -1;
+    if (FRoot >= 0) Search(FRoot, query, best, found, accept);
+    return found;
+  }
+
+ private:
+  struct TNode {
+    std::int32_t Entry = -1;
+    std::int32_t Left = -1;
+    std::int32_t Right = -1;
+    std::int32_t FirstEntry = 0;  // the smallest entry below this node
+    double MinX = 0, MaxX = 0, MinY = 0, MaxY = 0;
+  };
+
+  std::int32_t Build(std::int32_t lo, std::int32_t hi) {
+    if (lo >= hi) return -1;
+    TBox<double> box;
+    const std::int32_t mid = SplitAtMedian(FEnds, FOrder, lo, hi, box);
+    TNode t;
+    t.MinX = box.MinX;
+    t.MaxX = box.MaxX;
+    t.MinY = box.MinY;
+    t.MaxY = box.MaxY;
+    t.Entry = FOrder[static_cast<std::size_t>(mid)];
+    t.Left = Build(lo, mid);
+    t.Right = Build(mid + 1, hi);
+    t.FirstEntry = t.Entry;
+    if (t.Left >= 0) t.FirstEntry = std::min(t.FirstEntry, FNodes[static_cast<std::size_t>(t.Left)].FirstEntry);
+    if (t.Right >= 0) t.FirstEntry = std::min(t.FirstEntry, FNodes[static_cast<std::size_t>(t.Right)].FirstEntry);
+    FNodes[static_cast<std::size_t>(mid)] = t;
+    return mid;
+  }
+
+  // The distance to the nearest point of a node's box, by the same formula as the distance
+  // itself: rounding is monotone, so no point inside can compute a smaller value.
+  static double Bound(const TNode& t, const TXYmm& q) {
+    return TravelMM({std::clamp(q.X, t.MinX, t.MaxX), std::clamp(q.Y, t.MinY, t.MaxY)}, q);
+  }
+
+  template <typename Accept>
+  void Search(std::int32_t node, const TXYmm& q, double& best, std::int32_t& found, Accept& accept) const {
+    const TNode& t = FNodes[static_cast<std::size_t>(node)];
+    if (accept(t.Entry)) {
+      const double d = TravelMM(FEnds[static_cast<std::size_t>(t.Entry)], q);
+      if (d < best || (d == best && found >= 0 && t.Entry < found)) {
+        best = d;
+        found = t.Entry;
+      }
+    }
+    std::int32_t first = t.Left, second = t.Right;
+    double bFirst = first >= 0 ? Bound(FNodes[static_cast<std::size_t>(first)], q) : 0;
+    double bSecond = second >= 0 ? Bound(FNodes[static_cast<std::size_t>(second)], q) : 0;
+    if (first >= 0 && second >= 0 && bSecond < bFirst) {
+      std::swap(first, second);
+      std::swap(bFirst, bSecond);
+    }
+    auto worth = [&](std::int32_t child, double bound) {
+      if (child < 0 || bound > best) return false;
+      // On a tie only an earlier entry can win, and nothing at the limit itself.
+      return bound < best || (found >= 0 && FNodes[static_cast<std::size_t>(child)].FirstEntry < found);
+    };
+    if (worth(first, bFirst)) Search(first, q, best, found, accept);
+    if (worth(second, bSecond)) Search(second, q, best, found, accept);
+  }
+
+  const std::vector<TXYmm>& FEnds;
+  std::vector<std::int32_t> FOrder;
+  std::vector<TNode> FNodes;
+  std::int32_t FRoot = -1;
 };
 
 // Stable sort by band: the same order as swapping neighbours whose bands are out of order.
@@ -399,6 +517,11 @@ void StartPointsByDistance() {
 
 // ---------------------------------------------------------------------------------------------
 
+void ReserveAppendRoom(TCMXOneRecord& record) {
+  // A few points at most are appended: room for them, not a doubled list per record.
+  if (record.Point.capacity() < record.Point.size() + 8) record.Point.reserve(record.Point.size() + 8);
+}
+
 bool IsClosedRecord(const TCMXOneRecord& record) {
   const std::int32_t n = PointsOf(record);
   if (n == 0) return false;
@@ -487,23 +610,25 @@ std::vector<std::int32_t> OptimizeRing(const std::vector<std::int32_t>& chain) {
 
   if (n < RelocationLimit) {
     constexpr double Blocked = 2147483647.0;
+    // Every entry keeps its record, so its end points are read once.
+    std::vector<TXYmm> firsts(static_cast<std::size_t>(n)), lasts(static_cast<std::size_t>(n));
+    for (std::int32_t k = 0; k < n; ++k) {
+      const TCMXOneRecord& r = Record(chain[static_cast<std::size_t>(k)]);
+      firsts[static_cast<std::size_t>(k)] = InMM(FirstPoint(r));
+      lasts[static_cast<std::size_t>(k)] = InMM(LastPoint(r));
+    }
+    const TRingEndTree ends(lasts);
     for (std::int32_t qi = 0; qi < n; ++qi) {
       TGreedOrder& q = ring[static_cast<std::size_t>(qi)];
       const double kd = q.Prev.Dist;
       const double ld = q.Next.Dist;
       const double m = std::min(kd, ld);
-      std::int32_t vi = -1;
       double mv = m;
-      for (std::int32_t i = 0; i < n; ++i) {
+      const std::int32_t vi = ends.Nearest(firsts[static_cast<std::size_t>(qi)], mv, [&](std::int32_t i) {
         const TGreedOrder& e = ring[static_cast<std::size_t>(i)];
-        if (e.Curr.CMX == q.Curr.CMX || e.Curr.CMX == q.Next.CMX || e.Curr.CMX == q.Prev.CMX) continue;
-        if (e.Next.Locked && e.Prev.Locked) continue;
-        const double d = TravelDistance(e.Curr.CMX, q.Curr.CMX);
-        if (d < mv) {
-          mv = d;
-          vi = i;
-        }
-      }
+        if (e.Curr.CMX == q.Curr.CMX || e.Curr.CMX == q.Next.CMX || e.Curr.CMX == q.Prev.CMX) return false;
+        return !(e.Next.Locked && e.Prev.Locked);
+      });
       if (vi < 0) continue;
       const TGreedOrder v = ring[static_cast<std::size_t>(vi)];
       const double c = v.Prev.Locked ? Blocked : TravelDistance(v.Prev.CMX, q.Curr.CMX);
@@ -561,13 +686,25 @@ void ChooseStartPoints() {
   }
 }
 
+namespace {
+// The closing overlap's preconditions.
+bool OverlapApplies() {
+  return PlotLayout.PassCount <= 1 && PlotParams.CloseCurve && PlotParams.CloseCurveVal > 0;
+}
+}  // namespace
+
+bool StartPointsAppend() { return PlotParams.ChangeFirstPointCombo == 1 || OverlapApplies(); }
+
 void AddClosingOverlap() {
   const double overlap = PlotParams.CloseCurveVal;
-  if (PlotLayout.PassCount > 1 || !PlotParams.CloseCurve || !(overlap > 0)) return;
-  for (std::int32_t k = 1; k <= CutOrder.Count; ++k) {
-    TCMXOneRecord& r = MutableRecord(CutOrder.Item[static_cast<std::size_t>(k)]);
+  if (!OverlapApplies()) return;
+  // Each record runs past its own start: the order of the visits changes nothing, and records
+  // are done several at a time.
+  const std::vector<std::int32_t> stored = OrderedInStorage();
+  EachStoredRecordInParallel(stored.data(), stored.size(), [overlap](std::int32_t index) {
+    TCMXOneRecord& r = MutableRecord(index);
     const std::int32_t n = PointsOf(r);
-    if (n <= 1 || !IsClosedRecord(r)) continue;
+    if (n <= 1 || !IsClosedRecord(r)) return;
     double a = 0;
     for (std::int32_t j = 0; j <= n - 2; ++j) {
       const TPoint p0 = r.Point[static_cast<std::size_t>(j)];
@@ -584,7 +721,7 @@ void AddClosingOverlap() {
       a = a + h;
       if (a * 1.1 > overlap) break;
     }
-  }
+  });
 }
 
 }  // namespace vexa

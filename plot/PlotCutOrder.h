@@ -51,6 +51,13 @@ bool IsClosedRecord(const TCMXOneRecord& record);
 // with the shift half way along the first segment; or by distance). Rewrites points in place.
 void ChooseStartPoints();
 
+// True when ChooseStartPoints or AddClosingOverlap will append points to closed records with
+// the current PlotParams and PlotLayout (a start shift by angle, or a closing overlap).
+bool StartPointsAppend();
+// Gives a record's point list room for the few points ChooseStartPoints and AddClosingOverlap
+// append, so that they do not move the list again.
+void ReserveAppendRoom(TCMXOneRecord& record);
+
 // Appends the closing overlap (PlotParams.CloseCurveVal mm) to every closed ordered record when
 // PlotParams.CloseCurve is set and PlotLayout.PassCount is at most 1.
 void AddClosingOverlap();

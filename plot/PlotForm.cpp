@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStyle>
@@ -109,6 +110,26 @@ TPlotProgressEvent BarProgress(QProgressBar* bar) {
     last->restart();
   };
 }
+
+// While a run lets pending events through, the given controls take no input: a plotter,
+// profile or layout change there would reload the parameters under the run.
+class TRunInputLock {
+ public:
+  explicit TRunInputLock(std::initializer_list<QWidget*> widgets)
+      : FWidgets(widgets), FFocus(QApplication::focusWidget()) {
+    for (QWidget* w : FWidgets) w->setEnabled(false);
+  }
+  ~TRunInputLock() {
+    for (QWidget* w : FWidgets) w->setEnabled(true);
+    if (FFocus) FFocus->setFocus();
+  }
+  TRunInputLock(const TRunInputLock&) = delete;
+  TRunInputLock& operator=(const TRunInputLock&) = delete;
+
+ private:
+  std::vector<QWidget*> FWidgets;
+  QPointer<QWidget> FFocus;  // the focus goes back where the run found it
+};
 
 }  // namespace
 
@@ -289,7 +310,8 @@ void TRivoFm4::BuildBottom() {
   ButtonPLOT = Button(this, "ButtonPLOT", "Print/Cut", 370, 338, 90);
   ButtonPLOT->setDefault(true);
   ButtonClose = Button(this, "ButtonClose", "Close", 466, 338, 74);
-  GBPreview = Place(new QGroupBox(this), "GBPreview", 556, 8, 320, 370);
+  // A plain panel: the sheet fills its top, the knife way buttons sit below it.
+  GBPreview = Place(new QFrame(this), "GBPreview", 556, 8, 320, 370);
   PreviewSheet = Place(new TSheetImage(GBPreview), "PreviewSheet", 0, 0, 320, 320);
   DrawHH = Button(GBPreview, "DrawHH", "Knife way", 0, 330, 110);
   SpeedButton1 = Place(new QToolButton(GBPreview), "SpeedButton1", 116, 330, 28, 28);
@@ -639,7 +661,7 @@ void TRivoFm4::StoreUnitAndLog() {
 
 void TRivoFm4::ServiceJob(bool rollDown) {
   const std::string name = Plotter();
-  if (name.empty()) return;
+  if (name.empty() || PlotRunBusy) return;
   LoadPlotParameters(name, Profile());
   SendRollDown(name, rollDown ? static_cast<std::int32_t>(Trunc(RollDownValue->Value())) : 0,
                SaveToFile->isChecked());
@@ -665,6 +687,7 @@ void TRivoFm4::PrintCutClick() {
   options.RestorePreview = false;
   TJobGeometry preview = TakeJobGeometry();
   try {
+    const TRunInputLock lock{PageControl1, GBPreview, ButtonPrintPreview, ButtonPLOT};
     PrintCut(plotter, profile, LoadProfile(ProfileIniPath(), profile), SaveToFile->isChecked(), RunLayout(), options,
              BarProgress(ProgressBar1));
   } catch (const std::exception& e) {
@@ -691,6 +714,7 @@ void TRivoFm4::DrawKnifeWay(TSheetImage* image) {
   PlotParams.SaveToFile = SaveToFile->isChecked();
   TJobGeometry preview = TakeJobGeometry();
   try {
+    const TRunInputLock lock{PageControl1, GBPreview, ButtonPrintPreview, ButtonPLOT};
     if (PrepareKnifeWay(RunLayout(), BarProgress(ProgressBar1))) {
       const std::int32_t length = PlotParams.MediaHeightAuto ? Sheet.AutoMediaHeight : PlotParams.MediaHeight;
       QPainter painter(&image->Picture());
@@ -729,21 +753,23 @@ void TRivoFm4::changeEvent(QEvent* event) {
 bool TRivoFm4::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() != QEvent::KeyPress) return QDialog::eventFilter(watched, event);
   auto* key = static_cast<QKeyEvent*>(event);
+  // The window sees the keys first, so R and Z act whichever control has the focus; the
+  // physical key, whatever the layout (platforms without scan codes give the key itself).
+  if (!(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
+    const quint32 scan = key->nativeScanCode();
+    const bool r = scan != 0 ? scan == kScanCodeR : key->key() == Qt::Key_R;
+    const bool z = scan != 0 ? scan == kScanCodeZ : key->key() == Qt::Key_Z;
+    if (r || z) {
+      ServiceJob(r);
+      return true;
+    }
+  }
   if (watched == PrinterName) {
     if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
       PrintCutClick();
       return true;
     }
     if (!key->text().isEmpty() && key->text().at(0).isPrint()) return true;
-  }
-  if (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) return QDialog::eventFilter(watched, event);
-  // The physical key, whatever the layout; platforms without scan codes give the key itself.
-  const quint32 scan = key->nativeScanCode();
-  const bool r = scan != 0 ? scan == kScanCodeR : key->key() == Qt::Key_R;
-  const bool z = scan != 0 ? scan == kScanCodeZ : key->key() == Qt::Key_Z;
-  if (r || z) {
-    ServiceJob(r);
-    return true;
   }
   return QDialog::eventFilter(watched, event);
 }

@@ -14,7 +14,7 @@
 
 class QCheckBox;
 class QComboBox;
-class QGroupBox;
+class QFrame;
 class QLabel;
 class QProgressBar;
 class QPushButton;
@@ -140,7 +140,7 @@ class TRivoFm4 : public QDialog {
   QToolButton* SpeedButton1 = nullptr;
   QPushButton* DrawHH = nullptr;
   QProgressBar* ProgressBar1 = nullptr;
-  QGroupBox* GBPreview = nullptr;
+  QFrame* GBPreview = nullptr;
   TSheetImage* PreviewSheet = nullptr;
 
  protected:

@@ -39,7 +39,8 @@ inline std::int32_t Store32(std::int64_t v) {
 
 std::int64_t Scaled(std::int64_t v, double percent) { return Trunc(static_cast<double>(v) * percent / 100); }
 
-// The ordered records that exist; an index outside the job is skipped rather than read.
+// The ordered records that exist, in cut order; an index outside the job is skipped rather
+// than read.
 template <typename F>
 void ForEachOrdered(F&& f) {
   const std::int32_t count = std::min<std::int32_t>(CutOrder.Count, static_cast<std::int32_t>(CutOrder.Item.size()) - 1);
@@ -48,6 +49,15 @@ void ForEachOrdered(F&& f) {
     if (r < 1 || r > PlotJob.SbpCount || static_cast<std::size_t>(r) >= PlotJob.Sbp.size()) continue;
     f(PlotJob.Sbp[static_cast<std::size_t>(r)]);
   }
+}
+
+// The same records in storage order, several at a time: for passes that change every point
+// on its own.
+template <typename F>
+void ForEachOrderedInStorage(F&& f) {
+  const std::vector<std::int32_t> stored = OrderedInStorage();
+  EachStoredRecordInParallel(stored.data(), stored.size(),
+                             [&](std::int32_t r) { f(PlotJob.Sbp[static_cast<std::size_t>(r)]); });
 }
 
 // Points of a record that really exist.
@@ -62,6 +72,22 @@ void AppendInt(std::string& s, std::int64_t v) {
 }
 
 }  // namespace
+
+std::vector<std::int32_t> OrderedInStorage() {
+  const std::size_t records = std::min<std::size_t>(static_cast<std::size_t>(std::max(PlotJob.SbpCount, 0)) + 1,
+                                                    PlotJob.Sbp.size());
+  std::vector<std::int32_t> times(records, 0);
+  std::size_t total = 0;
+  ForEachOrdered([&](const TCMXOneRecord& rec) {
+    ++times[static_cast<std::size_t>(&rec - PlotJob.Sbp.data())];
+    ++total;
+  });
+  std::vector<std::int32_t> order;
+  order.reserve(total);
+  for (std::size_t r = 1; r < records; ++r)
+    for (std::int32_t t = 0; t < times[r]; ++t) order.push_back(static_cast<std::int32_t>(r));
+  return order;
+}
 
 TJobRect EmptyJobRect() { return TJobRect{2147483647, -2147483647, -2147483647, 2147483647}; }
 
@@ -124,7 +150,7 @@ void NormalizeLayout() {
   const std::int64_t left = JobRect.Left;
   const std::int64_t right = JobRect.Right;
   const std::int64_t bottom = JobRect.Bottom;
-  ForEachOrdered([&](TCMXOneRecord& rec) {
+  ForEachOrderedInStorage([&](TCMXOneRecord& rec) {
     const std::size_t n = PointsOf(rec);
     for (std::size_t j = 0; j < n; ++j) {
       TPoint& p = rec.Point[j];
@@ -155,7 +181,7 @@ void PlaceOnMedia() {
   const std::int64_t right = empty ? 0 : JobRect.Right;
   const std::int64_t top = empty ? 0 : JobRect.Top;
   const bool rotate = PlotParams.RotateAxis;
-  ForEachOrdered([&](TCMXOneRecord& rec) {
+  ForEachOrderedInStorage([&](TCMXOneRecord& rec) {
     const std::size_t n = PointsOf(rec);
     for (std::size_t j = 0; j < n; ++j) {
       TPoint& p = rec.Point[j];
@@ -181,7 +207,7 @@ void PlaceOnMedia() {
 void ApplyScaleCompensation() {
   const double s = PlotParams.RotateAxis ? PlotParams.ScaleFactorY : PlotParams.ScaleFactorX;
   const double t = PlotParams.RotateAxis ? PlotParams.ScaleFactorX : PlotParams.ScaleFactorY;
-  ForEachOrdered([&](TCMXOneRecord& rec) {
+  ForEachOrderedInStorage([&](TCMXOneRecord& rec) {
     const std::size_t n = PointsOf(rec);
     for (std::size_t j = 0; j < n; ++j) {
       TPoint& p = rec.Point[j];
@@ -199,7 +225,15 @@ namespace {
 constexpr std::size_t WriterBlock = 1 << 16;
 }  // namespace
 
-TPltWriter::TPltWriter(TPltSink& sink, const TParameters& params) : FSink(sink), FParams(params) {
+TPltWriter::TPltWriter(TPltSink& sink, const TParameters& params)
+    : TPltWriter(sink, params, StartPD, LastLogX, LastLogY, nullptr) {}
+
+TPltWriter::TPltWriter(TPltSink& sink, const TParameters& params, TPltPenState& pen)
+    : TPltWriter(sink, params, pen.StartPD, pen.LastLogX, pen.LastLogY, &pen.Lengths) {}
+
+TPltWriter::TPltWriter(TPltSink& sink, const TParameters& params, bool& startPD, double& lastLogX,
+                       double& lastLogY, std::vector<double>* lengths)
+    : FSink(sink), FParams(params), FStartPD(startPD), FLastLogX(lastLogX), FLastLogY(lastLogY), FLengths(lengths) {
   const THPGL& h = params.HPGL;
   // Every form of a point line fits: its commands, two numbers of at most 20 characters, CR LF.
   FPointRoom = h.PD.size() + h.PU.size() + 2 * h.DEV.size() + 2 * h.TERM.size() + 2 * 20 + 2;
@@ -250,12 +284,17 @@ void TPltWriter::WritePoint(std::int64_t x, std::int64_t y, bool penDown) {
     const double px = static_cast<double>(x) / 10000;
     const double py = static_cast<double>(y) / 10000;
     if (penDown) {
-      const double dx = px - LastLogX;
-      const double dy = py - LastLogY;
-      CutLength += std::sqrt(dx * dx + dy * dy);
+      const double dx = px - FLastLogX;
+      const double dy = py - FLastLogY;
+      const double length = std::sqrt(dx * dx + dy * dy);
+      if (FLengths) {
+        FLengths->push_back(length);
+      } else {
+        CutLength += length;
+      }
     }
-    LastLogX = px;
-    LastLogY = py;
+    FLastLogX = px;
+    FLastLogY = py;
   }
   const std::int64_t X = x / 250;
   const std::int64_t Y = y / 250;
@@ -268,13 +307,13 @@ void TPltWriter::WritePoint(std::int64_t x, std::int64_t y, bool penDown) {
     p = Put(p, h.DEV);
     p = PutInt(p, Y);
     p = Put(p, h.TERM);
-    if (!penDown) StartPD = true;
+    if (!penDown) FStartPD = true;
   } else if (penDown) {
-    p = Put(p, StartPD ? h.PD : h.DEV);
+    p = Put(p, FStartPD ? h.PD : h.DEV);
     p = PutInt(p, X);
     p = Put(p, h.DEV);
     p = PutInt(p, Y);
-    StartPD = false;
+    FStartPD = false;
   } else {
     p = Put(p, h.TERM);
     p = Put(p, h.PU);
@@ -282,7 +321,7 @@ void TPltWriter::WritePoint(std::int64_t x, std::int64_t y, bool penDown) {
     p = Put(p, h.DEV);
     p = PutInt(p, Y);
     p = Put(p, h.TERM);
-    StartPD = true;
+    FStartPD = true;
   }
   *p++ = '\r';
   *p++ = '\n';
@@ -354,6 +393,80 @@ std::string CropMarkHeader(const TJobRect& rect) {
 
 std::string CropMarkTrailer() { return std::string("\n\x1B%-12345X@PJL RESET\n@PJL ENTER LANGUAGE = RESET\n"); }
 
+namespace {
+
+// Whether a path's box has its centre in one of the crop marks' corner zones (mm).
+bool InCornerZone(const TCMXOneRecord& rec, std::size_t n, double zoneRight, double zoneTop) {
+  std::int32_t minX = rec.Point[0].X, maxX = minX, minY = rec.Point[0].Y, maxY = minY;
+  for (std::size_t j = 1; j < n; ++j) {
+    minX = std::min(minX, rec.Point[j].X);
+    maxX = std::max(maxX, rec.Point[j].X);
+    minY = std::min(minY, rec.Point[j].Y);
+    maxY = std::max(maxY, rec.Point[j].Y);
+  }
+  const double cx = (minX + static_cast<double>(static_cast<std::int64_t>(maxX) - minX) / 2) / 10000;
+  const double cy = (minY + static_cast<double>(static_cast<std::int64_t>(maxY) - minY) / 2) / 10000;
+  return (cx < 6 || cx > zoneRight) && (cy < 6 || cy > zoneTop);
+}
+
+// The direction of a path's last segment, taken into 0 .. 2pi: where the knife points after it.
+double LeavingAngle(const TPoint* P, std::size_t n) {
+  double angle = SegmentAngle(P[n - 2].X, P[n - 2].Y, P[n - 1].X, P[n - 1].Y);
+  if (angle < 0) angle += TwoPi;
+  return angle;
+}
+
+// Every pass of one path of n >= 2 points, from the writer's state on.
+void WritePath(TPltWriter& w, const TPoint* P, std::size_t n, std::int32_t passes) {
+  const bool knife = PlotParams.KnifeOffset > 0;
+  const double full = PlotParams.KnifeOffset * 10000;
+  for (std::int32_t pass = 1; pass <= passes; ++pass) {
+    if (P[0].X != w.LastX || P[0].Y != w.LastY) w.MoveWithKnife(P[0].X, P[0].Y);
+    double prevAngle = 0;
+    std::int64_t prevLength = 0;
+    for (std::size_t i = 1; i < n; ++i) {
+      const TPoint& a = P[i - 1];
+      const TPoint& b = P[i];
+      if (knife) {
+        const double in = i >= 2 ? prevAngle : w.KnifeAngle;
+        const double d = SegmentAngle(a.X, a.Y, b.X, b.Y);
+        const std::int64_t len = SegmentLength(a.X, a.Y, b.X, b.Y);
+        if (len / 250 > 4 && !(i >= 2 && prevLength / 250 <= 4)) w.TurnKnife(a.X, a.Y, in, d, len);
+        w.WritePoint(b.X + Trunc(full * std::cos(d)), b.Y + Trunc(full * std::sin(d)), true);
+        prevAngle = d;
+        prevLength = len;
+      } else {
+        w.WritePoint(b.X, b.Y, true);
+      }
+    }
+    w.LastX = P[n - 1].X;
+    w.LastY = P[n - 1].Y;
+    w.KnifeAngle = LeavingAngle(P, n);
+  }
+}
+
+// A stretch of the written paths that is formatted on its own. Every stretch but the first
+// starts with a pen-up move, which sets the whole pen state, so only the end of the path
+// before it (where the knife stands and points) carries over.
+struct TPathStretch {
+  std::size_t First = 0;
+  std::int32_t LastX = -1;
+  std::int32_t LastY = -1;
+  double KnifeAngle = 0;
+};
+
+// At least this many paths make a stretch.
+constexpr std::size_t StretchPaths = 256;
+
+// The text of a stretch; kept from wave to wave, so that its memory is taken once.
+class TStretchText : public TPltSink {
+ public:
+  void Write(std::string_view bytes) override { Text.append(bytes); }
+  std::string Text;
+};
+
+}  // namespace
+
 void WritePlt(TPltSink& sink) {
   ApplyScaleCompensation();
   const TParameters& p = PlotParams;
@@ -372,52 +485,69 @@ void WritePlt(TPltSink& sink) {
     w.Line(line);
   }
 
-  const bool knife = p.KnifeOffset > 0;
-  const double full = p.KnifeOffset * 10000;
+  // The paths that write something, in cut order: two points or more, outside the corner
+  // zones, at least one pass.
   const std::int32_t passes = PlotLayout.PassCount;
-  ForEachOrdered([&](const TCMXOneRecord& rec) {
-    const std::size_t n = PointsOf(rec);
-    if (n < 2) return;
-    if (crop) {
-      std::int32_t minX = rec.Point[0].X, maxX = minX, minY = rec.Point[0].Y, maxY = minY;
-      for (std::size_t j = 1; j < n; ++j) {
-        minX = std::min(minX, rec.Point[j].X);
-        maxX = std::max(maxX, rec.Point[j].X);
-        minY = std::min(minY, rec.Point[j].Y);
-        maxY = std::max(maxY, rec.Point[j].Y);
-      }
-      const double cx = (minX + static_cast<double>(static_cast<std::int64_t>(maxX) - minX) / 2) / 10000;
-      const double cy = (minY + static_cast<double>(static_cast<std::int64_t>(maxY) - minY) / 2) / 10000;
-      if ((cx < 6 || cx > w.ZoneRight) && (cy < 6 || cy > w.ZoneTop)) return;
-    }
-    const TPoint* P = rec.Point.data();
-    for (std::int32_t pass = 1; pass <= passes; ++pass) {
-      if (P[0].X != w.LastX || P[0].Y != w.LastY) w.MoveWithKnife(P[0].X, P[0].Y);
-      double prevAngle = 0;
-      std::int64_t prevLength = 0;
-      for (std::size_t i = 1; i < n; ++i) {
-        const TPoint& a = P[i - 1];
-        const TPoint& b = P[i];
-        if (knife) {
-          const double in = i >= 2 ? prevAngle : w.KnifeAngle;
-          const double d = SegmentAngle(a.X, a.Y, b.X, b.Y);
-          const std::int64_t len = SegmentLength(a.X, a.Y, b.X, b.Y);
-          if (len / 250 > 4 && !(i >= 2 && prevLength / 250 <= 4)) w.TurnKnife(a.X, a.Y, in, d, len);
-          w.WritePoint(b.X + Trunc(full * std::cos(d)), b.Y + Trunc(full * std::sin(d)), true);
-          prevAngle = d;
-          prevLength = len;
-        } else {
-          w.WritePoint(b.X, b.Y, true);
-        }
-      }
-      const TPoint& last = P[n - 1];
-      w.LastX = last.X;
-      w.LastY = last.Y;
-      double angle = SegmentAngle(P[n - 2].X, P[n - 2].Y, last.X, last.Y);
-      if (angle < 0) angle += TwoPi;
-      w.KnifeAngle = angle;
-    }
+  std::vector<const TCMXOneRecord*> ordered;
+  ForEachOrdered([&](const TCMXOneRecord& rec) { ordered.push_back(&rec); });
+  std::vector<std::uint8_t> writes(ordered.size());
+  ParallelFor(ordered.size(), [&](std::size_t i) {
+    const std::size_t n = PointsOf(*ordered[i]);
+    writes[i] = passes >= 1 && n >= 2 && !(crop && InCornerZone(*ordered[i], n, w.ZoneRight, w.ZoneTop));
   });
+  std::vector<const TCMXOneRecord*> paths;
+  for (std::size_t i = 0; i < ordered.size(); ++i)
+    if (writes[i]) paths.push_back(ordered[i]);
+
+  // Stretches begin where a path does not start at the end of the one before.
+  std::vector<TPathStretch> stretches{{0, w.LastX, w.LastY, w.KnifeAngle}};
+  for (std::size_t i = 1; i < paths.size(); ++i) {
+    if (i - stretches.back().First < StretchPaths) continue;
+    const TPoint* prev = paths[i - 1]->Point.data();
+    const std::size_t n = PointsOf(*paths[i - 1]);
+    const TPoint& first = paths[i]->Point[0];
+    if (first.X == prev[n - 1].X && first.Y == prev[n - 1].Y) continue;
+    stretches.push_back({i, prev[n - 1].X, prev[n - 1].Y, LeavingAngle(prev, n)});
+  }
+
+  // A few stretches per thread at a time, joined in order with their lengths; the pen state
+  // of the last one is the job's.
+  const std::size_t wave = std::min(2 * UsableCores(), stretches.size());
+  std::vector<TStretchText> texts(wave);
+  std::vector<TPltPenState> pens(wave);
+  for (std::size_t s0 = 0; s0 < stretches.size(); s0 += wave) {
+    const std::size_t count = std::min(wave, stretches.size() - s0);
+    for (std::size_t k = 0; k < count; ++k) {
+      texts[k].Text.clear();
+      pens[k].Lengths.clear();
+    }
+    if (s0 == 0) {
+      pens[0].StartPD = StartPD;
+      pens[0].LastLogX = LastLogX;
+      pens[0].LastLogY = LastLogY;
+    }
+    ParallelFor(
+        count,
+        [&](std::size_t k) {
+          const TPathStretch& s = stretches[s0 + k];
+          const std::size_t end = s0 + k + 1 < stretches.size() ? stretches[s0 + k + 1].First : paths.size();
+          TPltWriter part(texts[k], p, pens[k]);
+          part.LastX = s.LastX;
+          part.LastY = s.LastY;
+          part.KnifeAngle = s.KnifeAngle;
+          for (std::size_t i = s.First; i < end; ++i) WritePath(part, paths[i]->Point.data(), PointsOf(*paths[i]), passes);
+          part.Flush();
+        },
+        1, 2);
+    w.Flush();
+    for (std::size_t k = 0; k < count; ++k) {
+      sink.Write(texts[k].Text);
+      for (const double length : pens[k].Lengths) CutLength += length;
+    }
+    StartPD = pens[count - 1].StartPD;
+    LastLogX = pens[count - 1].LastLogX;
+    LastLogY = pens[count - 1].LastLogY;
+  }
 
   std::int64_t x = 0;
   std::int64_t y = 0;

@@ -12,6 +12,7 @@
 #include "geometry/VexaError.h"
 #include "host/PlotCMXLoader.h"
 #include "platform/AtomicFile.h"
+#include "platform/ParallelFor.h"
 
 namespace vexa {
 
@@ -274,6 +275,21 @@ class EPlotRangeError : public EVexaError {
   using EVexaError::EVexaError;
 };
 
+// The records of CutOrder that exist, in storage order, each as often as the order lists it: for
+// the passes that change or read every record on its own, where the order of the visits
+// changes nothing and walking the storage saves the cache misses of a sorted job.
+std::vector<std::int32_t> OrderedInStorage();
+
+// Calls Work(r) for each of the Count entries from First of such a list, on several threads;
+// the entries of one record, which stand side by side, go to one thread one after the other.
+template <typename W>
+void EachStoredRecordInParallel(const std::int32_t* First, std::size_t Count, W&& Work) {
+  ParallelFor(Count, [&](std::size_t i) {
+    if (i > 0 && First[i - 1] == First[i]) return;
+    for (std::size_t j = i; j < Count && First[j] == First[i]; ++j) Work(First[j]);
+  });
+}
+
 // Grows JobRect by the PointRect of every ordered record; sets and returns JobArea (m2), 0 while
 // the rectangle holds no point.
 double ComputeJobRect();
@@ -333,11 +349,25 @@ class TPltFileSink : public TPltSink {
 // ---------------------------------------------------------------------------------------------
 // The HPGL writer
 
+// The pen state a writer carries from point to point: StartPD and the last logged point.
+// The job's writer works on the shared globals; a writer that formats a stretch of the job
+// on another thread works on its own copy and lists its pen-down lengths in order, for the
+// caller to add to CutLength in the job's order.
+struct TPltPenState {
+  bool StartPD = true;
+  double LastLogX = 0;
+  double LastLogY = 0;
+  std::vector<double> Lengths;
+};
+
 // Writer state of one run; writes command lines ended by CR LF into a sink, in blocks (call
 // Flush at the end).
 class TPltWriter {
  public:
+  // On the globals StartPD, CutLength, LastLogX and LastLogY.
   TPltWriter(TPltSink& sink, const TParameters& params);
+  // On Pen.
+  TPltWriter(TPltSink& sink, const TParameters& params, TPltPenState& pen);
 
   std::int32_t LastX = -1;  // end of the last written path (uncompensated)
   std::int32_t LastY = -1;
@@ -360,6 +390,8 @@ class TPltWriter {
   void Flush();
 
  private:
+  TPltWriter(TPltSink& sink, const TParameters& params, bool& startPD, double& lastLogX, double& lastLogY,
+             std::vector<double>* lengths);
   void EndLine();
   // Room for n more bytes at the end of the output.
   char* Room(std::size_t n) {
@@ -368,6 +400,10 @@ class TPltWriter {
   }
   TPltSink& FSink;
   const TParameters& FParams;
+  bool& FStartPD;
+  double& FLastLogX;
+  double& FLastLogY;
+  std::vector<double>* FLengths = nullptr;  // else the lengths go to CutLength
   std::size_t FPointRoom = 0;  // the longest point line the commands can make
   std::string FOut;            // bytes [0, FUsed) are output not yet handed to the sink
   std::size_t FUsed = 0;

@@ -22,12 +22,15 @@ namespace {
 std::string Name(const QWidget* w) { return w->objectName().toStdString(); }
 
 // Containers pass the visit on; every class is matched exactly, so a numeric edit is never
-// taken for a plain line edit.
+// taken for a plain line edit. A window passes it on when its class derives directly from the
+// plain window class (a tool window built on another window class keeps its states itself).
 bool IsContainer(const QWidget* w) {
   const QMetaObject* m = w->metaObject();
+  if (w->isWindow() && (m->superClass() == &QDialog::staticMetaObject || m->superClass() == &QWidget::staticMetaObject))
+    return true;
   return m == &QWidget::staticMetaObject || m == &QDialog::staticMetaObject || m == &QFrame::staticMetaObject ||
          m == &QGroupBox::staticMetaObject || m == &QTabWidget::staticMetaObject ||
-         m == &QStackedWidget::staticMetaObject || w->isWindow();
+         m == &QStackedWidget::staticMetaObject;
 }
 
 void Visit(QWidget* w, TIniFile& ini, const std::string& section, bool save) {

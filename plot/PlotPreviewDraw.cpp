@@ -102,11 +102,12 @@ TSheetLayout DrawPreviewSheet(QPainter& painter, const QSize& clip, const TSheet
   const QColor darkGrey(85, 85, 85);
   Box(painter, s.Ox + 5, s.Oy + 5, s.Ox + s.MediaPixelsW + 5, s.Oy + s.MediaPixelsH + 5, QColor(128, 128, 128),
       darkGrey);
-  Box(painter, s.Ox - 1, s.Oy - 1, s.Ox + Round(s.K * static_cast<double>(s.W) + 0.5) + 1,
-      s.Oy + Round(s.K * static_cast<double>(s.H) + 0.5) + 1, Qt::white, darkGrey);
-  // The origin corner, just outside the media.
-  const std::int64_t markerX = input.RotateAxis ? s.Ox + s.MediaPixelsW + 1 : s.Ox - 4;
-  painter.fillRect(QRect(static_cast<int>(markerX), static_cast<int>(s.Oy + s.MediaPixelsH + 1), 3, 3), Qt::red);
+  const std::int64_t mediaRight = s.Ox + Round(s.K * static_cast<double>(s.W) + 0.5);
+  const std::int64_t mediaBottom = s.Oy + Round(s.K * static_cast<double>(s.H) + 0.5);
+  Box(painter, s.Ox - 1, s.Oy - 1, mediaRight + 1, mediaBottom + 1, Qt::white, darkGrey);
+  // The origin corner, just outside the media's frame (which the half pixel can widen).
+  const std::int64_t markerX = input.RotateAxis ? mediaRight + 1 : s.Ox - 4;
+  painter.fillRect(QRect(static_cast<int>(markerX), static_cast<int>(mediaBottom + 1), 3, 3), Qt::red);
 
   // The plain canvas: no antialiasing, one-pixel lines. Records of one colour in a row go out in
   // one call; the curves are split on screen into pieces of about two pixels.

@@ -4,9 +4,11 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "geometry/NumberRules.h"
 #include "host/CollectorForm.h"
+#include "platform/ParallelFor.h"
 #include "plot/PlotOutput.h"
 #include "ui/VexaDialogs.h"
 
@@ -65,6 +67,18 @@ class TFlagGuard {
   bool& FFlag;
   bool FOld;
 };
+
+// Work(r) for every record of Records, several at a time, in blocks; after each block Done(k)
+// for its positions k (from 1), in order, on this thread (the windows' progress).
+template <typename W, typename D>
+void EachRecordInParallel(const std::vector<std::int32_t>& Records, W&& Work, D&& Done) {
+  constexpr std::size_t Block = 8192;
+  for (std::size_t first = 0; first < Records.size(); first += Block) {
+    const std::size_t n = std::min(Block, Records.size() - first);
+    EachStoredRecordInParallel(Records.data() + first, n, Work);
+    for (std::size_t i = 0; i < n; ++i) Done(static_cast<std::int32_t>(first + i + 1));
+  }
+}
 
 }  // namespace
 
@@ -139,10 +153,12 @@ bool FlattenOrderedJob(const TPlotRunLayout& layout, std::int32_t depth, const T
   InitCutOrder();
   const std::int32_t count = CutOrder.Count;
   const double tolerance2 = PlotParams.CurveQualityVal * PlotParams.CurveQualityVal;
-  for (std::int32_t k = 1; k <= count; ++k) {
-    FlattenRecords(depth, tolerance2, false, CutOrder.Item[static_cast<std::size_t>(k)]);
-    if (k % 10 == 1) Progress(OnProgress, Round(static_cast<double>(k) * 30 / count));
-  }
+  // Each record is flattened and thinned on its own, so they are visited in storage order.
+  EachRecordInParallel(
+      OrderedInStorage(), [depth, tolerance2](std::int32_t r) { FlattenRecords(depth, tolerance2, false, r); },
+      [&](std::int32_t k) {
+        if (k % 10 == 1) Progress(OnProgress, Round(static_cast<double>(k) * 30 / count));
+      });
 
   UpdatePointRects();
   JobRect = EmptyJobRect();
@@ -180,10 +196,16 @@ bool RunPlotJob(const TPlotRunLayout& layout, const TPlotProgressEvent& OnProgre
   if (!FlattenOrderedJob(layout, 15, OnProgress)) return false;
   const std::int32_t count = CutOrder.Count;
   const double tolerance2 = PlotParams.CurveQualityVal * PlotParams.CurveQualityVal;
-  for (std::int32_t k = 1; k <= count; ++k) {
-    SimplifyRecord(CutOrder.Item[static_cast<std::size_t>(k)], tolerance2);
-    if (k % 10 == 1) Progress(OnProgress, 30 + Round(static_cast<double>(k) * 30 / count));
-  }
+  // The room for start points and overlaps is made here too, on the thread that made the list.
+  const bool appends = StartPointsAppend();
+  EachRecordInParallel(OrderedInStorage(),
+                       [tolerance2, appends](std::int32_t r) {
+                         SimplifyRecord(r, tolerance2);
+                         if (appends) ReserveAppendRoom(PlotJob.Sbp[static_cast<std::size_t>(r)]);
+                       },
+                       [&](std::int32_t k) {
+                         if (k % 10 == 1) Progress(OnProgress, 30 + Round(static_cast<double>(k) * 30 / count));
+                       });
 
   PlaceOrderedJob(OnProgress);
   Progress(OnProgress, 85);

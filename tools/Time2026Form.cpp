@@ -70,6 +70,7 @@ TTime2026Fm::TTime2026Fm(QWidget* parent) : TVexaForm(parent) {
   Options = new TPMProjectManager(this);
   Options->setObjectName(QStringLiteral("Options"));
   Options->SetShowScrollBar(false);
+  Options->SetSplitterPos(220);
   Presets->PMProjectManager = Options;
   BuildGrid();
   ProgressBar1 = new QProgressBar(this);
@@ -91,8 +92,9 @@ TTime2026Fm::TTime2026Fm(QWidget* parent) : TVexaForm(parent) {
   layout->setSpacing(0);
   layout->addWidget(Presets);
   layout->addWidget(Options, 1);
+  // The bar ends 40 pixels above the bottom edge: 5 + the 30-pixel buttons + 5.
   layout->addWidget(ProgressBar1);
-  layout->addSpacing(2);
+  layout->addSpacing(5);
   auto* buttons = new QHBoxLayout;
   buttons->setContentsMargins(4, 0, 4, 0);
   buttons->addWidget(Button1);
@@ -224,14 +226,6 @@ void TTime2026Fm::UpdateEstimate() {
   if (SetShapes(CollectSelection(this))) Activated();
 }
 
-void TTime2026Fm::FormShow() {
-  if (FShownOnce) return;
-  FShownOnce = true;
-  // The grid limits its splitter by its width, known once the window is laid out.
-  if (layout()) layout()->activate();
-  Options->SetSplitterPos(Options->Scaled(220));
-}
-
 bool TTime2026Fm::event(QEvent* event) {
   const bool handled = TVexaForm::event(event);
   if (event->type() == QEvent::WindowActivate) Activated();
@@ -249,7 +243,11 @@ void TimeCostCommand() {
   TTime2026Fm* window = Window();
   if (window && window->Estimating()) return;
   std::unique_ptr<TVexaShapes> shapes = CollectSelection(window);
-  if (shapes->ShapeCount() == 0) return;
+  if (shapes->ShapeCount() == 0) {
+    // The list is replaced all the same: the next activation shows the empty result.
+    if (window) window->SetShapes(std::move(shapes));
+    return;
+  }
   if (!window) {
     window = new TTime2026Fm;
     TranslateWindow(window);

@@ -59,7 +59,6 @@ class TTime2026Fm : public TVexaForm {
 
  protected:
   bool event(QEvent* event) override;
-  void FormShow() override;
   void FormClose() override;
 
  private:
@@ -71,7 +70,6 @@ class TTime2026Fm : public TVexaForm {
   bool FEstimated = false;
   bool FEstimating = false;
   bool FInVariableChanged = false;
-  bool FShownOnce = false;
 };
 
 // The time and cost command: collects the selection (a wait window), stops on an empty one,

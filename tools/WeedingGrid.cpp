@@ -15,19 +15,36 @@ bool Finite(const TRectDbl& b) {
 }
 }  // namespace
 
-TWeedingGrid::TWeedingGrid(const TRectDbl& Extent, std::size_t ExpectedCount) {
+TGridLayout::TGridLayout(const TRectDbl& Extent, std::size_t ExpectedCount) {
   if (Finite(Extent) && Extent.Left <= Extent.Right && Extent.Bottom <= Extent.Top) {
     const double w = std::max(Extent.Right - Extent.Left, 1e-9);
     const double h = std::max(Extent.Top - Extent.Bottom, 1e-9);
     const double n = static_cast<double>(std::max<std::size_t>(ExpectedCount, 1));
-    FNx = std::clamp<std::int64_t>(static_cast<std::int64_t>(std::sqrt(n * w / h)), 1, MaxCellsPerAxis);
-    FNy = std::clamp<std::int64_t>(static_cast<std::int64_t>(std::sqrt(n * h / w)), 1, MaxCellsPerAxis);
-    FMinX = Extent.Left;
-    FMinY = Extent.Bottom;
-    FInvX = static_cast<double>(FNx) / w;
-    FInvY = static_cast<double>(FNy) / h;
+    Nx = std::clamp<std::int64_t>(static_cast<std::int64_t>(std::sqrt(n * w / h)), 1, MaxCellsPerAxis);
+    Ny = std::clamp<std::int64_t>(static_cast<std::int64_t>(std::sqrt(n * h / w)), 1, MaxCellsPerAxis);
+    MinX = Extent.Left;
+    MinY = Extent.Bottom;
+    InvX = static_cast<double>(Nx) / w;
+    InvY = static_cast<double>(Ny) / h;
   }
-  FCells.resize(static_cast<std::size_t>(FNx * FNy));
+}
+
+std::int64_t TGridLayout::CellX(double v) const {
+  const double c = (v - MinX) * InvX;
+  if (!(c > 0)) return 0;
+  if (c >= static_cast<double>(Nx - 1)) return Nx - 1;
+  return static_cast<std::int64_t>(c);
+}
+
+std::int64_t TGridLayout::CellY(double v) const {
+  const double c = (v - MinY) * InvY;
+  if (!(c > 0)) return 0;
+  if (c >= static_cast<double>(Ny - 1)) return Ny - 1;
+  return static_cast<std::int64_t>(c);
+}
+
+TWeedingGrid::TWeedingGrid(const TRectDbl& Extent, std::size_t ExpectedCount) : FLayout(Extent, ExpectedCount) {
+  FCells.resize(static_cast<std::size_t>(FLayout.Nx * FLayout.Ny));
 }
 
 void TWeedingGrid::NextStamp() {
@@ -37,28 +54,13 @@ void TWeedingGrid::NextStamp() {
   }
 }
 
-// Monotonic in v, so a box's cell range holds the cells of all its inner points.
-std::int64_t TWeedingGrid::CellX(double v) const {
-  const double c = (v - FMinX) * FInvX;
-  if (!(c > 0)) return 0;
-  if (c >= static_cast<double>(FNx - 1)) return FNx - 1;
-  return static_cast<std::int64_t>(c);
-}
-
-std::int64_t TWeedingGrid::CellY(double v) const {
-  const double c = (v - FMinY) * FInvY;
-  if (!(c > 0)) return 0;
-  if (c >= static_cast<double>(FNy - 1)) return FNy - 1;
-  return static_cast<std::int64_t>(c);
-}
-
 bool TWeedingGrid::CellRange(const TRectDbl& Box, std::int64_t& x0, std::int64_t& x1, std::int64_t& y0,
                              std::int64_t& y1) const {
   if (!Finite(Box)) return false;
-  x0 = CellX(std::min(Box.Left, Box.Right));
-  x1 = CellX(std::max(Box.Left, Box.Right));
-  y0 = CellY(std::min(Box.Bottom, Box.Top));
-  y1 = CellY(std::max(Box.Bottom, Box.Top));
+  x0 = FLayout.CellX(std::min(Box.Left, Box.Right));
+  x1 = FLayout.CellX(std::max(Box.Left, Box.Right));
+  y0 = FLayout.CellY(std::min(Box.Bottom, Box.Top));
+  y1 = FLayout.CellY(std::max(Box.Bottom, Box.Top));
   return true;
 }
 
@@ -72,7 +74,7 @@ void TWeedingGrid::Insert(std::int32_t Id, const TRectDbl& Box) {
   }
   FGridded.push_back(Id);
   for (std::int64_t cy = y0; cy <= y1; ++cy)
-    for (std::int64_t cx = x0; cx <= x1; ++cx) FCells[static_cast<std::size_t>(cy * FNx + cx)].push_back(Id);
+    for (std::int64_t cx = x0; cx <= x1; ++cx) FCells[static_cast<std::size_t>(cy * FLayout.Nx + cx)].push_back(Id);
 }
 
 }  // namespace vexa

@@ -11,6 +11,20 @@
 
 namespace vexa {
 
+// The cells of a uniform grid over an extent, about one per expected item (one cell for an
+// extent that is empty or not finite).
+struct TGridLayout {
+  TGridLayout() = default;
+  TGridLayout(const TRectDbl& Extent, std::size_t ExpectedCount);
+  // Column and row of a coordinate, monotonic in it (so a box's cell range holds the cells of
+  // all its inner points); coordinates outside the extent fall into the border cells.
+  std::int64_t CellX(double v) const;
+  std::int64_t CellY(double v) const;
+
+  double MinX = 0, MinY = 0, InvX = 1, InvY = 1;
+  std::int64_t Nx = 1, Ny = 1;
+};
+
 class TWeedingGrid {
  public:
   // Cells over Extent, about one per expected box. Boxes outside Extent fall into the border
@@ -22,8 +36,8 @@ class TWeedingGrid {
   void Insert(std::int32_t Id, const TRectDbl& Box);
 
   // Size of one cell (1 when the extent was empty or not finite).
-  double CellWidth() const { return 1.0 / FInvX; }
-  double CellHeight() const { return 1.0 / FInvY; }
+  double CellWidth() const { return 1.0 / FLayout.InvX; }
+  double CellHeight() const { return 1.0 / FLayout.InvY; }
 
   // Calls f(Id) once for every inserted id whose box may overlap Query (sides included).
   template <typename F>
@@ -46,18 +60,15 @@ class TWeedingGrid {
     }
     for (std::int64_t cy = y0; cy <= y1; ++cy)
       for (std::int64_t cx = x0; cx <= x1; ++cx)
-        for (std::int32_t id : FCells[static_cast<std::size_t>(cy * FNx + cx)]) visit(id);
+        for (std::int32_t id : FCells[static_cast<std::size_t>(cy * FLayout.Nx + cx)]) visit(id);
   }
 
  private:
   void NextStamp();
   // False for a box with a NaN or infinite side.
   bool CellRange(const TRectDbl& Box, std::int64_t& x0, std::int64_t& x1, std::int64_t& y0, std::int64_t& y1) const;
-  std::int64_t CellX(double v) const;
-  std::int64_t CellY(double v) const;
 
-  double FMinX = 0, FMinY = 0, FInvX = 1, FInvY = 1;
-  std::int64_t FNx = 1, FNy = 1;
+  TGridLayout FLayout;
   std::vector<std::vector<std::int32_t>> FCells;
   std::vector<std::int32_t> FAlways;   // handed out by every query
   std::vector<std::int32_t> FGridded;  // every id placed in cells (once per insertion)

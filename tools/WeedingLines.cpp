@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "tools/WeedingGrid.h"
+#include "tools/WeedingPointGrid.h"
 
 namespace vexa {
 
@@ -133,7 +134,7 @@ void TWeedingLines::PrepareRun(const TWeedingOptions& options) {
     c.CurveNeighbor.assign(n, TCrossPathNeighbors{});
     c.CurveBoundBox.assign(n, TCrossRect{});
   }
-  FCandidateOrder.reset();
+  FCandidateGrids.reset();
   BuildPathIndex();
 }
 
@@ -185,7 +186,7 @@ void TWeedingLines::CollectLinePaths(const TRectDbl& Box, std::vector<TWeedPathR
 }
 
 void TWeedingLines::ComputeCrossPoints() {
-  FCandidateOrder.reset();
+  FCandidateGrids.reset();
   TNodeSimpleArr hits;
   for (std::int32_t s = 0; s < FSelectionList->ShapeCount(); ++s) {
     TVexaOneCurve& curve = *FSelectionList->Shapes(s)->Curve();
@@ -423,11 +424,11 @@ void TWeedingLines::AddTracedLine(TVexaOneCurve& Lines, std::int32_t ShapeIndex,
   if (ShortenLine(P, Q)) Lines.AddPathLine(P.X, P.Y, Q.X, Q.Y);
 }
 
-// Per shape, the paths in the order of their right target's x and of their up target's y.
-struct TWeedingLines::TCandidateOrder {
+// Per shape, the right and up targets of its paths in two point grids.
+struct TWeedingLines::TCandidateGrids {
   std::int32_t Shape = -1;
-  std::vector<std::int32_t> ByRight, ByUp;
-  std::vector<double> RightX, UpY;  // the sort keys, in sorted order
+  std::int32_t Paths = -1;
+  TWeedingPointGrid Right, Up;
 };
 
 TWeedingLines::TWeedCandidates TWeedingLines::FindCandidates(std::int32_t ShapeIndex, std::int32_t Path) {
@@ -442,28 +443,24 @@ TWeedingLines::TWeedCandidates TWeedingLines::FindCandidates(std::int32_t ShapeI
     const TCrossPathPoints& cc = cs.CurveCP[static_cast<std::size_t>(c)];
     return curve.Paths(c)->Type_() <= 0 ? cc.Top : cc.Bottom;
   };
-  if (!FCandidateOrder) FCandidateOrder = std::make_unique<TCandidateOrder>();
-  TCandidateOrder& o = *FCandidateOrder;
-  if (o.Shape != ShapeIndex || o.ByRight.size() != static_cast<std::size_t>(n)) {
+  if (!FCandidateGrids) FCandidateGrids = std::make_unique<TCandidateGrids>();
+  TCandidateGrids& o = *FCandidateGrids;
+  if (o.Shape != ShapeIndex || o.Paths != n) {
     o.Shape = ShapeIndex;
-    o.ByRight.resize(static_cast<std::size_t>(n));
-    for (std::int32_t c = 0; c < n; ++c) o.ByRight[static_cast<std::size_t>(c)] = c;
-    o.ByUp = o.ByRight;
-    std::vector<double> rx(static_cast<std::size_t>(n)), uy(static_cast<std::size_t>(n));
+    o.Paths = n;
+    std::vector<TNodeSimple> rt(static_cast<std::size_t>(n)), ut(static_cast<std::size_t>(n));
+    TRectDbl extent = EmptyBox();
     for (std::int32_t c = 0; c < n; ++c) {
-      rx[static_cast<std::size_t>(c)] = rightTarget(c).X;
-      uy[static_cast<std::size_t>(c)] = upTarget(c).Y;
+      rt[static_cast<std::size_t>(c)] = rightTarget(c);
+      ut[static_cast<std::size_t>(c)] = upTarget(c);
+      const TRectDbl b = curve.Paths(c)->BoundBox();
+      if (b.Left <= b.Right && b.Bottom <= b.Top) {
+        WidenBox(extent, b.Left, b.Bottom);
+        WidenBox(extent, b.Right, b.Top);
+      }
     }
-    std::stable_sort(o.ByRight.begin(), o.ByRight.end(),
-                     [&](std::int32_t a, std::int32_t b) { return rx[static_cast<std::size_t>(a)] < rx[static_cast<std::size_t>(b)]; });
-    std::stable_sort(o.ByUp.begin(), o.ByUp.end(),
-                     [&](std::int32_t a, std::int32_t b) { return uy[static_cast<std::size_t>(a)] < uy[static_cast<std::size_t>(b)]; });
-    o.RightX.resize(static_cast<std::size_t>(n));
-    o.UpY.resize(static_cast<std::size_t>(n));
-    for (std::size_t i = 0; i < static_cast<std::size_t>(n); ++i) {
-      o.RightX[i] = rx[static_cast<std::size_t>(o.ByRight[i])];
-      o.UpY[i] = uy[static_cast<std::size_t>(o.ByUp[i])];
-    }
+    o.Right.Build(rt, extent);
+    o.Up.Build(ut, extent);
   }
 
   TVexaOnePath& pr = *curve.Paths(Path);
@@ -473,42 +470,34 @@ TWeedingLines::TWeedCandidates TWeedingLines::FindCandidates(std::int32_t ShapeI
   TWeedCandidates result;
   result.H = Square(WeedingFrame.Right - a.Right.X);
   result.L = Square(WeedingFrame.Top - a.Top.Y);
-  // A hole counts only as the wall around the path.
-  auto usable = [&](std::int32_t c) {
-    if (c == Path) return false;
-    TVexaOnePath& pc = *curve.Paths(c);
-    return !(pc.Type_() < 0 && !pc.IsPointInsidePath(start.X, start.Y));
-  };
-  // The nearest target wins, the first path among equally near ones. Candidates are visited
-  // by growing distance along one axis; the square of that distance alone already bounds the
-  // squared distance from below, so the walk stops once it exceeds the best one. A candidate
-  // counts when the boxes overlap across the axis or the target lies within twice the distance.
-  auto nearest = [&](const std::vector<double>& keys, const std::vector<std::int32_t>& paths, double from,
-                     double acrossFrom, bool horizontal, auto target, double& best, std::int32_t& bestPath,
-                     TNodeSimple& bestTarget) {
-    const auto first =
-        static_cast<std::size_t>(std::upper_bound(keys.begin(), keys.end(), from) - keys.begin());
-    for (std::size_t i = first; i < paths.size(); ++i) {
-      const double along = keys[i] - from;
-      if (along * along > best) break;
-      const std::int32_t c = paths[i];
-      if (!usable(c)) continue;
+  // The nearest target ahead wins, the first path among equally near ones: the grid hands out
+  // the targets ring by ring until a ring lies beyond the best distance, and the choice does
+  // not depend on the order they come in. A candidate counts when the boxes overlap across
+  // the axis or the target lies within twice the distance; a hole only as the wall around the
+  // path (the costly test last).
+  auto nearest = [&](const TWeedingPointGrid& grid, const TNodeSimple& from, bool horizontal, auto target,
+                     double& best, std::int32_t& bestPath, TNodeSimple& bestTarget) {
+    grid.SearchAhead(from, horizontal, best, [&](std::int32_t c) {
+      if (c == Path) return;
       const TNodeSimple t = target(c);
-      const double across = (horizontal ? t.Y : t.X) - acrossFrom;
-      const TRectDbl cb = curve.Paths(c)->BoundBox();
+      const double along = horizontal ? t.X - from.X : t.Y - from.Y;
+      if (!(along > 0)) return;
+      const double across = horizontal ? t.Y - from.Y : t.X - from.X;
+      const double d = along * along + across * across;
+      if (!(d < best || (d == best && bestPath >= 0 && c < bestPath))) return;
+      TVexaOnePath& pc = *curve.Paths(c);
+      const TRectDbl cb = pc.BoundBox();
       const bool overlap = horizontal ? !(cb.Bottom > rb.Top) && !(rb.Bottom > cb.Top)
                                       : !(cb.Left > rb.Right) && !(rb.Left > cb.Right);
-      if (!(overlap || std::fabs(across) <= 2 * std::fabs(along))) continue;
-      const double d = along * along + across * across;
-      if (d < best || (d == best && bestPath >= 0 && c < bestPath)) {
-        bestPath = c;
-        best = d;
-        bestTarget = t;
-      }
-    }
+      if (!(overlap || std::fabs(across) <= 2 * std::fabs(along))) return;
+      if (pc.Type_() < 0 && !pc.IsPointInsidePath(start.X, start.Y)) return;
+      bestPath = c;
+      best = d;
+      bestTarget = t;
+    });
   };
-  nearest(o.RightX, o.ByRight, a.Right.X, a.Right.Y, true, rightTarget, result.H, result.Right, result.RightTarget);
-  nearest(o.UpY, o.ByUp, a.Top.Y, a.Top.X, false, upTarget, result.L, result.Up, result.UpTarget);
+  nearest(o.Right, a.Right, true, rightTarget, result.H, result.Right, result.RightTarget);
+  nearest(o.Up, a.Top, false, upTarget, result.L, result.Up, result.UpTarget);
   return result;
 }
 

@@ -157,7 +157,7 @@ class TWeedingLines {
 
  private:
   struct TPathIndex;
-  struct TCandidateOrder;
+  struct TCandidateGrids;
   void BuildPathIndex();
   bool TraceAxisLine(std::int32_t ShapeIndex, std::int32_t FromPath, bool Horizontal, bool Backward,
                      const TNodeSimple& A, const TNodeSimple& B, TNodeSimple& P, TNodeSimple& Q,
@@ -171,7 +171,7 @@ class TWeedingLines {
   std::unique_ptr<TVexaShapes> FLinesList;
   std::unique_ptr<TVexaShapes> FBoxesList;
   std::unique_ptr<TPathIndex> FPathIndex;
-  std::unique_ptr<TCandidateOrder> FCandidateOrder;  // of one shape, rebuilt per run
+  std::unique_ptr<TCandidateGrids> FCandidateGrids;  // of one shape, rebuilt per run
   std::vector<TWeedPathRef> FLinePaths;  // scratch of TraceLine
 };
 

@@ -87,6 +87,7 @@ TWeedingLines2026Fm::TWeedingLines2026Fm(TWeedingLines& Weeding, QWidget* parent
   Options->setObjectName(QStringLiteral("Options"));
   Options->SetShowScrollBar(false);
   Options->setFixedWidth(344);
+  Options->SetSplitterPos(kSplitterPos);
   BuildGrid();
   Button1 = AddButton(this, "OK", "Button1");
   Button2 = AddButton(this, "Show panel", "Button2");
@@ -221,10 +222,8 @@ void TWeedingLines2026Fm::WriteResults() {
 void TWeedingLines2026Fm::FormShow() {
   if (FShownOnce) return;
   FShownOnce = true;
-  // The preview fits the drawing into its size and the grid limits its splitter by its width,
-  // so the window is laid out first.
+  // The preview fits the drawing into its size, so the window is laid out first.
   if (layout()) layout()->activate();
-  Options->SetSplitterPos(Options->Scaled(kSplitterPos));
   try {
     ApplyLines();
     BezierView1->ZoomToFit(20);

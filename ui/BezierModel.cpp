@@ -259,20 +259,28 @@ bool TBezierShape::HitTest(TBezierPoint p, float tolerance) {
   const float grow = StrokeWidth + tolerance;
   if (!(p.X >= b.MinX - grow && p.X <= b.MaxX + grow && p.Y >= b.MinY - grow && p.Y <= b.MaxY + grow))
     return false;
+  // Every path is an outline of its own: the step from the end of one path to the start of the
+  // next is neither stroke nor edge (with three or more paths it would cut a phantom polygon).
   if (Filled) {
     bool inside = false;
-    const std::size_t n = PolyPoints.size();
-    for (std::size_t i = 0, j = n - 1; i < n; j = i++) {
-      const TBezierPoint a = PolyPoints[i], c = PolyPoints[j];
-      if ((a.Y > p.Y) != (c.Y > p.Y) &&
-          p.X < (static_cast<double>(c.X) - a.X) * (static_cast<double>(p.Y) - a.Y) / (static_cast<double>(c.Y) - a.Y) + a.X)
-        inside = !inside;
+    for (const auto& path : Paths) {
+      const std::vector<TBezierPoint>& points = path->PolyPoints;
+      const std::size_t n = points.size();
+      for (std::size_t i = 0, j = n - 1; i < n; j = i++) {
+        const TBezierPoint a = points[i], c = points[j];
+        if ((a.Y > p.Y) != (c.Y > p.Y) &&
+            p.X < (static_cast<double>(c.X) - a.X) * (static_cast<double>(p.Y) - a.Y) / (static_cast<double>(c.Y) - a.Y) + a.X)
+          inside = !inside;
+      }
     }
     if (inside) return true;
   }
   const double reach = static_cast<double>(StrokeWidth) * 0.5 + tolerance;
-  for (std::size_t i = 1; i < PolyPoints.size(); ++i)
-    if (BezierPointSegmentDistance(p, PolyPoints[i - 1], PolyPoints[i]) <= reach) return true;
+  for (const auto& path : Paths) {
+    const std::vector<TBezierPoint>& points = path->PolyPoints;
+    for (std::size_t i = 1; i < points.size(); ++i)
+      if (BezierPointSegmentDistance(p, points[i - 1], points[i]) <= reach) return true;
+  }
   return false;
 }
 

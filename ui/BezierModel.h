@@ -115,7 +115,8 @@ class TBezierShape {
   // Flattens what changed, when the shape is dirty.
   void RebuildApproximation(float tolerance);
   void MoveBy(TBezierPoint delta);
-  // Near the stroke, or inside the outline when filled (even-odd over all points).
+  // Near the stroke of one of its paths, or inside the outlines when filled (even-odd, each path
+  // closed on itself).
   bool HitTest(TBezierPoint p, float tolerance);
   // Of the flattened points; all zero without points. Cached until the next change.
   TBezierBounds GetBounds();

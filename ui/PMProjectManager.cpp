@@ -13,6 +13,7 @@
 #include <cmath>
 #include <limits>
 
+#include "geometry/NumberRules.h"
 #include "platform/NumberText.h"
 #include "ui/PMInplaceEditors.h"
 
@@ -71,7 +72,10 @@ int TPMProjectManager::Scaled(int n) const {
 
 void TPMProjectManager::ChangeScale(int m, int d) {
   if (d <= 0 || m <= 0) return;
-  const auto mul = [&](int v) { return std::max(1, static_cast<int>(static_cast<long long>(v) * m / d)); };
+  // Rounded like the sizes and positions the platform scales with the grid.
+  const auto mul = [&](int v) {
+    return static_cast<int>(std::clamp<std::int64_t>(Round(static_cast<double>(v) * m / d), 1, 1 << 24));
+  };
   BeginUpdate();
   SetRowHeight(mul(RowHeight()));
   SetCategoryHeight(mul(CategoryHeight()));
@@ -80,7 +84,8 @@ void TPMProjectManager::ChangeScale(int m, int d) {
   SetScaleFactorValue(std::max(0.01, ScaleFactor() * m / d));
   TPMGridModel::SetSplitterPos(std::max(FSplitterMin, mul(SplitterPos())));
   const int width = std::max(ClientWidth(), 32);
-  if (SplitterPos() > width - Scaled(16)) TPMGridModel::SetSplitterPos(std::max(FSplitterMin, width - Scaled(16)));
+  if (FLaidOut && SplitterPos() > width - Scaled(16))
+    TPMGridModel::SetSplitterPos(std::max(FSplitterMin, width - Scaled(16)));
   EndEdit(true);
   EndUpdate();
 }
@@ -95,7 +100,7 @@ void TPMProjectManager::PersistState(TPersistMode mode, TCustomIniFile& ini, con
 
 void TPMProjectManager::SetSplitterPos(std::int32_t v) {
   const int width = std::max(ClientWidth(), 32);
-  v = std::clamp(v, FSplitterMin, std::max(FSplitterMin, width - FSplitterMin));
+  v = FLaidOut ? std::clamp(v, FSplitterMin, std::max(FSplitterMin, width - FSplitterMin)) : std::max(v, FSplitterMin);
   if (v == SplitterPos()) return;
   EndEdit(true);
   TPMGridModel::SetSplitterPos(v);
@@ -511,7 +516,8 @@ void TPMProjectManager::mouseMoveEvent(QMouseEvent* event) {
     FHotRow = row;
     viewport()->update();
   }
-  if (FPressedRow >= 0 && (row != FPressedRow || pos.x() <= SplitterPos())) {
+  const TPMVariable* pressed = VariableOfRow(FPressedRow);
+  if (FPressedRow >= 0 && (row != FPressedRow || pos.x() <= (pressed && pressed->ShowCaption() ? SplitterPos() : 0))) {
     FPressedRow = -1;
     viewport()->update();
   }
@@ -574,6 +580,7 @@ bool TPMProjectManager::viewportEvent(QEvent* event) {
 
 void TPMProjectManager::resizeEvent(QResizeEvent* event) {
   QAbstractScrollArea::resizeEvent(event);
+  FLaidOut = true;
   EndEdit(true);
   SetSplitterPos(SplitterPos());
   UpdateScrollBar();

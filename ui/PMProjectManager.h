@@ -139,6 +139,9 @@ class TPMProjectManager : public QAbstractScrollArea,
   bool FEndingEdit = false;
   bool FSyncingScrollBar = false;
   int FSplitterMin = 48;
+  // Set by the first resize event: before it the width is not the laid-out one, so a splitter set
+  // or loaded then keeps its value and the width limit applies when the size is known.
+  bool FLaidOut = false;
   TPMInplaceEdit* FEdit = nullptr;
   TPMInplaceMemo* FMemo = nullptr;
   TPMInplaceCombo* FCombo = nullptr;

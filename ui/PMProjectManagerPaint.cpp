@@ -42,6 +42,16 @@ void DrawPicture(QPainter& p, const QImage& image, const QRect& area, int width,
   p.drawImage(QRect(x, area.top() + (area.height() - height) / 2, width, height), image);
 }
 
+// The text a value shows: an enum's item, a memo with its line breaks as " ¶ ", else the display text.
+QString ShownValueText(const TPMVariable& v) {
+  QString text = QString::fromStdString(v.ValueString());
+  const int index = v.ValueInteger();
+  if (v.DataType() == pmdtEnum && index >= 0 && index < static_cast<int>(v.Items().size()))
+    text = QString::fromStdString(v.Items()[static_cast<std::size_t>(index)]);
+  if (v.DataType() == pmdtMemo) text.replace(QStringLiteral("\r\n"), QStringLiteral(" \u00B6 "));
+  return text;
+}
+
 }  // namespace
 
 void TPMProjectManager::paintEvent(QPaintEvent*) {
@@ -140,7 +150,7 @@ void TPMProjectManager::PaintVariable(QPainter& p, TPMVariable& v, const QRect& 
                                       : selected ? Colors().Get(TPMColors::SelectionText) : Colors().Get(TPMColors::NameText));
   const QString captionText = QString::fromStdString(v.Caption());
   QRect value = areas.Value;
-  QString valueText = QString::fromStdString(v.ValueString());
+  QString valueText = ShownValueText(v);
   if (caption) {
     const int inset = Indent() + Scaled(v.Indent()) + Scaled(4);
     value = QRect(QPoint(r.left() + inset, r.top()), QPoint(r.right() - inset, r.bottom()));
@@ -210,8 +220,12 @@ void TPMProjectManager::PaintValue(QPainter& p, const TPMVariable& v, const QRec
       QStyleOptionButton box;
       box.initFrom(this);
       box.rect = QRect(value.left(), r.top() + (r.height() - side) / 2, side, side);
+      // Inactive for a disabled grid or variable and a read-only grid (a read-only variable keeps
+      // the normal look); the disabled colours make the state visible in every style.
+      const bool active = enabled && isEnabled();
       box.state = (v.ValueBoolean() ? QStyle::State_On : QStyle::State_Off) |
-                  (editable ? QStyle::State_Enabled : QStyle::State_None);
+                  (active ? QStyle::State_Enabled : QStyle::State_None);
+      if (!active) box.palette.setCurrentColorGroup(QPalette::Disabled);
       style()->drawPrimitive(v.ValueBooleanType() == pmcbRadio ? QStyle::PE_IndicatorRadioButton
                                                                : QStyle::PE_IndicatorCheckBox,
                              &box, &p, this);
@@ -219,8 +233,6 @@ void TPMProjectManager::PaintValue(QPainter& p, const TPMVariable& v, const QRec
     }
     case pmdtEnum: {
       const int index = v.ValueInteger();
-      const bool inRange = index >= 0 && index < static_cast<int>(v.Items().size());
-      const QString shown = inRange ? QString::fromStdString(v.Items()[static_cast<std::size_t>(index)]) : text;
       const QString arrow(QChar(0x25BC));
       const int arrowWidth = QFontMetrics(f).horizontalAdvance(arrow);
       DrawLine(p, value, arrow, f, color, Qt::AlignRight);
@@ -230,7 +242,7 @@ void TPMProjectManager::PaintValue(QPainter& p, const TPMVariable& v, const QRec
         DrawPicture(p, PMToQImage(v.Images()->Images[static_cast<std::size_t>(index)]), area, w, h, Qt::AlignLeft);
         area.setLeft(area.left() + w + Scaled(4));
       }
-      DrawLine(p, area, shown, f, color);
+      DrawLine(p, area, ShownValueText(v), f, color);
       break;
     }
     case pmdtColor: {
@@ -241,12 +253,9 @@ void TPMProjectManager::PaintValue(QPainter& p, const TPMVariable& v, const QRec
       DrawLine(p, value.adjusted(Scaled(16) + Scaled(4), 0, 0, 0), text, f, color);
       break;
     }
-    case pmdtMemo: {
-      QString shown = text;
-      shown.replace(QStringLiteral("\r\n"), QStringLiteral(" \u00B6 "));
-      DrawLine(p, value, shown, f, color);
+    case pmdtMemo:
+      DrawLine(p, value, ShownValueText(v), f, color);
       break;
-    }
     case pmdtImage: {
       const int w = Scaled(v.Picture().Width), h = Scaled(v.Picture().Height);
       DrawPicture(p, PMToQImage(v.Picture()), value, w, h, v.ShowCaption() ? Qt::AlignLeft : Qt::AlignHCenter);
@@ -262,6 +271,7 @@ void TPMProjectManager::PaintValue(QPainter& p, const TPMVariable& v, const QRec
       button.text = v.Caption().empty() ? QStringLiteral("...") : QString::fromStdString(v.Caption());
       button.state = (editable ? QStyle::State_Enabled : QStyle::State_None) |
                      (FPressedRow >= 0 && VariableOfRow(FPressedRow) == &v ? QStyle::State_Sunken : QStyle::State_Raised);
+      if (!editable) button.palette.setCurrentColorGroup(QPalette::Disabled);
       p.save();
       p.setClipRect(value);
       p.setFont(f);

@@ -144,6 +144,14 @@ TPMGridModel* TPMVariable::GetControl() const {
   return c ? c->Grid() : nullptr;
 }
 
+void TPMVariable::SaveVariablesToIni(const std::string& fileName, const std::string& section) {
+  if (TPMGridModel* grid = GetControl()) grid->SaveVariablesToIni(fileName, section, nullptr, this);
+}
+
+void TPMVariable::LoadVariablesFromIni(const std::string& fileName, const std::string& section) {
+  if (TPMGridModel* grid = GetControl()) grid->LoadVariablesFromIni(fileName, section, nullptr, this);
+}
+
 void TPMVariable::Changed() {
   if (TPMGridModel* grid = GetControl()) grid->Changed();
 }

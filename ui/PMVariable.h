@@ -124,11 +124,11 @@ class TPMVariable {
   void SetValueSilent(bool b);
 
   double Koeff() const { return FKoeff; }
-  void SetKoeff(double v) { Set(FKoeff, v); }
+  void SetKoeff(double v) { SetShown(FKoeff, v); }
   const std::string& KoeffCaption() const { return FKoeffCaption; }
   void SetKoeffCaption(const std::string& v) { Set(FKoeffCaption, v); }
   std::int32_t Decimals() const { return FDecimals; }
-  void SetDecimals(std::int32_t v) { Set(FDecimals, v); }
+  void SetDecimals(std::int32_t v) { SetShown(FDecimals, v); }
   const std::string& Caption() const { return FCaption; }
   void SetCaption(const std::string& v) { Set(FCaption, v); }
   // Unscaled pixels, never below 12.
@@ -187,7 +187,7 @@ class TPMVariable {
   void SetReadOnly(bool v) { Set(FReadOnly, v); }
   // Takes part in unit switching.
   bool EnableToConvert() const { return FEnableToConvert; }
-  void SetEnableToConvert(bool v) { Set(FEnableToConvert, v); }
+  void SetEnableToConvert(bool v) { SetShown(FEnableToConvert, v); }
   // The owned picture, created on first use.
   const TPMPicture& Picture() const;
   void SetPicture(const TPMPicture& v);
@@ -195,6 +195,10 @@ class TPMVariable {
   // A reference; not owned.
   const TPMImageList* Images() const { return FImages; }
   void SetImages(const TPMImageList* v) { Set(FImages, v); }
+
+  // The grid's INI operations limited to this variable (nothing without a grid).
+  void SaveVariablesToIni(const std::string& fileName, const std::string& section);
+  void LoadVariablesFromIni(const std::string& fileName, const std::string& section);
 
   // The owning category, or none.
   TPMCategory* Category() const;
@@ -208,6 +212,16 @@ class TPMVariable {
   void Set(T& field, const T& v) {
     if (field == v) return;
     field = v;
+    Changed();
+  }
+  // A setter of what the display text depends on: a stored text that showed the value is
+  // renewed, so that the shown text is never read as a new value (nor a typed one as no change).
+  template <typename T>
+  void SetShown(T& field, const T& v) {
+    if (field == v) return;
+    const bool shown = FValueString == ValueString();
+    field = v;
+    if (shown) RefreshValueString();
     Changed();
   }
   // Reports a change to the grid, which lays out its rows again before the next use.

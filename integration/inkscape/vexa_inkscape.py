@@ -34,6 +34,13 @@ def vexa_program():
     return shutil.which("vexa") or "vexa"
 
 
+def work_copy_name():
+    """The drawing's own file name (Inkscape reports it in DOCUMENT_PATH), so that the job log names
+    the drawing rather than a temporary file; "document.svg" for a drawing never saved."""
+    name = os.path.basename(os.environ.get("DOCUMENT_PATH", ""))
+    return name if name.lower().endswith(".svg") else "document.svg"
+
+
 def parse_arguments(argv):
     parser = argparse.ArgumentParser(prog="vexa_inkscape.py")
     parser.add_argument("--mode", required=True, choices=["cut-quick", "weed-quick"] + sorted(WINDOW_COMMANDS))
@@ -83,7 +90,8 @@ def main(argv):
         original = original_file.read()
     with tempfile.TemporaryDirectory(prefix="vexa-inkscape-") as work:
         # vexa works on a copy of its own, so that Inkscape's file is never touched.
-        document = os.path.join(work, "document.svg")
+        os.mkdir(os.path.join(work, "drawing"))
+        document = os.path.join(work, "drawing", work_copy_name())
         result = os.path.join(work, "result.svg")
         with open(document, "wb") as copy:
             copy.write(original)

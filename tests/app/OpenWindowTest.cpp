@@ -73,7 +73,8 @@ void AnswerNextMessageBox(QMessageBox::StandardButton button, QString* text = nu
 
 class OpenWindow : public ::testing::Test {
  protected:
-  void SetUp() override {
+  void SetUp() override { NewWindow(); }
+  void NewWindow() {
     FWindow = std::make_unique<TOpenWindow>(FApplication, [this](int code) { return FCommand(code); });
     FWindow->resize(900, 600);
     FWindow->show();
@@ -225,6 +226,44 @@ TEST_F(OpenWindow, ACommandThatChangesTheDocumentIsShownAndAskedAboutBeforeClosi
   ASSERT_TRUE(saved);
   EXPECT_EQ(saved->TopItems().size(), 4u);
   EXPECT_TRUE(FWindow->close());
+}
+
+// An accepted Revert drops the changes; the closing prompt's Discard leaves the file as it was and
+// its Save writes it before the window closes.
+TEST_F(OpenWindow, RevertAndTheClosingPromptDoWhatTheirAnswersSay) {
+  const std::string copy = FRoot / "sign copy.svg";
+  fs::copy_file(kSign, copy);
+  const std::string original = test::ReadAll(copy);
+  FCommand = [this](int) {
+    auto path = FApplication->ActiveDocument()->ActiveLayer()->AddPath();
+    path->PathPoints()->Add()->SetAnchor({1, 1});
+    path->PathPoints()->Add()->SetAnchor({50, 50});
+    return std::string();
+  };
+  ASSERT_TRUE(FWindow->OpenFile(QString::fromStdString(copy)));
+  FWindow->RunCommand(6);
+  ASSERT_EQ(View().Items().size(), 4u);
+
+  AnswerNextMessageBox(QMessageBox::Yes);
+  FWindow->Revert();
+  EXPECT_FALSE(FWindow->Changed());
+  EXPECT_EQ(View().Items().size(), 3u);
+  EXPECT_EQ(FWindow->Document()->TopItems().size(), 3u);
+
+  FWindow->RunCommand(6);
+  AnswerNextMessageBox(QMessageBox::Discard);
+  EXPECT_TRUE(FWindow->close());
+  EXPECT_EQ(test::ReadAll(copy), original);
+
+  NewWindow();
+  ASSERT_TRUE(FWindow->OpenFile(QString::fromStdString(copy)));
+  FWindow->RunCommand(6);
+  AnswerNextMessageBox(QMessageBox::Save);
+  EXPECT_TRUE(FWindow->close());
+  svg::TSvgLoadResult result;
+  auto saved = svg::TSvgDocument::Open(copy, result);
+  ASSERT_TRUE(saved) << result.Description();
+  EXPECT_EQ(saved->TopItems().size(), 4u);
 }
 
 TEST_F(OpenWindow, ADroppedSvgFileIsOpenedAndOtherFilesAreNotTaken) {

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/platform/TestFolder.h"
 #include "tests/support/ProgramRun.h"
 
 namespace fs = std::filesystem;
@@ -126,10 +127,15 @@ TEST_F(InkscapeExtensions, QuickWeedingPutsTheLinesOfVexaWeedIntoTheSavedDocumen
   EXPECT_EQ(ReadWholeFile(FDocument), original);
 }
 
+// The job log's row names the drawing Inkscape has open, not a work file of the extension.
 TEST_F(InkscapeExtensions, QuickCutWritesTheJobOfVexaCut) {
+  test::WriteAll((FDir / "root/ini/AI/Plot/confR4.ini").string(), "[Logs]\nWriteLOGS=1\n");
   SKIP_WITHOUT_INKSCAPE("select-by-id:word,dot;org.vexa.cut-quick.noprefs");
   const std::string job = ReadWholeFile(FDir / "root/temp/temp.plt");
   ASSERT_FALSE(job.empty());
+  std::string log;
+  for (const auto& entry : fs::directory_iterator(FDir / "root/logs")) log += ReadWholeFile(entry.path());
+  EXPECT_NE(log.find("/" + FDocument.filename().string() + ";"), std::string::npos) << log;
   const TProgramRun direct =
       Vexa({"cut", FDocument.string(), "--plotter", "FILE", "--profile", "Vinyl", "--select", "word,dot"});
   ASSERT_EQ(direct.Code, 0) << direct.Err;

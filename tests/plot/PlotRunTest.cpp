@@ -1,11 +1,13 @@
 // The Print/Cut pipeline without windows: selection box, the "Objects shifted!" refusal,
 // progress steps, check before cut, crop-mark overrides and the restored preview geometry.
 #include <gtest/gtest.h>
+#include <sched.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -317,6 +319,54 @@ TEST_F(PlotRun, SavesTheProfileAppliesCropMarksAndRestoresThePreview) {
   EXPECT_EQ(stored.SortBlockHeight, 12.5);
   EXPECT_EQ(ReadPlotterProfileName(PlotterIniPath(), "FILE"), "Marks");
   EXPECT_TRUE(ReadPlotterSaveToFile(PlotterIniPath(), "FILE"));
+}
+
+// Flattening, thinning, placement and overlaps run on every core the process may use; the job
+// must not change.
+TEST_F(PlotRun, SameBytesOnOneCoreAndOnAll) {
+  std::mt19937 rng(17);
+  std::uniform_real_distribution<double> off(-3, 3);
+  std::vector<TSbpData> curves;
+  // Enough records for several threads.
+  for (int i = 0; i < 9000; ++i) {
+    TSbpData s = Square((i % 90) * 9.0, (i / 90) * 9.0, 5);
+    for (TBezierNodeData& n : s.Bezier) {
+      n.plx += off(rng), n.ply += off(rng);
+      n.prx += off(rng), n.pry += off(rng);
+    }
+    curves.push_back(s);
+  }
+  PlotParams.SortCombo = 2;
+  PlotParams.ChangeFirstPointCombo = 1;
+  PlotParams.KnifeOffset = 0.25;
+  PlotParams.CloseCurve = true;
+  PlotParams.CloseCurveVal = 1;
+  cpu_set_t all;
+  ASSERT_EQ(sched_getaffinity(0, sizeof all, &all), 0);
+  cpu_set_t one;
+  CPU_ZERO(&one);
+  for (int c = 0; c < CPU_SETSIZE; ++c)
+    if (CPU_ISSET(c, &all)) {
+      CPU_SET(c, &one);
+      break;
+    }
+  std::vector<std::string> jobs;
+  std::vector<double> lengths;
+  for (const cpu_set_t* set : {&one, &all}) {
+    ASSERT_EQ(sched_setaffinity(0, sizeof *set, set), 0);
+    Load(curves);
+    // A record listed twice is done twice, one time after the other.
+    ColorOrder.Item[1].Shape.push_back(64);
+    ++ColorOrder.Item[1].ShapeCount;
+    const bool done = RunPlotJob(TPlotRunLayout{}, nullptr, true);
+    sched_setaffinity(0, sizeof all, &all);
+    ASSERT_TRUE(done);
+    jobs.push_back(Plt());
+    lengths.push_back(CutLength);
+  }
+  EXPECT_GT(jobs[0].size(), 100000u);
+  EXPECT_TRUE(jobs[0] == jobs[1]);
+  EXPECT_EQ(lengths[0], lengths[1]);
 }
 
 }  // namespace

@@ -705,6 +705,18 @@ TEST(WeedingIndexes, CandidatesMatchThePlainLoopInLargeShapes) {
       }
       w.SelectionList().AddShape(shape, true);
     }
+    // A regular sheet of glyphs in one shape, far more rows than a column search should walk:
+    // equal distances everywhere, a few letters far away.
+    TVexaOneShape sheet;
+    for (int row = 0; row < 30; ++row)
+      for (int col = 0; col < 30; ++col) {
+        const double x = col * 4.0, y = row * 5.0;
+        sheet.Curve()->AddPath(*Square(x, y, 3));
+        if ((row + col + static_cast<int>(seed)) % 3 == 0) sheet.Curve()->AddPath(*Square(x + 1, y + 1, 1));
+      }
+    sheet.Curve()->AddPath(*Square(1000, -500, 3));
+    sheet.Curve()->AddPath(*Square(-700, 40, 3));
+    w.SelectionList().AddShape(sheet, true);
     w.PrepareRun(TWeedingOptions{});
     w.ComputeCrossPoints();
     for (std::int32_t s = 0; s < w.SelectionList().ShapeCount(); ++s) {

@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QColorDialog>
 #include <QTimer>
+#include <QVBoxLayout>
 #include <QtTest/QTest>
 #include <chrono>
 #include <memory>
@@ -159,6 +160,68 @@ TEST_F(TGridFixture, MouseOnBooleansSpinsAndButtons) {
   EXPECT_EQ(clicks, 1);
 }
 
+// A button without caption spans the row: it is pressed and clicked left of the splitter too.
+TEST_F(TGridFixture, ButtonWithoutCaptionClicksLeftOfTheSplitter) {
+  TPMVariable* go = Grid.GV("go");
+  go->SetShowCaption(false);
+  go->SetButtonWidth(300);
+  int clicks = 0;
+  Grid.OnButtonClick = [&](TPMGridModel&, TPMVariable*) { ++clicks; };
+  const QPoint at(Grid.SplitterPos() - 40, ValuePoint("go").y());
+  QTest::mousePress(View(), Qt::LeftButton, {}, at);
+  QTest::mouseMove(View(), at + QPoint(2, 0));
+  QTest::mouseRelease(View(), Qt::LeftButton, {}, at + QPoint(2, 0));
+  EXPECT_EQ(clicks, 1);
+}
+
+// A check box is drawn inactive for a disabled grid or variable and a read-only grid; a read-only
+// variable keeps the normal look.
+TEST_F(TGridFixture, CheckBoxLookFollowsEnabledAndGridReadOnly) {
+  TPMVariable* on = Grid.GV("on");
+  const auto row = [&] {
+    QApplication::processEvents();
+    QRect value = Grid.GetRowRect(Grid.RowOfVariable(on));
+    value.setLeft(Grid.SplitterPos() + 2);
+    return Grid.grab(value.translated(View()->pos())).toImage();
+  };
+  const QImage normal = row();
+  const struct {
+    const char* Change;
+    bool Looks;  // looks like the normal row
+  } cases[] = {{"variable read-only", true}, {"variable disabled", false}, {"grid read-only", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Change);
+    const std::string change = c.Change;
+    if (change == "variable read-only") on->SetReadOnly(true);
+    if (change == "variable disabled") on->SetEnabled(false);
+    if (change == "grid read-only") Grid.SetReadOnly(true);
+    EXPECT_EQ(row() == normal, c.Looks);
+    on->SetReadOnly(false);
+    on->SetEnabled(true);
+    Grid.SetReadOnly(false);
+  }
+}
+
+// The room a description leaves is measured on the text the value shows (an enum's item).
+TEST_F(TGridFixture, DescriptionGivesWayToTheShownEnumItem) {
+  TPMVariable* mode = Grid.GV("mode");
+  mode->SetDescription("quality");
+  const auto greyPixels = [&] {
+    QApplication::processEvents();
+    const QImage image = Grid.grab(Grid.GetRowRect(Grid.RowOfVariable(mode)).translated(View()->pos())).toImage();
+    int n = 0;
+    for (int y = 0; y < image.height(); ++y)
+      for (int x = Grid.SplitterPos() + 2; x < image.width(); ++x) {
+        const QColor c = image.pixelColor(x, y);
+        n += c.red() < 180 && std::abs(c.red() - c.green()) < 10 && std::abs(c.green() - c.blue()) < 10;
+      }
+    return n;
+  };
+  EXPECT_GT(greyPixels(), 0);
+  mode->SetItems({"A very long name of the first quality setting", "Exact", "Draft"});
+  EXPECT_EQ(greyPixels(), 0);
+}
+
 TEST_F(TGridFixture, SplitterStopsAtItsLimits) {
   const QPoint row = ValuePoint("name");
   QTest::mousePress(View(), Qt::LeftButton, {}, QPoint(Grid.SplitterPos(), row.y()));
@@ -235,6 +298,24 @@ TEST_F(TGridFixture, PaintsEveryTypeAtEveryScale) {
   EXPECT_DOUBLE_EQ(Grid.ScaleFactor(), 1.5);
 }
 
+// The grid's metrics are rounded like the sizes the platform scales with it.
+TEST(PMProjectManagerScaleTest, MetricsAreRounded) {
+  const struct {
+    int M, D;
+    int Row, Category, Indent, Splitter;
+  } cases[] = {{115, 100, 23, 28, 21, 184}, {125, 100, 25, 30, 22, 200}, {175, 100, 35, 42, 32, 280}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.M);
+    TPMProjectManager grid;
+    grid.resize(600, 300);
+    grid.ChangeScale(c.M, c.D);
+    EXPECT_EQ(grid.RowHeight(), c.Row);
+    EXPECT_EQ(grid.CategoryHeight(), c.Category);
+    EXPECT_EQ(grid.Indent(), c.Indent);
+    EXPECT_EQ(grid.SplitterPos(), c.Splitter);
+  }
+}
+
 TEST_F(TGridFixture, ControlStateThroughPersistControls) {
   test::TTestFolder dir;
   SetScaleFactor(150);
@@ -272,6 +353,39 @@ TEST_F(TGridFixture, ControlStateThroughPersistControls) {
   EXPECT_EQ(Grid.SplitterPos(), 160);
 }
 
+// A window laid out only when shown: a splitter set or loaded before keeps its value, and the
+// width limit applies once the grid has its size.
+TEST(PMProjectManagerLayout, SplitterSetOrLoadedBeforeTheFirstShowSurvives) {
+  test::TTestFolder dir;
+  const std::string file = dir / "state.ini";
+  TIniFile(file).WriteInteger("Form", "OptionsSplitterPos", 250);
+  const auto open = [](TPMProjectManager*& grid) {
+    auto window = std::make_unique<QWidget>();
+    grid = new TPMProjectManager(window.get());
+    grid->setObjectName(QStringLiteral("Options"));
+    grid->Categories().AddCategory("Main")->Variables().AddVar("gap", "Gap", "1", pmdtFloat);
+    (new QVBoxLayout(window.get()))->addWidget(grid);
+    window->resize(400, 300);
+    return window;
+  };
+  TPMProjectManager* grid = nullptr;
+  auto window = open(grid);
+  grid->SetSplitterPos(220);
+  EXPECT_EQ(grid->SplitterPos(), 220);
+  PersistControls(window.get(), pmLoad, file, "Form");
+  EXPECT_EQ(grid->SplitterPos(), 250);
+  window->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+  EXPECT_EQ(grid->SplitterPos(), 250);
+
+  TIniFile(file).WriteInteger("Form", "OptionsSplitterPos", 5000);
+  auto wide = open(grid);
+  PersistControls(wide.get(), pmLoad, file, "Form");
+  wide->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(wide.get()));
+  EXPECT_EQ(grid->SplitterPos(), grid->viewport()->width() - grid->SplitterMin()) << "limited once laid out";
+}
+
 }  // namespace
 }  // namespace vexa
 
@@ -301,7 +415,7 @@ TEST(PMProjectManagerFormTest, TheWindowSetsRowHeightMinimumSizeAndScale) {
   LoadWindowSettings();
   ResetPlacementMode();
   TGridFm window;
-  EXPECT_EQ(window.Grid->RowHeight(), 37);  // 25 at 150 %
+  EXPECT_EQ(window.Grid->RowHeight(), 38);  // 25 at 150 %
   EXPECT_DOUBLE_EQ(window.Grid->ScaleFactor(), 1.5);
   EXPECT_GE(window.minimumWidth(), 300);  // 220 and 200 at 150 %
   EXPECT_GE(window.minimumHeight(), 300);

@@ -68,6 +68,9 @@ TEST(PanelSnap, EdgesWithinTenPixelsSnapOntoTheWorkArea) {
   }
   const QRect shifted(100, 50, 800, 600);  // a work area that does not start at 0
   EXPECT_EQ(SnapToWorkArea(QRect(QPoint(108, 613), QSize(138, 32)), shifted), QPoint(100, 618));
+  // A work area hardly wider or taller than the panel: both edges are near, the right and bottom
+  // rules come second and win.
+  EXPECT_EQ(SnapToWorkArea(QRect(QPoint(3, 4), QSize(138, 32)), QRect(0, 0, 150, 44)), QPoint(12, 12));
   EXPECT_EQ(SnapToWorkArea(QRect(QPoint(2000000000, -2000000000), QSize(138, 32)), area),
             QPoint(2000000000, -2000000000));
 }

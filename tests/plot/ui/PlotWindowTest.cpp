@@ -14,6 +14,8 @@
 #include <QListWidget>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTest>
 #include <QPainter>
 #include <QSet>
@@ -33,6 +35,7 @@
 #include "svghost/SvgDocument.h"
 #include "tests/support/ProgramRun.h"
 #include "ui/VexaDialogs.h"
+#include "ui/VexaForm.h"
 #include "ui/VexaNumericEdit.h"
 
 namespace fs = std::filesystem;
@@ -41,6 +44,11 @@ namespace vexa {
 namespace {
 
 const fs::path DataDir = fs::path(VEXA_TEST_DATA_DIR) / "plot";
+
+// A tool window built on the framework's window class.
+class TToolWindow : public TVexaForm {
+  Q_OBJECT
+};
 
 class PlotWindow : public ::testing::Test {
  protected:
@@ -320,6 +328,55 @@ TEST_F(PlotWindow, DragFrameAndSheetOnAnyDevice) {
   EXPECT_TRUE(colours.contains(qRgb(128, 128, 128)));
 }
 
+// The red origin marker sits just outside the media's frame, below its origin corner, at any
+// sheet size; the preview panel draws no frame of its own around the sheet's buttons.
+TEST_F(PlotWindow, OriginMarkerOutsideTheMediaAndAFramelessPanel) {
+  ColorOrder = TCMXColorOrder{};
+  struct TCase {
+    int Clip;
+    std::int32_t W, H;
+  };
+  for (const TCase c : {TCase{320, 1000, 1000}, TCase{320, 1000, 600}, TCase{301, 777, 1234}, TCase{980, 600, 5000}}) {
+    for (const bool rotate : {false, true}) {
+      SCOPED_TRACE(std::to_string(c.Clip) + " " + std::to_string(c.W) + "x" + std::to_string(c.H) +
+                   (rotate ? " rotated" : ""));
+      TSheetInput in;
+      in.MediaWidth = c.W;
+      in.MediaHeight = c.H;
+      in.RotateAxis = rotate;
+      TSheetState state;
+      QImage img(c.Clip, c.Clip, QImage::Format_RGB32);
+      TSheetLayout s;
+      {
+        QPainter p(&img);
+        s = DrawPreviewSheet(p, img.size(), in, state);
+      }
+      // The media's frame: from (Ox - 1, Oy - 1) to its far edges, both included.
+      const std::int64_t right = s.Ox + Round(s.K * static_cast<double>(s.W) + 0.5);
+      const std::int64_t bottom = s.Oy + Round(s.K * static_cast<double>(s.H) + 0.5);
+      QRect red;
+      for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x)
+          if (img.pixel(x, y) == qRgb(255, 0, 0)) red |= QRect(x, y, 1, 1);
+      ASSERT_EQ(red.size(), QSize(3, 3));
+      EXPECT_EQ(red.top(), bottom + 1);
+      if (rotate)
+        EXPECT_EQ(red.left(), right + 1);
+      else
+        EXPECT_EQ(red.right(), s.Ox - 2);
+    }
+  }
+  TRivoFm4 w;
+  w.SetupPlotWindow({});
+  w.show();
+  const QImage panel = w.GBPreview->grab().toImage();
+  const QRgb face = panel.pixel(panel.width() - 2, w.PreviewSheet->height() + 2);
+  for (int y = w.PreviewSheet->height(); y < panel.height(); ++y)
+    EXPECT_EQ(panel.pixel(panel.width() - 1, y), face) << y;
+  for (int x = w.SpeedButton1->geometry().right() + 1; x < panel.width(); ++x)
+    EXPECT_EQ(panel.pixel(x, panel.height() - 1), face) << x;
+}
+
 TEST_F(PlotWindow, KeysCheckBeforeCutAndCloseAfterCutting) {
   Write("DARED4.ini", "[FILE]\nHPGLDEV=,\nRotateAxis=1\n");
   Write("RIVOPROFILESR4.ini", "[Check]\nCheckMedia=1\n");
@@ -340,6 +397,11 @@ TEST_F(PlotWindow, KeysCheckBeforeCutAndCloseAfterCutting) {
   QTest::keyClick(w.PositionDX, Qt::Key_R);
   EXPECT_EQ(test::ReadWholeFile(Root / "temp" / "temp.plt"), "IN;;PU400,0;\r\n");
   QTest::keyClick(w.PageControl1, Qt::Key_Z);
+  EXPECT_EQ(test::ReadWholeFile(Root / "temp" / "temp.plt"), "IN;;PU0,0;\r\n");
+  // They act in the plotter list too, which has the focus when the window opens.
+  QTest::keyClick(w.PrinterName, Qt::Key_R);
+  EXPECT_EQ(test::ReadWholeFile(Root / "temp" / "temp.plt"), "IN;;PU400,0;\r\n");
+  QTest::keyClick(w.PrinterName, Qt::Key_Z);
   EXPECT_EQ(test::ReadWholeFile(Root / "temp" / "temp.plt"), "IN;;PU0,0;\r\n");
   // Typing into the plotter list is discarded.
   QTest::keyClick(w.PrinterName, 'x');
@@ -362,6 +424,42 @@ TEST_F(PlotWindow, KeysCheckBeforeCutAndCloseAfterCutting) {
   ASSERT_EQ(Dialogs->Calls.size(), 2u);
   EXPECT_EQ(Dialogs->Calls[0].Text, "Continue?");
   ResetPlotOutputChannels();
+}
+
+// While Print/Cut runs the window lets events through at its progress steps; a key or a click
+// arriving then must not reload the parameters under the run (here: the crop-mark overrides).
+TEST_F(PlotWindow, ARunIsNotChangedByTheWindowMeanwhile) {
+  Write("DARED4.ini", "[FILE]\nHPGLDEV=,\nRotateAxis=1\n");
+  Write("RIVOPROFILESR4.ini", "[Crop]\nCropMarkCB=1\n[Plain]\nCropMarkCB=0\n");
+  Open(DataDir / "cut_sign.svg");
+  ASSERT_TRUE(StartPlotJob());
+  TRivoFm4 w;
+  w.SetupPlotWindow({});
+  w.FillColorList();
+  w.show();
+  w.CloseAfterPrint->setChecked(false);
+  w.ProfileName->setCurrentIndex(0);
+  w.ButtonPLOT->click();
+  const std::string alone = test::ReadWholeFile(Root / "temp" / "temp.plt");
+  ASSERT_NE(alone.find("EC0"), std::string::npos);
+  QCoreApplication::postEvent(w.PositionDX, new QKeyEvent(QEvent::KeyPress, Qt::Key_R, Qt::NoModifier, QStringLiteral("r")));
+  QTest::mouseClick(w.PageControl1->tabBar(), Qt::LeftButton, {}, w.PageControl1->tabBar()->tabRect(3).center());
+  bool duringRun = false;
+  QTimer::singleShot(0, [&] {
+    duringRun = PlotRunBusy;
+    QTest::keyClick(w.ProfileName, Qt::Key_Down);
+  });
+  w.ButtonPLOT->click();
+  EXPECT_TRUE(duringRun);
+  EXPECT_EQ(test::ReadWholeFile(Root / "temp" / "temp.plt"), alone);
+  EXPECT_EQ(w.ProfileName->currentIndex(), 0);
+  EXPECT_TRUE(w.PageControl1->isEnabled());
+  EXPECT_TRUE(w.ButtonPLOT->isEnabled());
+  // Enter in the plotter list runs Print/Cut; the list keeps the focus afterwards.
+  w.activateWindow();
+  w.PrinterName->setFocus();
+  QTest::keyClick(w.PrinterName, Qt::Key_Return);
+  EXPECT_TRUE(w.PrinterName->hasFocus());
 }
 
 TEST_F(PlotWindow, PlotControlStatesByExactClass) {
@@ -399,6 +497,18 @@ TEST_F(PlotWindow, PlotControlStatesByExactClass) {
   const std::string saved = test::ReadWholeFile(file);
   for (const char* line : {"Text=kept", "Number=5", "Box=1", "Combo=1"}) EXPECT_NE(saved.find(line), std::string::npos) << line;
   EXPECT_EQ(saved.find("Skipped"), std::string::npos);
+  // A window passes the visit on only when it derives directly from the plain window class.
+  std::ofstream(file) << "[S]\nBox=1\n";
+  TToolWindow tool;
+  auto* toolBox = new QCheckBox(&tool);
+  toolBox->setObjectName(QStringLiteral("Box"));
+  PersistPlotControls(&tool, file, "S", false);
+  EXPECT_FALSE(toolBox->isChecked());
+  QDialog plain;
+  auto* plainBox = new QCheckBox(&plain);
+  plainBox->setObjectName(QStringLiteral("Box"));
+  PersistPlotControls(&plain, file, "S", false);
+  EXPECT_TRUE(plainBox->isChecked());
 }
 
 TEST_F(PlotWindow, OptionsWindow) {
@@ -437,3 +547,5 @@ TEST_F(PlotWindow, OptionsWindow) {
 
 }  // namespace
 }  // namespace vexa
+
+#include "PlotWindowTest.moc"

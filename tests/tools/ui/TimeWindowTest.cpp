@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QLayout>
 #include <QComboBox>
 #include <QProgressBar>
 #include <QPushButton>
@@ -74,6 +75,10 @@ TEST(TimeWindow, GridHoldsEveryOptionWithItsDefaultsAndLimits) {
   EXPECT_TRUE(g.GV("etLUD")->Visible());
   EXPECT_EQ(window.Button1->text(), QStringLiteral("Update"));
   EXPECT_EQ(window.CloseButton->text(), QStringLiteral("Close"));
+  window.layout()->activate();
+  EXPECT_EQ(window.ProgressBar1->height(), 8);
+  EXPECT_EQ(window.height() - window.ProgressBar1->geometry().bottom() - 1, 40) << "40 pixels above the bottom edge";
+  EXPECT_EQ(window.CloseButton->size(), QSize(112, 30));
 }
 
 TEST(TimeWindow, CommandShowsTheEstimateWithoutWaitingAndReusesItsWindow) {
@@ -207,6 +212,24 @@ TEST(TimeWindow, WithoutPresetsClosingWritesNoPresetSection) {
   }
   EXPECT_TRUE(TIniFile(TimeCostPresetFile()).ReadSections().empty());
   EXPECT_EQ(TIniFile(TimeCostConfigFile()).ReadInteger("Presets", "Selected", 5), -1);
+}
+
+TEST(TimeWindow, ACommandOnAnEmptySelectionStillReplacesTheList) {
+  TTime2026Fm* window = nullptr;
+  {
+    TServedDocument doc("est_square.svg");
+    TimeCostCommand();
+    window = TimeCostWindow();
+    ASSERT_NE(window, nullptr);
+    ASSERT_GT(window->Result().T_total, 0);
+  }
+  TServedDocument empty("est_empty.svg");
+  TimeCostCommand();
+  EXPECT_FALSE(window->Estimated());
+  window->Activated();
+  EXPECT_EQ(window->Result().T_total, 0) << "the old selection's results do not stay";
+  EXPECT_EQ(window->Options->GV("EditTime")->Caption(), "0h. 0m. 0s. ");
+  window->close();
 }
 
 TEST(TimeWindow, EmptySelectionShowsNoWindow) {

@@ -140,6 +140,22 @@ TEST(WeedingWindow, OneHairlineGivesNoLinesAndOneBox) {
   EXPECT_TRUE(doc.Document->Modified()) << "the box is written";
 }
 
+TEST(WeedingWindow, TheSplitterTheUserLeftSurvivesARestart) {
+  TServedDocument doc("weed_squares.svg");
+  int first = 0, again = 0;
+  EXPECT_TRUE(WithModal<TWeedingLines2026Fm>([] { WeedingCommand(); }, [&](TWeedingLines2026Fm& w) {
+    first = w.Options->SplitterPos();
+    w.Options->SetSplitterPos(first + 60);
+    QTest::mouseClick(w.Button3, Qt::LeftButton);
+  }));
+  EXPECT_TRUE(WithModal<TWeedingLines2026Fm>([] { WeedingCommand(); }, [&](TWeedingLines2026Fm& w) {
+    again = w.Options->SplitterPos();
+    QTest::mouseClick(w.Button3, Qt::LeftButton);
+  }));
+  EXPECT_EQ(first, 190) << "the designed position";
+  EXPECT_EQ(again, 250);
+}
+
 TEST(WeedingWindow, EmptySelectionOpensNoWindow) {
   TServedDocument doc("weed_empty.svg");
   EXPECT_EQ(WeedingCommand(), 0);

@@ -107,6 +107,45 @@ TEST(BezierModelTest, HitTestsOfFilledAndStrokedShapes) {
   EXPECT_EQ(square->GetBounds().MaxX, 15);
 }
 
+// The paths of one shape are separate outlines: the gap from the end of one to the start of the
+// next is not part of the stroke.
+TEST(BezierModelTest, StrokeHitsFollowEachPathNotTheGapBetweenPaths) {
+  TBezierShapeList list;
+  TBezierShape* shape = list.Add();
+  AddLine(*shape->AddPath(), {0, 0}, {10, 0});
+  AddLine(*shape->AddPath(), {100, 0}, {110, 10});
+  shape->RebuildApproximation(0.08f);
+  const struct {
+    TBezierPoint P;
+    bool Hit;
+  } cases[] = {{{5, 0}, true}, {{105, 5}, true}, {{50, 0}, false}, {{55, 0.1f}, false}, {{10.5f, 0}, true}};
+  for (const bool filled : {false, true}) {
+    shape->Filled = filled;
+    for (const auto& c : cases) {
+      SCOPED_TRACE(testing::Message() << c.P.X << ", " << c.P.Y << (filled ? " filled" : ""));
+      EXPECT_EQ(shape->HitTest(c.P, 1), c.Hit);
+    }
+  }
+
+  // A filled letter of three outlines (a body with two holes): inside the body is a hit everywhere,
+  // also within the triangle of the outlines' start points.
+  TBezierShape* letter = AddRectangle(list, 0, 0, 100, 100);
+  for (const float x : {10.0f, 80.0f}) {
+    TBezierPath* hole = letter->AddPath();
+    hole->Closed = true;
+    AddLine(*hole, {x, 10}, {x + 10, 10});
+    AddLine(*hole, {x + 10, 10}, {x + 10, 20});
+    AddLine(*hole, {x + 10, 20}, {x, 20});
+    AddLine(*hole, {x, 20}, {x, 10});
+  }
+  letter->Filled = true;
+  letter->RebuildApproximation(0.08f);
+  EXPECT_TRUE(letter->HitTest({40, 8}, 1));
+  EXPECT_TRUE(letter->HitTest({50, 50}, 1));
+  EXPECT_FALSE(letter->HitTest({15, 15}, 1));
+  EXPECT_FALSE(letter->HitTest({85, 15}, 1));
+}
+
 TEST(BezierModelTest, SplittingCurvesAndLines) {
   TBezierPath path;
   TBezierSegment* curve = AddCurve(path, {0, 0}, {0, 10}, {10, 10}, {10, 0});

@@ -112,6 +112,30 @@ TEST(PMGridModelTest, UnitSwitchRescalesEveryConvertibleFloat) {
   EXPECT_EQ(len->Decimals(), 0);
 }
 
+// The text shown after a unit switch is the value in the new unit: typing a number means that
+// unit, and accepting the shown text unchanged keeps the value.
+TEST(PMGridModelTest, TextsAfterAUnitSwitchAreReadInTheNewUnit) {
+  const struct {
+    int Unit;
+    const char* Typed;
+    double Millimetres;
+  } cases[] = {{1, "25", 635}, {1, "25.00", 635}, {2, "25.00", 25000}, {1, nullptr, 25}, {2, nullptr, 25}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Unit);
+    TGrid g;
+    TPMVariable* units = g.Add("ecUnits", pmdtEnum, "0");
+    units->SetItems2({"mm", "inch", "M"});
+    TPMVariable* width = g.Add("width", pmdtFloat);
+    width->SetEnableToConvert(true);
+    width->SetValueString("25");
+    units->SetValueInteger(c.Unit);
+    g.ClearModified();
+    width->SetValueString(c.Typed ? std::string(c.Typed) : width->ValueString());
+    EXPECT_DOUBLE_EQ(width->ValueFloat(), c.Millimetres);
+    EXPECT_EQ(width->Modified(), c.Typed != nullptr);
+  }
+}
+
 TEST(PMGridModelTest, SpinSwitchAndFillSwitch) {
   struct TFill : TPMFillTarget {
     int Calls = 0;

@@ -76,11 +76,18 @@ TEST(PMGridStorageTest, EmptySectionRaisesAndWritesNothing) {
 TEST(PMGridStorageTest, OneVariableStillWritesSplitterAndEveryExpandedKey) {
   test::TTestFolder dir;
   TOptions g;
-  g.SaveVariablesToIni(dir / "p.ini", "S", nullptr, g.GV("gap"));
+  g.GV("gap")->SaveVariablesToIni(dir / "p.ini", "S");
   const TMemIniFile ini(dir / "p.ini");
   EXPECT_EQ(ini.ReadSection("S"),
             (std::vector<std::string>{"OptionsSplitterPos", "Options.Category0.Expanded", "gap",
                                       "Options.Category1.Expanded"}));
+  WriteAll(dir / "q.ini", "[S]\ngap=7\ncount=9\n");
+  g.GV("gap")->LoadVariablesFromIni(dir / "q.ini", "S");
+  EXPECT_DOUBLE_EQ(g.GF("gap"), 7);
+  EXPECT_EQ(g.GI("count"), 3);
+  TPMVariable free;
+  free.SaveVariablesToIni(dir / "free.ini", "S");  // no grid: nothing
+  EXPECT_FALSE(std::filesystem::exists(dir / "free.ini"));
 }
 
 TEST(PMGridStorageTest, JunkValuesKeepTheCurrentValuesAndTheFileKeepsItsContent) {
