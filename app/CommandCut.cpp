@@ -5,6 +5,7 @@
 #include <iostream>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "host/CollectorForm.h"
 #include "platform/IniFile.h"
@@ -117,6 +118,10 @@ int RunCut(TCommandContext& context, std::vector<std::string> args) {
     if (CollectedJob.count > 0) ShowInfo(TranslateText("Nothing to cut: the selection holds no paths."));
     return kExitRefused;
   }
+  // The plot job holds all the run needs: the document and the collected shapes are let go,
+  // so that their memory serves the run.
+  std::vector<TOneShapeData>().swap(CollectedJob.Shape);
+  context.TakeDocument().reset();
   // The alignment places the job on this plotter's media.
   LoadPlotParameters(plotter, profileName);
   ApplyJobLayout(request, layout);
