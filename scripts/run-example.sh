@@ -6,7 +6,8 @@ cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 bash scripts/build.sh
 BUILD_DIR="${VEXA_BUILD_DIR:-build}"
-export VEXA_ROOT="${VEXA_ROOT:-$PWD/$BUILD_DIR/example-root}"
+case "$BUILD_DIR" in /*) ;; *) BUILD_DIR="$PWD/$BUILD_DIR" ;; esac
+export VEXA_ROOT="${VEXA_ROOT:-$BUILD_DIR/example-root}"
 mkdir -p "$VEXA_ROOT"
 cp -r examples/root/ini "$VEXA_ROOT/"
 # The manufacturer presets the product ships.

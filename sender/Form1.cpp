@@ -159,12 +159,19 @@ void TForm1::ShowFileSize() {
 
 void TForm1::FirstTick() {
   std::error_code ec;
-  if (FArgument.empty() || !std::filesystem::is_regular_file(FArgument, ec)) return;
+  if (FArgument.empty()) return;
+  if (!std::filesystem::is_regular_file(FArgument, ec)) {
+    if (!FUnattended) return;
+    FOutcome = TTransferOutcome::Failed;
+    ReportFailure(FArgument, "the job file cannot be read");
+    close();
+    return;
+  }
   SetCurrentFile(FArgument);
   showMinimized();
   StartTransfer();
-  // A failed job stays on the screen with its error.
-  if (FOutcome == TTransferOutcome::Failed) {
+  // A failed job stays on the screen with its error, where there is a screen.
+  if (FOutcome == TTransferOutcome::Failed && !FUnattended) {
     showNormal();
     return;
   }
@@ -176,13 +183,13 @@ void TForm1::StartTransfer() {
   const std::string file = FFileName;
   FOutcome = FTransfer->Run(file, LoadComSettings(ComIniPath()));
   if (FOutcome == TTransferOutcome::Failed)
-    ReportFailure(file);
+    ReportFailure(file, FTransfer->LastError());
   else if (FOutcome == TTransferOutcome::Done)
     RemoveHandedOverJob(file);
 }
 
-void TForm1::ReportFailure(const std::string& fileName) {
-  std::string text = fileName + ": " + FTransfer->LastError();
+void TForm1::ReportFailure(const std::string& fileName, const std::string& reason) {
+  std::string text = fileName + ": " + reason;
   if (FTransfer->TotalLines() > 0)
     text += " (in line " + std::to_string(FTransfer->SentLines()) + " of " + std::to_string(FTransfer->TotalLines()) + ")";
   std::fprintf(stderr, "lintel: %s\n", text.c_str());

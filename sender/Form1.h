@@ -63,6 +63,9 @@ class TForm1 : public QMainWindow, public TTransferView {
   void StartTransfer();
   // The program's exit code: not 0 when the last transfer failed.
   int ExitCode() const { return FOutcome == TTransferOutcome::Failed ? 1 : 0; }
+  // Without a display nobody sees the window: a job given on the command line that cannot be
+  // sent (or read) then ends the program with its error instead of waiting on the screen.
+  void SetUnattended(bool unattended) { FUnattended = unattended; }
 
   // TTransferView
   void ClearMemo() override;
@@ -83,13 +86,14 @@ class TForm1 : public QMainWindow, public TTransferView {
  private:
   void FirstTick();
   void ShowFileSize();
-  void ReportFailure(const std::string& fileName);
+  void ReportFailure(const std::string& fileName, const std::string& reason);
 
   std::string FArgument;
   std::string FFileName;
   std::string FTitle = "Lintel";
   TPanelColor FPanelColor = TPanelColor::Blue;
   TTransferOutcome FOutcome = TTransferOutcome::Done;
+  bool FUnattended = false;
   std::unique_ptr<TQtSerialLink> ComPort;
   std::unique_ptr<TLintelTransfer> FTransfer;
 };

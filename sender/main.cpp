@@ -1,10 +1,20 @@
 // The serial sender: sends an HPGL file to a cutting plotter on a serial port.
 #include <QApplication>
 
+#include <cstdlib>
 #include <cstring>
 #include <iostream>
 
 #include "sender/Form1.h"
+
+namespace {
+
+bool HasSetting(const char* name) {
+  const char* value = std::getenv(name);
+  return value != nullptr && *value != '\0';
+}
+
+}  // namespace
 
 int main(int argc, char* argv[]) {
   // Answered before any window exists, so that they work without a display.
@@ -21,10 +31,14 @@ int main(int argc, char* argv[]) {
     std::cout << "lintel " << VEXA_VERSION << "\n";
     return 0;
   }
+  // Started by a batch cut on a machine without a display: send the job without a screen.
+  const bool unattended = argc > 1 && !HasSetting("QT_QPA_PLATFORM") && !HasSetting("DISPLAY") && !HasSetting("WAYLAND_DISPLAY");
+  if (unattended) setenv("QT_QPA_PLATFORM", "offscreen", 1);
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Lintel"));
   const std::string argument = argc > 1 ? std::string(argv[1]) : std::string();
   lintel::TForm1 form(argument);
+  form.SetUnattended(unattended);
   form.show();
   const int code = app.exec();
   return code != 0 ? code : form.ExitCode();

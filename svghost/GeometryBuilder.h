@@ -32,8 +32,9 @@ class TGeometryBuilder final : public TPathSink {
   }
   void closePath() override {
     FOut.back().Closed = true;
-    // A last point lying exactly on the first is the same point: it hands over its handle.
-    if (FPoints.size() > 1 && FPoints.back().Anchor == FPoints.front().Anchor) {
+    // A last point lying on the first is the same point: it hands over its handle.
+    const ai::TPointArray& first = FPoints.front().Anchor;
+    if (FPoints.size() > 1 && SamePlace(FPoints.back().Anchor[0], FPoints.back().Anchor[1], first[0], first[1])) {
       FPoints.front().Left = FPoints.back().Left;
       FPoints.pop_back();
     }
@@ -51,8 +52,9 @@ class TGeometryBuilder final : public TPathSink {
   }
   bool AtOnePlace() const {
     const ai::TPointArray& p = FPoints.front().Anchor;
+    auto at = [&p](const ai::TPointArray& q) { return SamePlace(q[0], q[1], p[0], p[1]); };
     for (const TNode& n : FPoints) {
-      if (n.Anchor != p || n.Left != p || n.Right != p) return false;
+      if (!at(n.Anchor) || !at(n.Left) || !at(n.Right)) return false;
     }
     return true;
   }

@@ -1,6 +1,7 @@
 // Strict SVG path data parser.
 #include "svghost/PathData.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -24,6 +25,13 @@ void SkipSeparators(std::string_view text, std::size_t& pos) {
     ++pos;
     SkipSpaces(text, pos);
   }
+}
+
+bool SamePlace(double ax, double ay, double bx, double by) {
+  // Far above the rounding of a few thousand additions, far below anything a knife can cut.
+  constexpr double kRelative = 1e-12;
+  auto same = [](double a, double b) { return std::fabs(a - b) <= kRelative * std::max(std::fabs(a), std::fabs(b)); };
+  return same(ax, bx) && same(ay, by);
 }
 
 bool IsAbsurdNumberReason(std::string_view reason) {
@@ -116,7 +124,7 @@ bool ReadSvgNumber(std::string_view text, std::size_t& pos, double& value, std::
 
 void ArcToCubics(TPathSink& sink, double x0, double y0, double rx, double ry, double angleDeg,
                  bool largeArc, bool sweep, double x, double y) {
-  if (x0 == x && y0 == y) return;
+  if (SamePlace(x0, y0, x, y)) return;
   rx = std::fabs(rx);
   ry = std::fabs(ry);
   if (rx == 0.0 || ry == 0.0) {

@@ -39,7 +39,7 @@ struct TPathDataResult {
 TPathDataResult ParsePathData(std::string_view data, TPathSink& sink);
 
 // Draws the elliptical arc from (x0, y0) to (x, y) as cubic pieces of at most 90 degrees;
-// zero radii draw a straight line and equal end points draw nothing.
+// zero radii draw a straight line and end points at one place (SamePlace) draw nothing.
 void ArcToCubics(TPathSink& sink, double x0, double y0, double rx, double ry, double angleDeg,
                  bool largeArc, bool sweep, double x, double y);
 
@@ -51,6 +51,10 @@ bool ReadSvgNumber(std::string_view text, std::size_t& pos, double& value, std::
 // True for the reasons ReadSvgNumber and the transform parser give for numbers beyond range,
 // which make a document absurd (refused) where other errors are repaired.
 bool IsAbsurdNumberReason(std::string_view reason);
+
+// True when two points differ by no more than the rounding of the arithmetic that led to
+// them (relative coordinates added up, say): they are one place.
+bool SamePlace(double ax, double ay, double bx, double by);
 
 // Skips white space (space, tab, CR, LF, FF) and at most one comma.
 void SkipSeparators(std::string_view text, std::size_t& pos);

@@ -89,8 +89,6 @@ class TLoader {
       FPathData = {};
       BuildChildren(*M.Root, inherited, 1);
     }
-    // The cache only shares geometry between the copies <use> makes while loading.
-    M.LocalCache.clear();
     FParsedPaths.Clear();
     CollectSelection();
     M.DefaultSelection = M.Selection;
@@ -143,7 +141,7 @@ class TLoader {
   bool PrefixIsSvg(pugi::xml_node node, std::string_view prefix) {
     if (FNestedNamespaces) {
       const std::string attribute = prefix.empty() ? std::string("xmlns") : "xmlns:" + std::string(prefix);
-      for (pugi::xml_node n = node; n && n.type() == pugi::node_element; n = n.parent()) {
+      for (pugi::xml_node n = node; n && n.type() == pugi::node_element; n = ParentElement(n)) {
         if (pugi::xml_attribute a = n.attribute(attribute.c_str())) {
           const std::string uri(Trim(Text(a.value())));
           return uri == kSvgNamespace || (prefix.empty() && uri.empty());
@@ -156,6 +154,17 @@ class TLoader {
       if (p == prefix) return svg;
     }
     return prefix == "svg";
+  }
+
+  // The parent of an element; for the top of an entity's content, the element where the
+  // reference stands.
+  pugi::xml_node ParentElement(pugi::xml_node node) {
+    pugi::xml_node parent = node.parent();
+    if (parent.type() == pugi::node_document) {
+      auto found = FEntityHost.find(parent.internal_object());
+      if (found != FEntityHost.end()) return found->second;
+    }
+    return parent;
   }
 
   // The local name of an SVG element; empty for elements of other namespaces.
@@ -198,6 +207,7 @@ class TLoader {
     M.EntityContentLine.emplace(document->internal_object(),
                                 M.LineOfOffset(text.offset_debug() + static_cast<std::ptrdiff_t>(value.find('&'))));
     it->second = *document;
+    FEntityHost.emplace(document->internal_object(), text.parent());
     M.EntityContent.push_back(std::move(document));
     return it->second;
   }
@@ -632,9 +642,11 @@ class TLoader {
   }
 
   std::shared_ptr<TGeometry> LocalGeometry(pugi::xml_node node, std::string_view kind) {
+    // Lengths in em and percentages depend on where a copy stands.
+    const TGeometryKey key{node.internal_object(), FFontSize, FViewportW, FViewportH};
     if (FUses > 0) {
-      auto found = M.LocalCache.find(node.internal_object());
-      if (found != M.LocalCache.end()) return found->second;
+      auto found = FGeometryCache.find(key);
+      if (found != FGeometryCache.end()) return found->second;
     }
     std::shared_ptr<TGeometry> geometry;
     if (kind == "path") {
@@ -651,7 +663,7 @@ class TLoader {
       geometry = std::make_shared<TGeometry>();
       ShapeGeometry(node, kind, *geometry);
     }
-    if (FUses > 0) M.LocalCache.emplace(node.internal_object(), geometry);
+    if (FUses > 0) FGeometryCache.emplace(key, geometry);
     return geometry;
   }
 
@@ -796,7 +808,13 @@ class TLoader {
       // Width and height default to the whole enclosing viewport; percentages inside count
       // against this one.
       double vb[4];
-      const double w = Length(node, "width", FViewportW, 'x'), h = Length(node, "height", FViewportH, 'y');
+      double w = Length(node, "width", FViewportW, 'x'), h = Length(node, "height", FViewportH, 'y');
+      // A <use> of this viewport sets its size.
+      if (node == FSizingUse.Svg) {
+        if (FSizingUse.HasWidth) w = FSizingUse.Width;
+        if (FSizingUse.HasHeight) h = FSizingUse.Height;
+        FSizingUse = {};
+      }
       nestedViewport = {w, h};
       if (ViewBox(node, vb) && w > 0 && h > 0) {
         local = local * ViewBoxMap(node, w, h, vb);
@@ -855,7 +873,12 @@ class TLoader {
           ForEachChild(target, [&](pugi::xml_node child) { BuildElement(child, *item, ts, depth + 2); });
         }
       } else {
+        if (Name(target) == "svg") {
+          FSizingUse = {target, HasAttr(node, "width"), HasAttr(node, "height"), Length(node, "width", 0, 'x'),
+                        Length(node, "height", 0, 'y')};
+        }
         BuildElement(target, *item, s, depth + 1);
+        FSizingUse = {};
       }
       --FUseDepth;
     } else if (kind == TElementKind::Path || kind == TElementKind::Shape) {
@@ -950,6 +973,7 @@ class TLoader {
   TSvgModel& M;
   TEntityTable FEntities;
   std::unordered_map<const void*, pugi::xml_node> FEntityContent;  // text node -> its content
+  std::unordered_map<const void*, pugi::xml_node> FEntityHost;     // content -> referencing element
   pugi::xml_node FAt;  // the element being read, for failures found deep inside
   std::set<std::pair<int, std::string>> FWarned;
   bool FRootDefaultSvg = true;
@@ -974,7 +998,27 @@ class TLoader {
   std::size_t FElements = 0;
   std::size_t FUses = 0;
   int FUseDepth = 0;  // <use> elements being expanded
+  // The width and height a <use> gives the <svg> it shows.
+  struct TSizingUse {
+    pugi::xml_node Svg;
+    bool HasWidth = false, HasHeight = false;
+    double Width = 0, Height = 0;
+  } FSizingUse;
   TStyleSheet FSheet;  // from the document's <style> elements
+  // Geometry shared between an element and the copies <use> makes of it in the same context.
+  struct TGeometryKey {
+    const void* Node;
+    double FontSize, ViewportW, ViewportH;
+    bool operator==(const TGeometryKey&) const = default;
+  };
+  struct TGeometryKeyHash {
+    std::size_t operator()(const TGeometryKey& k) const {
+      std::size_t h = std::hash<const void*>()(k.Node);
+      for (double v : {k.FontSize, k.ViewportW, k.ViewportH}) h = h * 1000003u ^ std::hash<double>()(v);
+      return h;
+    }
+  };
+  std::unordered_map<TGeometryKey, std::shared_ptr<TGeometry>, TGeometryKeyHash> FGeometryCache;
   std::vector<TNode> FScratch;  // points of the subpath being built
   std::vector<std::pair<const void*, std::string_view>> FPathData;  // element -> its "d", to read ahead
   TParsedPaths FParsedPaths;

@@ -101,7 +101,6 @@ class TSvgModel {
   std::vector<TItem*> DefaultSelection;  // the selection as loaded
   std::unordered_map<std::string, pugi::xml_node> Ids;
   std::unordered_map<const void*, TItem*> ItemOfNode;  // first item of an element
-  std::unordered_map<const void*, std::shared_ptr<TGeometry>> LocalCache;
   std::vector<TItem*> Pending;  // items whose changes are not yet in the XML
   std::uint64_t Generation = 1;
   bool Modified = false;

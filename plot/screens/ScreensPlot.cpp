@@ -12,7 +12,7 @@
 #include "plot/PlotForm.h"
 #include "plot/PlotPersist.h"
 #include "plot/PlotPreviewForm.h"
-#include "svghost/SvgDocument.h"
+#include "svghost/ServedDocument.h"
 #include "ui/VexaDialogs.h"
 #include "ui/VexaForm.h"
 #include "ui/VexaNumericEdit.h"
@@ -50,15 +50,11 @@ int main(int argc, char** argv) {
   const QString scale = QString::fromLocal8Bit(argv[2]);
   screens::PrepareScreens(argv[2]);
 
-  svg::TSvgLoadResult loaded;
-  auto document = svg::TSvgDocument::Open(VEXA_EXAMPLE_SIGN, loaded);
-  if (!document) {
-    std::fprintf(stderr, "%s\n", loaded.Description().c_str());
+  const svg::TServedDocument served(VEXA_EXAMPLE_SIGN);
+  if (!served) {
+    std::fprintf(stderr, "%s\n", served.Result().Description().c_str());
     return 1;
   }
-  auto host = std::make_shared<svg::TSvgApplication>();
-  host->SetActiveDocument(document);
-  svg::ServeApplication(host);
   if (!StartPlotJob()) return 1;
 
   TRivoFm4 window;
@@ -89,6 +85,5 @@ int main(int argc, char** argv) {
   all = screens::CaptureWindowOf([&] { ShowLargePreview(preview, window); }, out, QStringLiteral("plot-preview"),
                                  scale) &&
         all;
-  svg::ServeApplication(nullptr);
   return all ? 0 : 1;
 }

@@ -268,3 +268,41 @@ TEST_F(SenderPtyTest, CloseAndMenusAreRefusedWhileSending) {
 }
 
 }  // namespace
+
+namespace {
+
+// The real program started as a batch cut starts it on a machine without a display.
+vexa::test::TProgramRun RunLintelWithoutDisplay(const std::string& job) {
+  const fs::path lintel = vexa::test::VexaExe().parent_path() / "lintel";
+  return vexa::test::RunProgram(lintel, {job}, {{"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}, {"QT_QPA_PLATFORM", ""}});
+}
+
+}  // namespace
+
+TEST_F(SenderPtyTest, WithoutADisplayTheJobIsSentAndTheProgramEnds) {
+  const vexa::test::TProgramRun run = RunLintelWithoutDisplay(WriteJob("IN;\r\nPU0,0;\r\nPD400,0;\r\n"));
+  EXPECT_EQ(run.Code, 0) << run.Err;
+  EXPECT_EQ(Pty->WaitFor(17), "IN;PU0,0;PD400,0;");
+}
+
+// Nobody can see a window there, so a job that cannot be sent ends the program with its error.
+TEST_F(SenderPtyTest, WithoutADisplayAFailedJobEndsTheProgramWithItsError) {
+  const struct {
+    const char* Case;
+    bool PortMissing;
+    bool JobMissing;
+  } cases[] = {{"port that cannot be opened", true, false}, {"job file missing", false, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Case);
+    if (c.PortMissing) {
+      TComSettings s;
+      s.Port = (Root / "no-such-tty").string();
+      ASSERT_TRUE(StoreComSettings(ComIniPath(), s));
+    }
+    const std::string job = c.JobMissing ? (Root / "missing.plt").string() : WriteJob("IN;\r\n");
+    const vexa::test::TProgramRun run = RunLintelWithoutDisplay(job);
+    EXPECT_EQ(run.Code, 1);
+    EXPECT_EQ(run.Err.rfind("lintel: " + job + ": ", 0), 0u) << run.Err;
+    EXPECT_NE(vexa::test::ReadWholeFile(Root / "logs" / "lintel.log").find(job), std::string::npos);
+  }
+}

@@ -126,6 +126,37 @@ TEST(RealWorldDrawing, ItemsSizesUnitsTransformsEntitiesAndNamespaces) {
        "  path \"prefixed\" points=4 closed fill=rgb(0,0,0) stroke=none bounds(mm) left=10.000 top=90.000 width=20.000 height=20.000\n"
        "path \"plain\" points=4 closed fill=rgb(0,0,0) stroke=none bounds(mm) left=60.000 top=90.000 width=10.000 height=10.000\n",
        {}},
+      // Prefixed markup from an entity is SVG where the reference stands, also when an
+      // element below the root declares a namespace.
+      {"entity_prefixed.svg",
+       "page width=100.000 height=100.000 mm, 1 selected item\n"
+       "group \"holder\" items=1 fill=rgb(0,0,0) stroke=none bounds(mm) left=10.000 top=90.000 width=30.000 height=20.000\n"
+       "  path \"badge\" points=4 closed fill=rgb(0,0,0) stroke=none bounds(mm) left=10.000 top=90.000 width=30.000 height=20.000\n",
+       {}},
+      // Each copy of a <use> measures em against its own font size and percentages against
+      // its own viewport; the width and height of a <use> size the <svg> it shows.
+      {"use_context.svg",
+       "page width=100.000 height=100.000 mm, 4 selected items\n"
+       "group \"small\" items=1 fill=rgb(0,0,0) stroke=none bounds(mm) left=5.000 top=90.000 width=5.000 height=10.000\n"
+       "  path \"tile\" points=4 closed fill=rgb(0,0,0) stroke=none bounds(mm) left=5.000 top=90.000 width=5.000 height=10.000\n"
+       "group \"large\" items=1 fill=rgb(0,0,0) stroke=none bounds(mm) left=20.000 top=90.000 width=20.000 height=10.000\n"
+       "  path \"tile\" points=4 closed fill=rgb(0,0,0) stroke=none bounds(mm) left=20.000 top=90.000 width=20.000 height=10.000\n"
+       "group \"half\" items=1 fill=rgb(0,0,0) stroke=none bounds(mm) left=55.000 top=45.000 width=5.000 height=5.000\n"
+       "  group \"inner\" items=1 fill=rgb(0,0,0) stroke=none bounds(mm) left=55.000 top=45.000 width=5.000 height=5.000\n"
+       "    path \"tile\" points=4 closed fill=rgb(0,0,0) stroke=none bounds(mm) left=55.000 top=45.000 width=5.000 height=5.000\n"
+       "group \"sized\" items=1 fill=rgb(0,0,0) stroke=none bounds(mm) left=10.000 top=40.000 width=20.000 height=10.000\n"
+       "  group \"frame\" items=1 fill=rgb(0,0,0) stroke=none bounds(mm) left=10.000 top=40.000 width=20.000 height=10.000\n"
+       "    path \"pane\" points=4 closed fill=rgb(0,0,0) stroke=none bounds(mm) left=10.000 top=40.000 width=20.000 height=10.000\n",
+       {}},
+      // Points that differ only by the rounding of relative coordinates are one place: the
+      // arc back to its start draws nothing, the line back to its start is no knife plunge,
+      // the last point on the first is merged into it.
+      {"near_points.svg",
+       "page width=100.000 height=100.000 mm, 3 selected items\n"
+       "path \"arc\" points=2 open fill=rgb(0,0,0) stroke=none bounds(mm) left=41.831 top=50.000 width=8.169 height=4.278\n"
+       "path \"plunge\" points=2 open fill=rgb(0,0,0) stroke=none bounds(mm) left=10.000 top=90.000 width=10.000 height=10.000\n"
+       "path \"closing\" points=3 closed fill=rgb(0,0,0) stroke=none bounds(mm) left=41.831 top=45.722 width=18.169 height=15.722\n",
+       {}},
       // Path data kept up to its first error, an odd points list without its last number, a
       // <use> on a cycle and an element with an unreadable transform not drawn; !important
       // in a style sheet wins over a later normal declaration.

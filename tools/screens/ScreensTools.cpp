@@ -4,7 +4,7 @@
 #include <cstdio>
 
 #include "host/ShapesClassForm.h"
-#include "svghost/SvgDocument.h"
+#include "svghost/ServedDocument.h"
 #include "tools/Time2026Form.h"
 #include "tools/WeedingLines.h"
 #include "tools/WeedingLines2026Form.h"
@@ -25,15 +25,11 @@ int main(int argc, char** argv) {
   const QString scale = QString::fromLocal8Bit(argv[2]);
   screens::PrepareScreens(argv[2]);
 
-  svg::TSvgLoadResult loaded;
-  auto document = svg::TSvgDocument::Open(VEXA_EXAMPLE_SIGN, loaded);
-  if (!document) {
-    std::fprintf(stderr, "%s\n", loaded.Description().c_str());
+  const svg::TServedDocument served(VEXA_EXAMPLE_SIGN);
+  if (!served) {
+    std::fprintf(stderr, "%s\n", served.Result().Description().c_str());
     return 1;
   }
-  auto host = std::make_shared<svg::TSvgApplication>();
-  host->SetActiveDocument(document);
-  svg::ServeApplication(host);
 
   TimeCostCommand();
   TTime2026Fm* time = TimeCostWindow();
@@ -61,6 +57,5 @@ int main(int argc, char** argv) {
     all = SaveWindow(&window, out, QStringLiteral("weeding-boxes"), scale) && all;
     window.done(QDialog::Rejected);
   }
-  svg::ServeApplication(nullptr);
   return all ? 0 : 1;
 }
