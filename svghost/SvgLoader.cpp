@@ -811,8 +811,8 @@ class TLoader {
       double w = Length(node, "width", FViewportW, 'x'), h = Length(node, "height", FViewportH, 'y');
       // A <use> of this viewport sets its size.
       if (node == FSizingUse.Svg) {
-        if (FSizingUse.HasWidth) w = FSizingUse.Width;
-        if (FSizingUse.HasHeight) h = FSizingUse.Height;
+        if (FSizingUse.Width >= 0) w = FSizingUse.Width;
+        if (FSizingUse.Height >= 0) h = FSizingUse.Height;
         FSizingUse = {};
       }
       nestedViewport = {w, h};
@@ -874,8 +874,7 @@ class TLoader {
         }
       } else {
         if (Name(target) == "svg") {
-          FSizingUse = {target, HasAttr(node, "width"), HasAttr(node, "height"), Length(node, "width", 0, 'x'),
-                        Length(node, "height", 0, 'y')};
+          FSizingUse = {target, Length(node, "width", -1, 'x'), Length(node, "height", -1, 'y')};
         }
         BuildElement(target, *item, s, depth + 1);
         FSizingUse = {};
@@ -998,11 +997,10 @@ class TLoader {
   std::size_t FElements = 0;
   std::size_t FUses = 0;
   int FUseDepth = 0;  // <use> elements being expanded
-  // The width and height a <use> gives the <svg> it shows.
+  // The width and height a <use> gives the <svg> it shows; negative where it gives none.
   struct TSizingUse {
     pugi::xml_node Svg;
-    bool HasWidth = false, HasHeight = false;
-    double Width = 0, Height = 0;
+    double Width = -1, Height = -1;
   } FSizingUse;
   TStyleSheet FSheet;  // from the document's <style> elements
   // Geometry shared between an element and the copies <use> makes of it in the same context.
