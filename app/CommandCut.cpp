@@ -5,6 +5,7 @@
 #include <iostream>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "host/CollectorForm.h"
 #include "platform/IniFile.h"
@@ -117,6 +118,9 @@ int RunCut(TCommandContext& context, std::vector<std::string> args) {
     if (CollectedJob.count > 0) ShowInfo(TranslateText("Nothing to cut: the selection holds no paths."));
     return kExitRefused;
   }
+  // The plot job holds all the run needs: the document and the collected shapes are let go,
+  // so that their memory serves the run (the shapes last: they hold the document's items).
+  context.TakeDocument().reset();
   ReleaseCollectedShapes();
   // The alignment places the job on this plotter's media.
   LoadPlotParameters(plotter, profileName);

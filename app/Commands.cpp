@@ -194,6 +194,11 @@ svg::TSvgDocument& TCommandContext::Open(const std::string& fileName, const std:
   return *FDocument;
 }
 
+std::shared_ptr<svg::TSvgDocument> TCommandContext::TakeDocument() {
+  FApplication->SetActiveDocument(nullptr);
+  return std::move(FDocument);
+}
+
 svg::TSvgDocument& TCommandContext::Document() {
   if (!FDocument) throw ECommandError("no document is open");
   return *FDocument;

@@ -71,6 +71,8 @@ class TCommandContext {
   svg::TSvgDocument& OpenDocument(const std::string& fileName, const TArguments& arguments);
   // The open document; throws when none.
   svg::TSvgDocument& Document();
+  // Hands the open document over; the context no longer has one.
+  std::shared_ptr<svg::TSvgDocument> TakeDocument();
   std::shared_ptr<svg::TSvgApplication> Application() const { return FApplication; }
 
  private:

@@ -90,8 +90,8 @@ bool StartPlotJob(const TPlotProgressEvent& OnProgress = nullptr, bool previewBo
 // of collected items that are not curves.
 std::int32_t BuildPlotJob(const TPlotProgressEvent& OnProgress = nullptr, bool previewBoxes = true);
 // Frees the collected shapes once the plot job is built, for a batch run that never reads them
-// again, and gives the freed memory back to the system; the document's file name stays for the
-// job log.
+// again, and gives the freed memory (the document's too, once it is let go) back to the system;
+// the document's file name stays for the job log.
 void ReleaseCollectedShapes();
 // "Lost object not in curves: N" when N is positive.
 void ShowLostObjects(std::int32_t lost);

@@ -9,68 +9,14 @@
 #include <tuple>
 #include <unordered_set>
 
+#include "svghost/GeometryBuilder.h"
+#include "svghost/ParsedPaths.h"
 #include "svghost/PathData.h"
 #include "svghost/StyleSheet.h"
 
 namespace vexa::svg {
 
 namespace {
-
-// Turns path drawing into path points with the closing rule. The open subpath grows in a
-// scratch list that outlives the builder, so each subpath is stored once at its exact size.
-class TGeometryBuilder final : public TPathSink {
- public:
-  TGeometryBuilder(TGeometry& out, std::vector<TNode>& scratch) : FOut(out), FPoints(scratch) {}
-  void moveTo(double x, double y) override {
-    EndSubpath();
-    FOut.emplace_back();
-    FPoints.clear();
-    FPoints.push_back(TNode{{x, y}, {x, y}, {x, y}});
-    FOpen = true;
-    FSegments = 0;
-  }
-  void lineTo(double x, double y) override {
-    FPoints.push_back(TNode{{x, y}, {x, y}, {x, y}});
-    ++FSegments;
-  }
-  void curveTo(double x1, double y1, double x2, double y2, double x, double y) override {
-    FPoints.back().Right = {x1, y1};
-    FPoints.push_back(TNode{{x, y}, {x2, y2}, {x, y}});
-    ++FSegments;
-  }
-  void closePath() override {
-    FOut.back().Closed = true;
-    // A last point lying on the first is the same point: it hands over its handle.
-    const ai::TPointArray& first = FPoints.front().Anchor;
-    if (FPoints.size() > 1 && SamePlace(FPoints.back().Anchor[0], FPoints.back().Anchor[1], first[0], first[1])) {
-      FPoints.front().Left = FPoints.back().Left;
-      FPoints.pop_back();
-    }
-  }
-  void Finish() { EndSubpath(); }
-
- private:
-  // Stores the open subpath; one that draws nothing (a lone move, or every anchor and control
-  // point at one place) is dropped.
-  void EndSubpath() {
-    if (!FOpen) return;
-    FOpen = false;
-    if (FSegments == 0 || AtOnePlace()) FOut.pop_back();
-    else FOut.back().Points.assign(FPoints.begin(), FPoints.end());
-  }
-  bool AtOnePlace() const {
-    const ai::TPointArray& p = FPoints.front().Anchor;
-    auto at = [&p](const ai::TPointArray& q) { return SamePlace(q[0], q[1], p[0], p[1]); };
-    for (const TNode& n : FPoints) {
-      if (!at(n.Anchor) || !at(n.Left) || !at(n.Right)) return false;
-    }
-    return true;
-  }
-  TGeometry& FOut;
-  std::vector<TNode>& FPoints;
-  bool FOpen = false;
-  int FSegments = 0;
-};
 
 constexpr std::string_view kSvgNamespace = "http://www.w3.org/2000/svg";
 
@@ -138,7 +84,12 @@ class TLoader {
     item->Ctm = FRootCtm;
     M.Root = std::move(item);
     M.ItemOfNode.emplace(root.internal_object(), M.Root.get());
-    if (shown && FRootDrawn) BuildChildren(*M.Root, inherited, 1);
+    if (shown && FRootDrawn) {
+      FParsedPaths.Read(FPathData, AvailableCores());
+      FPathData = {};
+      BuildChildren(*M.Root, inherited, 1);
+    }
+    FParsedPaths.Clear();
     CollectSelection();
     M.DefaultSelection = M.Selection;
   }
@@ -273,6 +224,10 @@ class TLoader {
       const std::string_view name = node.name();
       if (name.size() >= 3 && name.substr(name.size() - 3) == "use") ++FUses;
       if (name.size() >= 5 && name.substr(name.size() - 5) == "style") styles.push_back(node);
+      if (IsPathName(name)) {
+        const std::string_view data = Attr(node, "d");
+        if (!data.empty() && data.find('&') == std::string_view::npos) FPathData.emplace_back(node.internal_object(), data);
+      }
       if (depth > kMaxSvgNesting) {
         Fail(node, "elements nested deeper than " + std::to_string(kMaxSvgNesting) + " levels",
              TSvgStatus::LimitExceeded);
@@ -295,6 +250,11 @@ class TLoader {
     for (pugi::xml_node style : styles) {
       if (Name(style) == "style") ReadStyleElement(style);
     }
+  }
+
+  // "path" with or without a prefix: data worth reading ahead whatever the prefix resolves to.
+  static bool IsPathName(std::string_view name) {
+    return name.size() >= 4 && name.substr(name.size() - 4) == "path" && (name.size() == 4 || name[name.size() - 5] == ':');
   }
 
   void ReadStyleElement(pugi::xml_node node) {
@@ -688,15 +648,29 @@ class TLoader {
       auto found = FGeometryCache.find(key);
       if (found != FGeometryCache.end()) return found->second;
     }
-    auto geometry = std::make_shared<TGeometry>();
-    TGeometryBuilder builder(*geometry, FScratch);
+    std::shared_ptr<TGeometry> geometry;
     if (kind == "path") {
-      std::string text;
-      const TPathDataResult r = ParsePathData(Resolved(Attr(node, "d"), text), builder);
+      TPathDataResult r;
+      if (!FParsedPaths.Take(node.internal_object(), geometry, r)) {
+        geometry = std::make_shared<TGeometry>();
+        std::string text;
+        r = ParsePathGeometry(Resolved(Attr(node, "d"), text), *geometry, FScratch);
+      }
       if (!r) {
         Repair(node, "broken path data at character " + std::to_string(r.Offset + 1), {}, r.Reason, "drawn up to there");
       }
-    } else if (kind == "rect") {
+    } else {
+      geometry = std::make_shared<TGeometry>();
+      ShapeGeometry(node, kind, *geometry);
+    }
+    if (FUses > 0) FGeometryCache.emplace(key, geometry);
+    return geometry;
+  }
+
+  // The outline of a basic shape.
+  void ShapeGeometry(pugi::xml_node node, std::string_view kind, TGeometry& geometry) {
+    TGeometryBuilder builder(geometry, FScratch);
+    if (kind == "rect") {
       const double x = Length(node, "x", 0, 'x'), y = Length(node, "y", 0, 'y');
       const double w = Length(node, "width", 0, 'x'), h = Length(node, "height", 0, 'y');
       double rx = Trim(Attr(node, "rx")) == "auto" ? -1 : Length(node, "rx", -1, 'x');
@@ -751,8 +725,6 @@ class TLoader {
       PointsGeometry(node, builder, kind == "polygon");
     }
     builder.Finish();
-    if (FUses > 0) FGeometryCache.emplace(key, geometry);
-    return geometry;
   }
 
   void BuildChildren(TItem& parent, const TInherited& inherited, int depth) {
@@ -839,8 +811,8 @@ class TLoader {
       double w = Length(node, "width", FViewportW, 'x'), h = Length(node, "height", FViewportH, 'y');
       // A <use> of this viewport sets its size.
       if (node == FSizingUse.Svg) {
-        if (FSizingUse.HasWidth) w = FSizingUse.Width;
-        if (FSizingUse.HasHeight) h = FSizingUse.Height;
+        if (FSizingUse.Width >= 0) w = FSizingUse.Width;
+        if (FSizingUse.Height >= 0) h = FSizingUse.Height;
         FSizingUse = {};
       }
       nestedViewport = {w, h};
@@ -902,8 +874,7 @@ class TLoader {
         }
       } else {
         if (Name(target) == "svg") {
-          FSizingUse = {target, HasAttr(node, "width"), HasAttr(node, "height"), Length(node, "width", 0, 'x'),
-                        Length(node, "height", 0, 'y')};
+          FSizingUse = {target, Length(node, "width", -1, 'x'), Length(node, "height", -1, 'y')};
         }
         BuildElement(target, *item, s, depth + 1);
         FSizingUse = {};
@@ -1026,11 +997,10 @@ class TLoader {
   std::size_t FElements = 0;
   std::size_t FUses = 0;
   int FUseDepth = 0;  // <use> elements being expanded
-  // The width and height a <use> gives the <svg> it shows.
+  // The width and height a <use> gives the <svg> it shows; negative where it gives none.
   struct TSizingUse {
     pugi::xml_node Svg;
-    bool HasWidth = false, HasHeight = false;
-    double Width = 0, Height = 0;
+    double Width = -1, Height = -1;
   } FSizingUse;
   TStyleSheet FSheet;  // from the document's <style> elements
   // Geometry shared between an element and the copies <use> makes of it in the same context.
@@ -1048,6 +1018,8 @@ class TLoader {
   };
   std::unordered_map<TGeometryKey, std::shared_ptr<TGeometry>, TGeometryKeyHash> FGeometryCache;
   std::vector<TNode> FScratch;  // points of the subpath being built
+  std::vector<std::pair<const void*, std::string_view>> FPathData;  // element -> its "d", to read ahead
+  TParsedPaths FParsedPaths;
 };
 
 }  // namespace

@@ -1,0 +1,88 @@
+// Path data read ahead in parallel; each path is parsed alone, so the result is the same on any
+// number of cores.
+#include "svghost/ParsedPaths.h"
+
+#include <sched.h>
+
+#include <algorithm>
+#include <exception>
+#include <thread>
+
+#include "svghost/GeometryBuilder.h"
+
+namespace vexa::svg {
+
+unsigned AvailableCores() {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (sched_getaffinity(0, sizeof set, &set) == 0) return static_cast<unsigned>(std::max(1, CPU_COUNT(&set)));
+  return std::max(1u, std::thread::hardware_concurrency());
+}
+
+void TParsedPaths::Read(const std::vector<std::pair<const void*, std::string_view>>& paths, unsigned workers) {
+  workers = static_cast<unsigned>(std::min<std::size_t>(workers, paths.size() / kPathsPerWorker));
+  if (workers < 2) return;
+  FParsed.resize(paths.size());
+  FElements.reserve(paths.size());
+  for (const auto& path : paths) FElements.push_back(path.first);
+  const std::size_t run = (paths.size() + workers - 1) / workers;
+  std::vector<std::exception_ptr> failures(workers);
+  std::vector<std::vector<TError>> errors(workers);
+  auto readRun = [&](unsigned w) {
+    try {
+      std::vector<TNode> scratch;
+      const std::size_t end = std::min(paths.size(), (w + 1) * run);
+      for (std::size_t i = w * run; i < end; ++i) {
+        FParsed[i] = std::make_shared<TGeometry>();
+        TPathDataResult result = ParsePathGeometry(paths[i].second, *FParsed[i], scratch);
+        if (!result) errors[w].emplace_back(i, std::move(result));
+      }
+    } catch (...) {
+      failures[w] = std::current_exception();
+    }
+  };
+  std::vector<std::thread> threads;
+  threads.reserve(workers - 1);
+  for (unsigned w = 1; w < workers; ++w) threads.emplace_back(readRun, w);
+  readRun(0);
+  for (std::thread& t : threads) t.join();
+  for (const std::exception_ptr& failure : failures) {
+    if (failure) std::rethrow_exception(failure);
+  }
+  // The runs are in order, so the errors are too.
+  for (std::vector<TError>& found : errors) {
+    for (TError& error : found) FErrors.push_back(std::move(error));
+  }
+}
+
+bool TParsedPaths::Take(const void* element, std::shared_ptr<TGeometry>& geometry, TPathDataResult& result) {
+  std::size_t i = FNext;
+  if (i >= FElements.size() || FElements[i] != element) {
+    // The walk left document order (<use>, skipped content): look the element up.
+    if (FElements.empty()) return false;
+    if (FIndex.empty()) {
+      FIndex.reserve(FElements.size());
+      for (std::size_t k = 0; k < FElements.size(); ++k) FIndex.emplace(FElements[k], k);
+    }
+    const auto found = FIndex.find(element);
+    if (found == FIndex.end()) return false;
+    i = found->second;
+  }
+  FNext = i + 1;
+  if (!FParsed[i]) return false;
+  geometry = std::move(FParsed[i]);
+  const auto error = std::lower_bound(FErrors.begin(), FErrors.end(), i,
+                                      [](const TError& e, std::size_t index) { return e.first < index; });
+  result = error != FErrors.end() && error->first == i ? error->second : TPathDataResult{};
+  return true;
+}
+
+void TParsedPaths::Clear() {
+  FParsed = {};
+  FErrors = {};
+  FElements = {};
+  FIndex = {};
+  FNext = 0;
+}
+
+}  // namespace vexa::svg

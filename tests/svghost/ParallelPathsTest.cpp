@@ -1,0 +1,115 @@
+// Path data of large documents is read ahead on several cores: the result, the repairs and the
+// refusals must be those of reading each path as the walk meets it, on any number of cores.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "svghost/GeometryBuilder.h"
+#include "svghost/ParsedPaths.h"
+#include "svghost/SvgDocument.h"
+
+namespace {
+
+using namespace vexa::svg;
+
+// Path data of every kind: lines, curves, arcs, several subpaths, a zero-length subpath, an
+// error midway, an unknown command.
+std::string Data(std::size_t i) {
+  const std::string n = std::to_string(i % 97);
+  switch (i % 6) {
+    case 0: return "M " + n + " 0 L 10 " + n + " 5 5 Z";
+    case 1: return "m0,0c1,2 3,4 " + n + ",6s1,1 2,2q3 3 4 " + n + "t1 1";
+    case 2: return "M 0 0 A 5 3 30 1 0 " + n + " 4 M 7 7 h 3 v 3 z";
+    case 3: return "M 1 1 L 1 1 M 2 2 L " + n + " 3";
+    case 4: return "M 0 0 L 5 5 L " + n + ".5.5e1 x 9 9";
+    default: return "M 3 3 L 4 4 Q 1";
+  }
+}
+
+void ExpectSameGeometry(const TGeometry& a, const TGeometry& b, std::size_t i) {
+  ASSERT_EQ(a.size(), b.size()) << i;
+  for (std::size_t s = 0; s < a.size(); ++s) {
+    EXPECT_EQ(a[s].Closed, b[s].Closed) << i;
+    ASSERT_EQ(a[s].Points.size(), b[s].Points.size()) << i;
+    for (std::size_t p = 0; p < a[s].Points.size(); ++p) {
+      EXPECT_EQ(a[s].Points[p].Anchor, b[s].Points[p].Anchor) << i;
+      EXPECT_EQ(a[s].Points[p].Left, b[s].Points[p].Left) << i;
+      EXPECT_EQ(a[s].Points[p].Right, b[s].Points[p].Right) << i;
+    }
+  }
+}
+
+TEST(ParallelPaths, EveryCoreCountReadsWhatTheWalkWouldRead) {
+  const std::size_t count = 5 * TParsedPaths::kPathsPerWorker + 7;
+  std::vector<std::string> texts;
+  for (std::size_t i = 0; i < count; ++i) texts.push_back(Data(i));
+  std::vector<std::pair<const void*, std::string_view>> paths;
+  for (const std::string& t : texts) paths.emplace_back(&t, t);
+  for (unsigned workers : {2u, 3u, 7u, 64u}) {
+    TParsedPaths parsed;
+    parsed.Read(paths, workers);
+    std::vector<TNode> scratch;
+    // Odd counts take the paths backwards, as a walk out of document order would.
+    for (std::size_t k = 0; k < count; ++k) {
+      const std::size_t i = workers % 2 == 1 ? count - 1 - k : k;
+      TGeometry expected;
+      const TPathDataResult want = ParsePathGeometry(texts[i], expected, scratch);
+      std::shared_ptr<TGeometry> geometry;
+      TPathDataResult got;
+      ASSERT_TRUE(parsed.Take(&texts[i], geometry, got)) << workers << " " << i;
+      EXPECT_EQ(got.Ok, want.Ok) << i;
+      EXPECT_EQ(got.Offset, want.Offset) << i;
+      EXPECT_EQ(got.Reason, want.Reason) << i;
+      ExpectSameGeometry(*geometry, expected, i);
+      EXPECT_FALSE(parsed.Take(&texts[i], geometry, got)) << "taken twice";
+    }
+  }
+  // One worker's worth is read as the walk meets it.
+  TParsedPaths few;
+  few.Read(std::vector(paths.begin(), paths.begin() + 2 * TParsedPaths::kPathsPerWorker - 1), 8);
+  std::shared_ptr<TGeometry> geometry;
+  TPathDataResult result;
+  EXPECT_FALSE(few.Take(&texts[0], geometry, result));
+}
+
+// A document of many paths, one a line, with path `special` drawn as given.
+std::string Sheet(std::size_t count, std::size_t special, const std::string& data) {
+  std::string text = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"100mm\" height=\"100mm\" viewBox=\"0 0 100 100\">\n";
+  for (std::size_t i = 0; i < count; ++i) {
+    text += "<path id=\"p" + std::to_string(i) + "\" d=\"" + (i == special ? data : Data(i % 4)) + "\"/>\n";
+  }
+  return text + "</svg>\n";
+}
+
+std::vector<ai::TPathPointValues> PointsOf(TSvgDocument& document, const std::string& id) {
+  EXPECT_TRUE(document.SelectIds({id}));
+  std::vector<ai::TPathPointValues> points;
+  document.Selection().front()->AsPath().ReadPathPoints(points);
+  return points;
+}
+
+TEST(ParallelPaths, ALargeDocumentRepairsAndRefusesAsASmallOne) {
+  const std::size_t count = 4 * TParsedPaths::kPathsPerWorker;
+  const std::size_t special = count - 100;
+  const std::string broken = "M 0 0 L 5 5 L 7";
+  for (std::size_t size : {std::size_t{10}, count}) {
+    SCOPED_TRACE(size);
+    const std::size_t at = size == count ? special : 5;
+    TSvgLoadResult result;
+    auto document = TSvgDocument::OpenText("sheet.svg", Sheet(size, at, broken), result);
+    ASSERT_TRUE(result) << result.Description();
+    ASSERT_EQ(document->Warnings().size(), 1u);
+    EXPECT_EQ(document->Warnings()[0].Line, static_cast<int>(at + 2));
+    EXPECT_EQ(document->Warnings()[0].Reason, "broken path data at character 16: missing number for 'L'; drawn up to there");
+    const auto points = PointsOf(*document, "p" + std::to_string(at));
+    ASSERT_EQ(points.size(), 2u);
+    EXPECT_EQ(points[1].Anchor, (ai::TPointArray{5 * 72 / 25.4, (100 - 5) * 72 / 25.4}));
+
+    auto refused = TSvgDocument::OpenText("sheet.svg", Sheet(size, at, "M 0 0 L 1e11 0"), result);
+    EXPECT_FALSE(refused);
+    EXPECT_EQ(result.Line, static_cast<int>(at + 2));
+  }
+}
+
+}  // namespace
