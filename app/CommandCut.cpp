@@ -1,5 +1,6 @@
 // vexa cut: the Print/Cut pipeline without windows, on the plotter and profile settings under
 // the root folder.
+#include <algorithm>
 #include <cstdio>
 #include <iostream>
 #include <memory>
@@ -9,21 +10,12 @@
 #include "plot/PlotOutput.h"
 #include "plot/PlotRun.h"
 #include "app/Commands.h"
+#include "app/JobLayoutOptions.h"
 #include "ui/VexaDialogs.h"
 
 namespace vexa {
 
 namespace {
-
-double RangedNumber(const TArguments& a, const std::string& name, double fallback, double low, double high) {
-  const double v = a.Number(name, fallback);
-  if (v < low || v > high) {
-    char text[160];
-    std::snprintf(text, sizeof text, "option --%s must lie between %g and %g", name.c_str(), low, high);
-    throw EUsageError(text);
-  }
-  return v;
-}
 
 std::string Fixed(double v, int decimals) {
   char text[64];
@@ -63,18 +55,20 @@ struct TChannelReset {
 
 }  // namespace
 
+std::string CutDetails() {
+  return "  --passes N               passes per path (1 .. 10)\n"
+         "  --out FILE               also copy the job to FILE\n"
+         "  --check-media            trace the job frame first when the profile asks for it; --yes answers\n"
+         "                           the question after it\n" +
+         JobLayoutOptionsHelp(true);
+}
+
 int RunCut(TCommandContext& context, std::vector<std::string> args) {
-  const TArguments a(args, {{"plotter", true},
-                            {"profile", true},
-                            {"select", true},
-                            {"x", true},
-                            {"y", true},
-                            {"width-scale", true},
-                            {"height-scale", true},
-                            {"passes", true},
-                            {"out", true},
-                            {"check-media", false},
-                            {"yes", false}});
+  std::vector<TOptionSpec> specs{{"plotter", true}, {"profile", true},      {"select", true},
+                                 {"passes", true},  {"out", true}, {"check-media", false},
+                                 {"yes", false}};
+  for (const TOptionSpec& s : JobLayoutOptionSpecs(true)) specs.push_back(s);
+  const TArguments a(args, specs);
   if (a.Positional().size() != 1) throw EUsageError("cut needs exactly one document");
   const std::string plotter = a.Value("plotter");
   const std::string profileName = a.Value("profile");
@@ -82,10 +76,7 @@ int RunCut(TCommandContext& context, std::vector<std::string> args) {
   if (profileName.empty()) throw EUsageError("cut needs --profile NAME");
   // The ranges of the plot window's fields.
   TPlotRunLayout layout;
-  layout.PositionX = RangedNumber(a, "x", 0, 0, 2000);
-  layout.PositionY = RangedNumber(a, "y", 0, 0, 20000);
-  layout.WidthScale = RangedNumber(a, "width-scale", 100, 10, 200);
-  layout.HeightScale = RangedNumber(a, "height-scale", 100, 10, 200);
+  const TJobLayoutRequest request = ParseJobLayoutOptions(a, true, layout);
   const int passes = a.Integer("passes", 1);
   if (passes < 1 || passes > 10) throw EUsageError("option --passes must lie between 1 and 10");
   layout.PassCount = passes;
@@ -102,8 +93,16 @@ int RunCut(TCommandContext& context, std::vector<std::string> args) {
 
   context.OpenDocument(a.Positional()[0], a.Value("select"));
   // Nothing of the preview reaches the job: its flattening is left out.
-  if (!StartPlotJob(nullptr, false)) {
+  if (!StartPlotJob(nullptr, NeedsGroupBoxes(request))) {
     if (CollectedJob.count > 0) ShowInfo(TranslateText("Nothing to cut: the selection holds no paths."));
+    return kExitRefused;
+  }
+  // The alignment places the job on this plotter's media.
+  LoadPlotParameters(plotter, profileName);
+  ApplyJobLayout(request, layout);
+  if (std::none_of(ColorOrder.Item.begin() + 1, ColorOrder.Item.end(),
+                   [](const TCMXColorOneRec& g) { return g.Enable; })) {
+    ShowInfo(TranslateText("No colour group is enabled: nothing to cut."));
     return kExitRefused;
   }
 
@@ -124,6 +123,7 @@ int RunCut(TCommandContext& context, std::vector<std::string> args) {
   options.CheckMedia = a.Has("check-media");
   options.RestorePreview = false;
   options.MeasureCutLength = true;
+  options.Overrides = request.Overrides;
   const TPrintCutResult result = PrintCut(plotter, profileName, profile, saveToFile, layout, options);
   for (const std::string& file : PlotUnstoredSettings)
     std::cerr << "vexa: the settings were not stored: " << file << " cannot be written\n";

@@ -68,19 +68,8 @@ std::int32_t PathCount(TVexaShapes& list) {
 
 int RunWeed(TCommandContext& context, std::vector<std::string> args) {
   // "-o FILE" is the one short option of this command.
-  std::string outFile;
-  bool haveOut = false;
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    if (args[i] == "--") break;
-    if (args[i] != "-o") continue;
-    if (haveOut) throw EUsageError("option -o given twice");
-    if (i + 1 >= args.size()) throw EUsageError("option -o needs a file name");
-    outFile = args[i + 1];
-    if (outFile.empty()) throw EUsageError("option -o needs a file name");
-    haveOut = true;
-    args.erase(args.begin() + static_cast<std::ptrdiff_t>(i), args.begin() + static_cast<std::ptrdiff_t>(i) + 2);
-    --i;
-  }
+  const std::string outFile = TakeOutputOption(args);
+  const bool haveOut = !outFile.empty();
   const TArguments a(args, {{"select", true},
                             {"lines", false},
                             {"boxes", false},

@@ -12,12 +12,17 @@ namespace vexa {
 const std::vector<TCommand>& Commands() {
   static const std::vector<TCommand> table = {
       {"info", "info DOC.svg [--select ID,...] [--job]",
-       "print the selection as the library sees it; --job: also the plot job that will be cut", RunInfo},
-      {"cut", "cut DOC.svg --plotter NAME --profile NAME [--select ID,...] [--x MM] [--y MM] [--width-scale PCT] [--height-scale PCT] [--passes N] [--out FILE] [--check-media] [--yes]", "cut the selection: write <root>/temp/temp.plt and deliver it to the plotter", RunCut},
-      {"estimate", "estimate DOC.svg [--select ID,...] [--method plotter|laser] [--cost N] [--up-factor N] [--down-factor N] [--knife-offset N] [--updown N] [--speed N] [--up-speed N] [--laser-updown N]", "estimate the cutting time and cost of the selection", RunEstimate},
-      {"weed", "weed DOC.svg [--select ID,...] (--lines | --boxes) [--margins MM] [--shorter MM] [--direction auto|horizontal|vertical] [--separators no|horizontal|vertical|both] [--bound-box] [--box-width MM] [--box-height MM] [--best-direction] [-o OUT.svg]", "add weeding lines or boxes around the selection and save the document (in place or to OUT.svg)", RunWeed},
-      {"roll-down", "roll-down --plotter NAME MM", "move the media forward by MM whole millimetres", RunRollDown},
-      {"origin", "origin --plotter NAME", "send the knife to the origin", RunOrigin},
+       "print the selection as the library sees it; --job: also the plot job that will be cut", RunInfo, nullptr},
+      {"cut", "cut DOC.svg --plotter NAME --profile NAME [--select ID,...] [--x MM] [--y MM] [--width-scale PCT] [--height-scale PCT] [--size W[,H]] [--lock] [--align NAME] [--colors all|none|N,...] [--passes N] [--out FILE] [--check-media] [--yes] [PREPRESS OPTIONS]", "cut the selection: write <root>/temp/temp.plt and deliver it to the plotter", RunCut, CutDetails},
+      {"preview", "preview DOC.svg --plotter NAME --profile NAME [-o SHEET.png] [--knife-way] [--size WxH] [LAYOUT OPTIONS]", "draw the plot window's preview sheet (and the knife way) into a PNG image", RunPreview, PreviewDetails},
+      {"plotters", "plotters", "list the plotters: the printer queues, FILE and the configured plotter settings", RunPlotters, nullptr},
+      {"plotter", "plotter show NAME | set NAME KEY=VALUE ... | preset NAME PRESET | presets | remove NAME", "show or change a plotter's settings as the plotter options window does", RunPlotter, PlotterDetails},
+      {"profiles", "profiles", "list the profiles", RunProfiles, nullptr},
+      {"profile", "profile show NAME | add NAME [KEY=VALUE ...] | rename OLD NEW | delete NAME", "show, create, change, rename or delete a profile (the plot window's Prepress settings)", RunProfile, ProfileDetails},
+      {"estimate", "estimate DOC.svg [--select ID,...] [--method plotter|laser] [--cost N] [--up-factor N] [--down-factor N] [--knife-offset N] [--updown N] [--speed N] [--up-speed N] [--laser-updown N]", "estimate the cutting time and cost of the selection", RunEstimate, nullptr},
+      {"weed", "weed DOC.svg [--select ID,...] (--lines | --boxes) [--margins MM] [--shorter MM] [--direction auto|horizontal|vertical] [--separators no|horizontal|vertical|both] [--bound-box] [--box-width MM] [--box-height MM] [--best-direction] [-o OUT.svg]", "add weeding lines or boxes around the selection and save the document (in place or to OUT.svg)", RunWeed, nullptr},
+      {"roll-down", "roll-down --plotter NAME MM", "move the media forward by MM whole millimetres", RunRollDown, nullptr},
+      {"origin", "origin --plotter NAME", "send the knife to the origin", RunOrigin, nullptr},
   };
   return table;
 }
@@ -40,6 +45,12 @@ std::string UsageText() {
       "--select takes element ids separated by commas; without it the selection is every item\n"
       "directly inside the document's layers.\n"
       "Exit codes: 0 done, 1 refused job or unusable document, 2 wrong command line.\n";
+  return text;
+}
+
+std::string CommandHelpText(const TCommand& c) {
+  std::string text = std::string("Usage: vexa ") + c.Usage + "\n" + c.Summary + ".\n";
+  if (c.Details != nullptr) text += "\n" + c.Details();
   return text;
 }
 
@@ -111,6 +122,20 @@ int TArguments::Integer(const std::string& name, int fallback) const {
   return v;
 }
 
+std::string TakeOutputOption(std::vector<std::string>& args) {
+  std::string outFile;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    if (args[i] == "--") break;
+    if (args[i] != "-o") continue;
+    if (!outFile.empty()) throw EUsageError("option -o given twice");
+    if (i + 1 >= args.size() || args[i + 1].empty()) throw EUsageError("option -o needs a file name");
+    outFile = args[i + 1];
+    args.erase(args.begin() + static_cast<std::ptrdiff_t>(i), args.begin() + static_cast<std::ptrdiff_t>(i) + 2);
+    --i;
+  }
+  return outFile;
+}
+
 TCommandContext::TCommandContext() : FApplication(std::make_shared<svg::TSvgApplication>()) {
   svg::ServeApplication(FApplication);
 }
@@ -156,6 +181,14 @@ int RunCommandLine(const std::vector<std::string>& args) {
   const TCommand* command = nullptr;
   for (const TCommand& c : Commands()) {
     if (name == c.Name) command = &c;
+  }
+  if (command != nullptr) {
+    for (std::size_t i = 1; i < args.size() && args[i] != "--"; ++i) {
+      if (args[i] == "--help" || args[i] == "-h") {
+        std::cout << CommandHelpText(*command);
+        return kExitOk;
+      }
+    }
   }
   try {
     if (command == nullptr) throw EUsageError("unknown command \"" + name + "\"");

@@ -54,6 +54,10 @@ class TArguments {
   std::map<std::string, std::string> FValues;
 };
 
+// Takes "-o FILE" out of args (before a "--"); empty when absent. Throws EUsageError when it is
+// repeated or has no file name.
+std::string TakeOutputOption(std::vector<std::string>& args);
+
 // What a command works on: the application served to the library and its open document.
 class TCommandContext {
  public:
@@ -76,12 +80,15 @@ struct TCommand {
   const char* Usage;    // synopsis line, e.g. "info DOC.svg [--select ID,...]"
   const char* Summary;  // one line of help
   int (*Run)(TCommandContext& context, std::vector<std::string> args);
+  std::string (*Details)();  // further lines of the command's --help, or nullptr
 };
 
 // The command table.
 const std::vector<TCommand>& Commands();
 // The usage text listing every command.
 std::string UsageText();
+// The --help text of one command: its usage, summary and details.
+std::string CommandHelpText(const TCommand& command);
 // Runs a whole command line (argv without the program name); returns the exit code.
 int RunCommandLine(const std::vector<std::string>& args);
 
@@ -92,5 +99,15 @@ int RunEstimate(TCommandContext& context, std::vector<std::string> args);
 int RunWeed(TCommandContext& context, std::vector<std::string> args);
 int RunRollDown(TCommandContext& context, std::vector<std::string> args);
 int RunOrigin(TCommandContext& context, std::vector<std::string> args);
+int RunPlotters(TCommandContext& context, std::vector<std::string> args);
+int RunPlotter(TCommandContext& context, std::vector<std::string> args);
+int RunProfiles(TCommandContext& context, std::vector<std::string> args);
+int RunProfile(TCommandContext& context, std::vector<std::string> args);
+int RunPreview(TCommandContext& context, std::vector<std::string> args);
+// Further help lines of the commands that have them.
+std::string CutDetails();
+std::string PlotterDetails();
+std::string ProfileDetails();
+std::string PreviewDetails();
 
 }  // namespace vexa

@@ -129,6 +129,10 @@ void LoadPlotParameters(const std::string& printerName, const std::string& profi
 void LoadPlotParameters(TParameters& params, const std::string& plotterIni, const std::string& profileIni,
                         const std::string& printerName, const std::string& profileName);
 
+// The corrections of loading: blank DEV and TERM for empty ones, the fields clamped to the
+// ranges the run accepts. Applying them twice changes nothing.
+void CorrectPlotParameters(TParameters& params);
+
 // Section names of an INI file in file order; empty when the file is missing.
 std::vector<std::string> ReadSectionList(const std::string& fileName);
 
@@ -158,8 +162,9 @@ struct TPlotterSettings {
 // applies here: the window's edits clamp what they show, the batch run takes the file as it is.
 TPlotterSettings LoadPlotterSettings(const std::string& fileName, const std::string& printerName,
                                      const TPlotterSettings& current = TPlotterSettings());
-// Stores every control of the options window into the plotter section.
-void SavePlotterSettings(const std::string& fileName, const std::string& printerName,
+// Stores every control of the options window into the plotter section; false when the file
+// could not be written.
+bool SavePlotterSettings(const std::string& fileName, const std::string& printerName,
                          const TPlotterSettings& settings);
 
 // The profile last used with a plotter and its print-to-file state, stored on Print/Cut; false

@@ -168,6 +168,10 @@ void LoadPlotParameters(TParameters& p, const std::string& plotterIni, const std
     p.Mirror = ini.ReadBool(s, "Mirror", false);
   }
 
+  CorrectPlotParameters(p);
+}
+
+void CorrectPlotParameters(TParameters& p) {
   if (p.HPGL.DEV.empty()) p.HPGL.DEV = " ";
   if (p.HPGL.TERM.empty()) p.HPGL.TERM = " ";
   p.KnifeOffset = std::clamp(p.KnifeOffset, 0.0, 1.0);
@@ -198,9 +202,9 @@ TPlotterSettings LoadPlotterSettings(const std::string& fileName, const std::str
   return LoadFields(fileName, printerName, PlotterFields, current);
 }
 
-void SavePlotterSettings(const std::string& fileName, const std::string& printerName,
+bool SavePlotterSettings(const std::string& fileName, const std::string& printerName,
                          const TPlotterSettings& v) {
-  SaveFields(fileName, printerName, PlotterFields, v);
+  return SaveFields(fileName, printerName, PlotterFields, v);
 }
 
 bool StorePlotterUse(const std::string& fileName, const std::string& printerName, const std::string& profileName,

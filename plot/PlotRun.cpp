@@ -111,7 +111,11 @@ bool StartPlotJob(const TPlotProgressEvent& OnProgress, bool previewBoxes) {
   return PlotJob.SbpCount > 0;
 }
 
-bool RunPlotJob(const TPlotRunLayout& layout, const TPlotProgressEvent& OnProgress, bool measureCutLength) {
+namespace {
+
+// Steps shared by a run and the knife way: the layout, the cut order, every ordered record
+// flattened at depth, and the check that the flattened job still fits the selection box.
+bool FlattenOrderedJob(const TPlotRunLayout& layout, std::int32_t depth, const TPlotProgressEvent& OnProgress) {
   Progress(OnProgress, 0);
   CutLength = 0;
   PlotLayout.WidthScale = layout.WidthScale;
@@ -125,7 +129,7 @@ bool RunPlotJob(const TPlotRunLayout& layout, const TPlotProgressEvent& OnProgre
   const std::int32_t count = CutOrder.Count;
   const double tolerance2 = PlotParams.CurveQualityVal * PlotParams.CurveQualityVal;
   for (std::int32_t k = 1; k <= count; ++k) {
-    FlattenRecords(15, tolerance2, false, CutOrder.Item[static_cast<std::size_t>(k)]);
+    FlattenRecords(depth, tolerance2, false, CutOrder.Item[static_cast<std::size_t>(k)]);
     if (k % 10 == 1) Progress(OnProgress, Round(static_cast<double>(k) * 30 / count));
   }
 
@@ -141,7 +145,15 @@ bool RunPlotJob(const TPlotRunLayout& layout, const TPlotProgressEvent& OnProgre
     PlotRunFailed = true;
     return false;
   }
+  return true;
+}
 
+}  // namespace
+
+bool RunPlotJob(const TPlotRunLayout& layout, const TPlotProgressEvent& OnProgress, bool measureCutLength) {
+  if (!FlattenOrderedJob(layout, 15, OnProgress)) return false;
+  const std::int32_t count = CutOrder.Count;
+  const double tolerance2 = PlotParams.CurveQualityVal * PlotParams.CurveQualityVal;
   for (std::int32_t k = 1; k <= count; ++k) {
     SimplifyRecord(CutOrder.Item[static_cast<std::size_t>(k)], tolerance2);
     if (k % 10 == 1) Progress(OnProgress, 30 + Round(static_cast<double>(k) * 30 / count));
@@ -197,6 +209,7 @@ TPrintCutResult PrintCut(const std::string& plotterName, const std::string& prof
     if (ShowMessageDlg(ButtonCaptions[7] + "?", "Vexa", 2) != mrYes) return TPrintCutResult::NotConfirmed;
   }
 
+  ApplyPlotOverrides(PlotParams, options.Overrides);
   if (PlotParams.CropMark == 1) ApplyCropMarkOverrides(PlotParams);
 
   bool done = false;
@@ -214,6 +227,22 @@ TPrintCutResult PrintCut(const std::string& plotterName, const std::string& prof
     UpdatePointRects();
   }
   return done ? TPrintCutResult::Cut : TPrintCutResult::Refused;
+}
+
+bool PrepareKnifeWay(const TPlotRunLayout& layout, const TPlotProgressEvent& OnProgress) {
+  if (!FlattenOrderedJob(layout, 1, OnProgress)) return false;
+  Progress(OnProgress, 60);
+  NormalizeLayout();
+  Progress(OnProgress, 65);
+  UpdatePointRects();
+  Progress(OnProgress, 70);
+  SortCutOrder();
+  JobRect = OriginJobRect();
+  Progress(OnProgress, 75);
+  ComputeJobRect();
+  Progress(OnProgress, 80);
+  PlaceOnMedia();
+  return true;
 }
 
 }  // namespace vexa

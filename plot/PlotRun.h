@@ -10,6 +10,7 @@
 
 #include "host/PlotCMXLoader.h"
 #include "plot/PlotCutOrder.h"
+#include "plot/PlotOverrides.h"
 #include "plot/PlotPLTGenerator.h"
 
 namespace vexa {
@@ -60,6 +61,8 @@ struct TPrintCutOptions {
   bool RestorePreview = true;
   // Count the pen-down length into CutLength even when no log is written.
   bool MeasureCutLength = false;
+  // Prepress values that replace the profile's for this run only.
+  TPlotOverrides Overrides;
 };
 
 enum class TPrintCutResult {
@@ -91,5 +94,10 @@ bool RunPlotJob(const TPlotRunLayout& layout, const TPlotProgressEvent& OnProgre
 TPrintCutResult PrintCut(const std::string& plotterName, const std::string& profileName,
                          const TPlotProfile& profile, bool saveToFile, const TPlotRunLayout& layout,
                          const TPrintCutOptions& options, const TPlotProgressEvent& OnProgress = nullptr);
+
+// The knife way's preparation on the loaded PlotParams: the run's steps up to the media with a
+// coarse flattening (depth 1) and no thinning, start points or overlaps. Returns false (and
+// sets PlotRunFailed) when the job is refused with "Objects shifted!".
+bool PrepareKnifeWay(const TPlotRunLayout& layout, const TPlotProgressEvent& OnProgress = nullptr);
 
 }  // namespace vexa
