@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <string>
 #include <thread>
 #include <utility>
@@ -606,6 +607,29 @@ TEST_F(CutCommand, ProtectedSettingsFilesAreKeptAndReported) {
   }
   // Neither a lock file nor a temporary file was left beside them.
   EXPECT_EQ(std::distance(fs::directory_iterator(plotters.parent_path()), fs::directory_iterator()), 2);
+}
+
+TEST_F(CutCommand, ConcurrentRunsKeepEveryPlotterUse) {
+  const TRoot root;
+  constexpr int Runs = 24;
+  {
+    std::ofstream plotters(root.Ini("DARED4.ini"), std::ios::app);
+    for (int i = 0; i < Runs; ++i) plotters << "[P" << i << "]\nSaveToFile=1\n";
+  }
+  std::vector<std::unique_ptr<vexa::test::TStartedProgram>> runs;
+  for (int i = 0; i < Runs; ++i)
+    runs.push_back(std::make_unique<vexa::test::TStartedProgram>(
+        VexaExe(), std::vector<std::string>{"cut", Doc("cut_square.svg"), "--plotter", "P" + std::to_string(i), "--profile", "Plain"},
+        std::vector<std::pair<std::string, std::string>>{{"VEXA_ROOT", root.Path().string()}}));
+  for (auto& run : runs) {
+    const TRun r = run->Finish();
+    EXPECT_EQ(r.Code, 0) << r.Err;
+  }
+  // Each run read, changed and wrote the plotter file; none of them lost another's change.
+  const std::string plotters = ReadWholeFile(root.Ini("DARED4.ini"));
+  int stored = 0;
+  for (std::size_t at = 0; (at = plotters.find("ProfileName=Plain", at)) != std::string::npos; ++at) ++stored;
+  EXPECT_EQ(stored, Runs) << plotters;
 }
 
 }  // namespace
