@@ -85,11 +85,9 @@ int RunCut(TCommandContext& context, std::vector<std::string> args) {
                                  {"yes", false}};
   for (const TOptionSpec& s : JobLayoutOptionSpecs(true)) specs.push_back(s);
   const TArguments a(args, specs);
-  if (a.Positional().size() != 1) throw EUsageError("cut needs exactly one document");
-  const std::string plotter = a.Value("plotter");
-  const std::string profileName = a.Value("profile");
-  if (plotter.empty()) throw EUsageError("cut needs --plotter NAME");
-  if (profileName.empty()) throw EUsageError("cut needs --profile NAME");
+  const TPlotTarget target = RequirePlotTarget(a, "cut");
+  const std::string& plotter = target.Plotter;
+  const std::string& profileName = target.Profile;
   // The ranges of the plot window's fields.
   TPlotRunLayout layout;
   const TJobLayoutRequest request = ParseJobLayoutOptions(a, true, layout);
@@ -108,7 +106,7 @@ int RunCut(TCommandContext& context, std::vector<std::string> args) {
   // A name the window could not list is refused before anything is written.
   if (!PlotterListed(plotter)) return kExitRefused;
 
-  context.OpenDocument(a.Positional()[0], a);
+  context.OpenDocument(target.Document, a);
   // The preview flattening only when the alignment or a size needs the groups' boxes; the run
   // flattens every record again, so nothing of it reaches the job.
   const bool started = StartPlotJob(nullptr, NeedsGroupBoxes(request));

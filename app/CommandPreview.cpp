@@ -74,11 +74,9 @@ int RunPreview(TCommandContext& context, std::vector<std::string> args) {
                                  {"size", true}};
   for (const TOptionSpec& s : JobLayoutOptionSpecs(false)) specs.push_back(s);
   const TArguments a(args, specs);
-  if (a.Positional().size() != 1) throw EUsageError("preview needs exactly one document");
-  const std::string plotter = a.Value("plotter");
-  const std::string profileName = a.Value("profile");
-  if (plotter.empty()) throw EUsageError("preview needs --plotter NAME");
-  if (profileName.empty()) throw EUsageError("preview needs --profile NAME");
+  const TPlotTarget target = RequirePlotTarget(a, "preview");
+  const std::string& plotter = target.Plotter;
+  const std::string& profileName = target.Profile;
   TPlotRunLayout layout;
   const TJobLayoutRequest request = ParseJobLayoutOptions(a, false, layout);
   const QSize size = SheetSize(a);
@@ -88,7 +86,7 @@ int RunPreview(TCommandContext& context, std::vector<std::string> args) {
   SetDialogBackend(std::make_shared<TConsoleDialogs>());
   RequireListedProfile(profileName);
 
-  context.OpenDocument(a.Positional()[0], a);
+  context.OpenDocument(target.Document, a);
   if (!StartPlotJob(nullptr, true)) {
     if (CollectedJob.count > 0) ShowInfo(TranslateText("Nothing to draw: the selection holds no paths."));
     return kExitRefused;

@@ -181,6 +181,14 @@ void RequireListedProfile(const std::string& profileName) {
   throw ECommandError("no profile \"" + profileName + "\" in " + ProfileIniPath());
 }
 
+TPlotTarget RequirePlotTarget(const TArguments& a, const std::string& command) {
+  if (a.Positional().size() != 1) throw EUsageError(command + " needs exactly one document");
+  TPlotTarget target{a.Positional()[0], a.Value("plotter"), a.Value("profile")};
+  if (target.Plotter.empty()) throw EUsageError(command + " needs --plotter NAME");
+  if (target.Profile.empty()) throw EUsageError(command + " needs --profile NAME");
+  return target;
+}
+
 bool NeedsGroupBoxes(const TJobLayoutRequest& r) { return r.Align || r.SizeW || r.SizeH; }
 
 void ApplyJobLayout(const TJobLayoutRequest& r, TPlotRunLayout& layout) {

@@ -31,6 +31,17 @@ struct TJobLayoutRequest {
 // layout. Throws EUsageError naming the option.
 TJobLayoutRequest ParseJobLayoutOptions(const TArguments& a, bool withJobSize, TPlotRunLayout& layout);
 
+// The document, plotter and profile every plot command names.
+struct TPlotTarget {
+  std::string Document;
+  std::string Plotter;
+  std::string Profile;
+};
+
+// Reads them; throws EUsageError, naming command, unless there is exactly one document and
+// both --plotter and --profile are given.
+TPlotTarget RequirePlotTarget(const TArguments& a, const std::string& command);
+
 // True when the choices need the colour groups' boxes (alignment and sizes).
 bool NeedsGroupBoxes(const TJobLayoutRequest& request);
 
