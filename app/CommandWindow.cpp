@@ -19,9 +19,7 @@ int RunCommandWindow(TCommandContext& context, std::vector<std::string> args) {
     throw EUsageError("--command needs an integer CODE, not \"" + codeText + "\"");
   // Everything that can fail without a window fails before the first one appears.
   svg::TSvgDocument& document = context.OpenDocument(a.Positional()[1], a);
-  std::string error;
-  const std::unique_ptr<TPlotterLibrary> library = TPlotterLibrary::Load(error);
-  if (!library) throw ECommandError(error);
+  const std::unique_ptr<TPlotterLibrary> library = TPlotterLibrary::Require();
   const std::unique_ptr<QApplication> app = CreateHostApplication();
   library->Call(code, -1);
   RunWhileWindowsOpen();

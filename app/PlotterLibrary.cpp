@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "app/Commands.h"
+
 namespace vexa {
 
 namespace {
@@ -47,6 +49,13 @@ std::unique_ptr<TPlotterLibrary> TPlotterLibrary::Load(std::string& error) {
     return nullptr;
   }
   return std::unique_ptr<TPlotterLibrary>(new TPlotterLibrary(path, reinterpret_cast<TEntry>(symbol)));
+}
+
+std::unique_ptr<TPlotterLibrary> TPlotterLibrary::Require() {
+  std::string error;
+  std::unique_ptr<TPlotterLibrary> library = Load(error);
+  if (!library) throw ECommandError(error);
+  return library;
 }
 
 }  // namespace vexa

@@ -13,6 +13,7 @@
 #include "platform/IniFile.h"
 #include "platform/VexaRoot.h"
 #include "svghost/SvgDocument.h"
+#include "ui/VexaForm.h"
 #include "ui/screens/ScreenCapture.h"
 
 VEXA_DEFINE_AUTOMATION_SERVER()
@@ -26,13 +27,11 @@ int main(int argc, char** argv) {
     const QString out = QString::fromLocal8Bit(argv[1]);
     const QString scale = QString::fromLocal8Bit(argv[2]);
     vexa::EnsureWorkingFolders();
-    vexa::TIniFile(vexa::RootPath("ini/AI/TVexaMainFm/config.ini"))
+    vexa::TIniFile(vexa::MainConfigFile())
         .WriteInteger("Position", "FormScaleFactor", std::atoi(argv[2]));
     vexa::TCommandContext context;
     context.OpenDocument(VEXA_EXAMPLE_DOCUMENT, "");
-    std::string error;
-    const auto library = vexa::TPlotterLibrary::Load(error);
-    if (!library) throw vexa::ECommandError(error);
+    const auto library = vexa::TPlotterLibrary::Require();
     const auto app = vexa::CreateHostApplication();
     const struct {
       int Code;
