@@ -16,6 +16,7 @@
 #include <sstream>
 
 #include "platform/IniFile.h"
+#include "tests/entry/MainConfigPath.h"
 #include "tests/platform/TestFolder.h"
 #include "tests/support/ProgramRun.h"
 
@@ -103,7 +104,7 @@ TEST(PlotterLibrary, CodesOpenTheirTools) {
 
 TEST(PlotterLibrary, PanelOpensOnceAndASecondCallResetsItsPosition) {
   TTestFolder dir;
-  const std::string config = dir / "ini/AI/TVexaMainFm/config.ini";
+  const std::string config = test::MainConfigPath(dir);
   test::WriteAll(config, "[Main]\nLeft=40\nTop=50\n[Position]\nFormScaleFactor=100\n");
   CallLibrary(8);
   ASSERT_EQ(Panels().size(), 1);
@@ -134,7 +135,7 @@ TEST(PlotterLibrary, ThePanelSettingsButtonOpensTheSettingsWindow) {
 // The position reset never replaces a settings file it cannot read (here a folder in its place).
 TEST(PlotterLibrary, PositionResetLeavesAnUnreadableSettingsFile) {
   TTestFolder dir;
-  const std::string config = dir / "ini/AI/TVexaMainFm/config.ini";
+  const std::string config = test::MainConfigPath(dir);
   std::filesystem::create_directories(config + "/kept");
   CallLibrary(8);
   CallLibrary(8);

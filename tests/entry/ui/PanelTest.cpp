@@ -10,6 +10,7 @@
 #include <QToolButton>
 
 #include "platform/IniFile.h"
+#include "tests/entry/MainConfigPath.h"
 #include "tests/platform/TestFolder.h"
 #include "ui/VexaForm.h"
 
@@ -18,10 +19,8 @@ namespace {
 
 using test::TTestFolder;
 
-std::string Config(const TTestFolder& dir) { return dir / "ini/AI/TVexaMainFm/config.ini"; }
-
 void StorePosition(const TTestFolder& dir, int left, int top) {
-  TIniFile ini(Config(dir));
+  TIniFile ini(test::MainConfigPath(dir));
   ini.WriteInteger("Main", "Left", left);
   ini.WriteInteger("Main", "Top", top);
   LoadWindowSettings();
@@ -102,7 +101,7 @@ TEST(Panel, SizeButtonsAndCaption) {
 
 TEST(Panel, ScaledAt150PercentWithCrispIcons) {
   TTestFolder dir;
-  TIniFile(Config(dir)).WriteInteger("Position", "FormScaleFactor", 150);
+  TIniFile(test::MainConfigPath(dir)).WriteInteger("Position", "FormScaleFactor", 150);
   LoadWindowSettings();
   TVexaPanelFm panel;
   EXPECT_EQ(panel.size(), QSize(207, 48));
@@ -110,7 +109,7 @@ TEST(Panel, ScaledAt150PercentWithCrispIcons) {
   EXPECT_EQ(cut->size(), QSize(48, 48));
   const QPixmap large = cut->icon().pixmap(QSize(88, 88));
   EXPECT_EQ(large.size(), QSize(88, 88)) << "drawn at the size asked, not scaled up";
-  TIniFile(Config(dir)).WriteInteger("Position", "FormScaleFactor", 100);
+  TIniFile(test::MainConfigPath(dir)).WriteInteger("Position", "FormScaleFactor", 100);
   LoadWindowSettings();
 }
 
@@ -145,8 +144,8 @@ TEST(Panel, ButtonsRunTheirCommandAndClosingStoresThePlace) {
   QTest::keyClick(panel, Qt::Key_Escape);
   EXPECT_FALSE(panel->isVisible());
   EXPECT_EQ(closed, 1);
-  EXPECT_EQ(TIniFile(Config(dir)).ReadInteger("Main", "Left", 0), 300);
-  EXPECT_EQ(TIniFile(Config(dir)).ReadInteger("Main", "Top", 0), 250);
+  EXPECT_EQ(TIniFile(test::MainConfigPath(dir)).ReadInteger("Main", "Left", 0), 300);
+  EXPECT_EQ(TIniFile(test::MainConfigPath(dir)).ReadInteger("Main", "Top", 0), 250);
   delete panel;
   TVexaPanelFm next;
   EXPECT_EQ(next.pos(), QPoint(300, 250));

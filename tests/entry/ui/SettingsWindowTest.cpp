@@ -15,6 +15,7 @@
 
 #include "host/CollectorForm.h"
 #include "platform/IniFile.h"
+#include "tests/entry/MainConfigPath.h"
 #include "tests/host/FakeAutomation.h"
 #include "tests/platform/TestFolder.h"
 #include "ui/PMProjectManager.h"
@@ -24,8 +25,6 @@ namespace vexa {
 namespace {
 
 using test::TTestFolder;
-
-std::string Config(const TTestFolder& dir) { return dir / "ini/AI/TVexaMainFm/config.ini"; }
 
 // Runs ShowSettingsWindow; act gets the window once it is shown and must end it. 10 s deadline.
 bool RunSettings(const std::function<void(TVexaAboutFm&)>& act) {
@@ -50,16 +49,16 @@ struct TSettingsFixture : ::testing::Test {
   TTestFolder Dir;
   void SetUp() override { LoadWindowSettings(); }
   void TearDown() override {
-    TIniFile(Config(Dir)).WriteInteger("Position", "FormScaleFactor", 100);
+    TIniFile(test::MainConfigPath(Dir)).WriteInteger("Position", "FormScaleFactor", 100);
     LoadWindowSettings();
     ResetPlacementMode();
     SetHostApplication(nullptr);
   }
   void Store(const std::string& text) {
-    test::WriteAll(Config(Dir), text);
+    test::WriteAll(test::MainConfigPath(Dir), text);
     LoadWindowSettings();
   }
-  int Stored(const char* key) { return TIniFile(Config(Dir)).ReadInteger("Position", key, -99); }
+  int Stored(const char* key) { return TIniFile(test::MainConfigPath(Dir)).ReadInteger("Position", key, -99); }
 };
 
 TEST_F(TSettingsFixture, TheGridShowsWhatIsInstalled) {
@@ -144,7 +143,7 @@ TEST_F(TSettingsFixture, ChoicesTakeEffectForTheNextWindows) {
 TEST_F(TSettingsFixture, TheUpdateButtonTellsOfAFailedConnection) {
   QTcpServer closed;
   ASSERT_TRUE(closed.listen(QHostAddress::LocalHost));
-  TIniFile ini(Config(Dir));
+  TIniFile ini(test::MainConfigPath(Dir));
   ini.WriteString("Updates", "Host", "127.0.0.1");
   ini.WriteInteger("Updates", "Port", closed.serverPort());
   closed.close();

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "platform/IniFile.h"
+#include "tests/entry/MainConfigPath.h"
 #include "tests/platform/TestFolder.h"
 
 namespace vexa {
@@ -41,10 +42,8 @@ class TLocaleScope {
 QLocale German() { return QLocale(QLocale::German, QLocale::Germany); }
 QLocale American() { return QLocale(QLocale::English, QLocale::UnitedStates); }
 
-std::string Config(const TTestFolder& dir) { return dir / "ini/AI/TVexaMainFm/config.ini"; }
-
 std::string StoredCheckDay(const TTestFolder& dir) {
-  return TIniFile(Config(dir)).ReadString("Updates", "CheckDay", "(none)");
+  return TIniFile(test::MainConfigPath(dir)).ReadString("Updates", "CheckDay", "(none)");
 }
 
 std::string Text(const QDate& d) { return QLocale().toString(d, CheckDayFormat()).toStdString(); }
@@ -111,7 +110,7 @@ TEST(UpdateCheckDay, DaysRulesDecideWhetherToConnect) {
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.Stored ? c.Stored : "(none)") + (c.Manual ? " manual" : " automatic"));
     TTestFolder dir;
-    if (c.Stored) TIniFile(Config(dir)).WriteString("Updates", "CheckDay", c.Stored);
+    if (c.Stored) TIniFile(test::MainConfigPath(dir)).WriteString("Updates", "CheckDay", c.Stored);
     int draws = 0;
     EXPECT_EQ(UpdateCheckDue(c.Manual, kToday, [&] { return ++draws, 7; }), c.Due);
     EXPECT_EQ(StoredCheckDay(dir), c.Rewritten ? Text(kToday) : (c.Stored ? c.Stored : "(none)"));
@@ -122,7 +121,7 @@ TEST(UpdateCheckDay, DaysRulesDecideWhetherToConnect) {
 TEST(UpdateCheckDay, TheNextCommandAfterACheckDoesNotConnect) {
   const TLocaleScope locale(American());
   TTestFolder dir;
-  TIniFile(Config(dir)).WriteString("Updates", "CheckDay", "12/15/26");
+  TIniFile(test::MainConfigPath(dir)).WriteString("Updates", "CheckDay", "12/15/26");
   EXPECT_TRUE(UpdateCheckDue(false, kToday, [] { return 1; }));
   EXPECT_EQ(StoredCheckDay(dir), "12/25/26");
   EXPECT_FALSE(UpdateCheckDue(false, kToday, [] { return 1; })) << "a two-digit year reads back as this century";
@@ -133,8 +132,8 @@ TEST(UpdateCheckDay, AWriteThatFailsSuppressesTheCheckUnlessTheDrawIsZero) {
   for (const int draw : {0, 1, 99}) {
     SCOPED_TRACE(draw);
     TTestFolder dir;
-    TIniFile(Config(dir)).WriteString("Updates", "CheckDay", "15.12.26");
-    ASSERT_EQ(::chmod(Config(dir).c_str(), 0444), 0);
+    TIniFile(test::MainConfigPath(dir)).WriteString("Updates", "CheckDay", "15.12.26");
+    ASSERT_EQ(::chmod(test::MainConfigPath(dir).c_str(), 0444), 0);
     int draws = 0;
     EXPECT_EQ(UpdateCheckDue(false, kToday, [&] { return ++draws, draw; }), draw == 0);
     EXPECT_EQ(draws, 1);
@@ -154,7 +153,7 @@ TEST(UpdateServer, HostAndPortAreSettings) {
   TTestFolder dir;
   EXPECT_EQ(UpdateServer().Host, "");
   EXPECT_EQ(UpdateServer().Port, 80);
-  TIniFile ini(Config(dir));
+  TIniFile ini(test::MainConfigPath(dir));
   ini.WriteString("Updates", "Host", "updates.example.org");
   ini.WriteInteger("Updates", "Port", 8080);
   EXPECT_EQ(UpdateServer().Host, "updates.example.org");
@@ -243,7 +242,7 @@ TEST(CheckForUpdates, ManualCheckTellsOnlyOfAFailure) {
   TTestFolder dir;
   QTcpServer server;
   ASSERT_TRUE(server.listen(QHostAddress::LocalHost));
-  TIniFile ini(Config(dir));
+  TIniFile ini(test::MainConfigPath(dir));
   ini.WriteString("Updates", "CheckDay", Text(QDate::currentDate()));
   ini.WriteString("Updates", "Host", "127.0.0.1");
   ini.WriteInteger("Updates", "Port", server.serverPort());
@@ -263,7 +262,7 @@ TEST(CheckForUpdates, AutomaticCheckRunsOnTheEventLoopAndStaysSilent) {
   TTestFolder dir;
   QTcpServer server;
   ASSERT_TRUE(server.listen(QHostAddress::LocalHost));
-  TIniFile ini(Config(dir));
+  TIniFile ini(test::MainConfigPath(dir));
   ini.WriteString("Updates", "CheckDay", "junk");
   ini.WriteString("Updates", "Host", "127.0.0.1");
   ini.WriteInteger("Updates", "Port", server.serverPort());
