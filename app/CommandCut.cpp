@@ -1,7 +1,6 @@
 // vexa cut: the Print/Cut pipeline without windows, on the plotter and profile settings under
 // the root folder.
 #include <algorithm>
-#include <cstdio>
 #include <iostream>
 #include <memory>
 #include <string>
@@ -19,12 +18,6 @@
 namespace vexa {
 
 namespace {
-
-std::string Fixed(double v, int decimals) {
-  char text[64];
-  std::snprintf(text, sizeof text, "%.*f", decimals, v);
-  return text;
-}
 
 // Where the batch run delivered the job; failures are remembered so that they end non-zero.
 struct TDelivery {
@@ -163,8 +156,8 @@ int RunCut(TCommandContext& context, std::vector<std::string> args) {
   if (!outFile.empty()) std::cout << "Copy: " << outFile << "\n";
   if (delivery.Failed) return kExitRefused;
   std::cout << "Delivery: " << delivery.Route << "\n";
-  std::cout << "Cut length: " << Fixed(CutLength, 3) << " mm\n";
-  std::cout << "Job area: " << Fixed(JobArea, 6) << " m2\n";
+  std::cout << "Cut length: " << FixedText(CutLength, 3) << " mm\n";
+  std::cout << "Job area: " << FixedText(JobArea, 6) << " m2\n";
   return kExitOk;
 }
 

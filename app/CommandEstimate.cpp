@@ -1,6 +1,5 @@
 // vexa estimate: the cutting time and cost of the selection, printed as the time and cost
 // window shows it.
-#include <cstdio>
 #include <iostream>
 #include <string>
 
@@ -20,13 +19,6 @@ double GridNumber(const TArguments& a, const std::string& name, double fallback)
     throw EUsageError("option --" + name + " must lie between 0.001 and 1000, not " + FloatToText(v));
   }
   return v;
-}
-
-// A grid number with its two decimals.
-std::string TwoDecimals(double v) {
-  char text[64];
-  std::snprintf(text, sizeof text, "%.2f", v);
-  return text;
 }
 
 }  // namespace
@@ -83,9 +75,9 @@ int RunEstimate(TCommandContext& context, std::vector<std::string> args) {
   std::cout << "Estimated processing time: " << d.EditTime << "\n";
   std::cout << "Efficiency ratio: " << d.EditEfficiency << (d.EfficiencyRed ? " (below 50%, shown on red)" : "")
             << "\n";
-  std::cout << "Price per hour: " << TwoDecimals(o.etCost) << "\n";
+  std::cout << "Price per hour: " << FixedText(o.etCost, 2) << "\n";
   std::cout << "Cost: " << d.EditPerHour << "\n";
-  std::cout << "Total: " << TwoDecimals(d.etPrice) << "\n";
+  std::cout << "Total: " << FixedText(d.etPrice, 2) << "\n";
   std::cout << "Seconds: " << FloatToText(r.T_total) << "\n";
   std::cout << "Paths: " << r.TotalPathCount << "\n";
   std::cout << "Length down (mm): " << FloatToText(r.LengthDown) << "\n";

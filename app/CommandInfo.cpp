@@ -1,5 +1,4 @@
 // vexa info: prints the selection as the automation interface reports it.
-#include <cstdio>
 #include <iostream>
 #include <string>
 
@@ -14,9 +13,7 @@ namespace {
 constexpr double kMMPerPoint = 0.3527777777777778;
 
 std::string Number(double v) {
-  char buffer[64];
-  std::snprintf(buffer, sizeof buffer, "%.3f", v);
-  std::string s = buffer;
+  std::string s = FixedText(v, 3);
   if (s == "-0.000") s = "0.000";
   return s;
 }

@@ -4,7 +4,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <iostream>
 #include <string>
@@ -18,16 +17,6 @@
 namespace vexa {
 
 namespace {
-
-double RangedMM(const TArguments& a, const std::string& name, double low, double high) {
-  const double v = a.Number(name, 0);
-  if (v < low || v > high) {
-    char text[160];
-    std::snprintf(text, sizeof text, "option --%s must lie between %g and %g (mm)", name.c_str(), low, high);
-    throw EUsageError(text);
-  }
-  return v;
-}
 
 std::int32_t Choice(const TArguments& a, const std::string& name, std::initializer_list<const char*> words) {
   const std::string v = a.Value(name, *words.begin());
@@ -86,13 +75,13 @@ int RunWeed(TCommandContext& context, std::vector<std::string> args) {
 
   // The limits of the weeding window's grid.
   TWeedingOptions o;
-  o.WLA_gap = RangedMM(a, "margins", 0, 1000);
-  o.WLA_shorter = RangedMM(a, "shorter", -10, 10);
+  o.WLA_gap = a.NumberWithin("margins", 0, 0, 1000, "mm");
+  o.WLA_shorter = a.NumberWithin("shorter", 0, -10, 10, "mm");
   o.WLA_Direction = Choice(a, "direction", {"auto", "horizontal", "vertical"});
   o.WLA_Separators = Choice(a, "separators", {"no", "horizontal", "vertical", "both"});
   o.WLA_BB = a.Has("bound-box");
-  o.WBA_width = RangedMM(a, "box-width", 0, 1000);
-  o.WBA_height = RangedMM(a, "box-height", 0, 1000);
+  o.WBA_width = a.NumberWithin("box-width", 0, 0, 1000, "mm");
+  o.WBA_height = a.NumberWithin("box-height", 0, 0, 1000, "mm");
   o.WBA_Auto = a.Has("best-direction");
 
   const std::string document = a.Positional()[0];

@@ -3,6 +3,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <iostream>
 
 #include "platform/ProductData.h"
@@ -120,6 +121,17 @@ double TArguments::Number(const std::string& name, double fallback) const {
   return v;
 }
 
+double TArguments::NumberWithin(const std::string& name, double fallback, double low, double high,
+                                const std::string& unit) const {
+  const double v = Number(name, fallback);
+  if (v < low || v > high) {
+    char text[160];
+    std::snprintf(text, sizeof text, "option --%s must lie between %g and %g", name.c_str(), low, high);
+    throw EUsageError(unit.empty() ? std::string(text) : text + (" (" + unit + ")"));
+  }
+  return v;
+}
+
 int TArguments::Integer(const std::string& name, int fallback) const {
   auto it = FValues.find(name);
   if (it == FValues.end()) return fallback;
@@ -130,6 +142,12 @@ int TArguments::Integer(const std::string& name, int fallback) const {
     throw EUsageError("option --" + name + " needs an integer, not \"" + text + "\"");
   }
   return v;
+}
+
+std::string FixedText(double v, int decimals) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%.*f", decimals, v);
+  return text;
 }
 
 std::string TakeOutputOption(std::vector<std::string>& args) {

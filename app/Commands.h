@@ -46,6 +46,10 @@ class TArguments {
   std::string Value(const std::string& name, const std::string& fallback = std::string()) const;
   // A number option; a value that is not a finite number throws EUsageError.
   double Number(const std::string& name, double fallback) const;
+  // A number option from low to high; outside, EUsageError names the limits (with the unit, as
+  // "(mm)", when one is given).
+  double NumberWithin(const std::string& name, double fallback, double low, double high,
+                      const std::string& unit = std::string()) const;
   // An integer option; a value that is not an integer throws EUsageError.
   int Integer(const std::string& name, int fallback) const;
 
@@ -53,6 +57,9 @@ class TArguments {
   std::vector<std::string> FPositional;
   std::map<std::string, std::string> FValues;
 };
+
+// A value with the given decimals, rounded as printf rounds it.
+std::string FixedText(double v, int decimals);
 
 // Takes "-o FILE" out of args (before a "--"); empty when absent. Throws EUsageError when it is
 // repeated or has no file name.

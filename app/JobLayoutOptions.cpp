@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cstdio>
 
 #include "plot/PlotFormRules.h"
 #include "plot/PlotSettingsEdit.h"
@@ -11,16 +10,6 @@
 namespace vexa {
 
 namespace {
-
-double RangedNumber(const TArguments& a, const std::string& name, double fallback, double low, double high) {
-  const double v = a.Number(name, fallback);
-  if (v < low || v > high) {
-    char text[160];
-    std::snprintf(text, sizeof text, "option --%s must lie between %g and %g", name.c_str(), low, high);
-    throw EUsageError(text);
-  }
-  return v;
-}
 
 // Lower case with "-" and "_" as blanks, so "left-bottom" names "Left bottom".
 std::string ChoiceWord(const std::string& text) {
@@ -128,10 +117,10 @@ std::string JobLayoutOptionsHelp(bool withJobSize) {
 
 TJobLayoutRequest ParseJobLayoutOptions(const TArguments& a, bool withJobSize, TPlotRunLayout& layout) {
   TJobLayoutRequest r;
-  layout.PositionX = RangedNumber(a, "x", 0, 0, PositionXMax);
-  layout.PositionY = RangedNumber(a, "y", 0, 0, PositionYMax);
-  layout.WidthScale = RangedNumber(a, "width-scale", 100, LayoutScaleMin, LayoutScaleMax);
-  layout.HeightScale = RangedNumber(a, "height-scale", 100, LayoutScaleMin, LayoutScaleMax);
+  layout.PositionX = a.NumberWithin("x", 0, 0, PositionXMax);
+  layout.PositionY = a.NumberWithin("y", 0, 0, PositionYMax);
+  layout.WidthScale = a.NumberWithin("width-scale", 100, LayoutScaleMin, LayoutScaleMax);
+  layout.HeightScale = a.NumberWithin("height-scale", 100, LayoutScaleMin, LayoutScaleMax);
   r.Lock = a.Has("lock");
   if (r.Lock && a.Has("width-scale") && a.Has("height-scale"))
     throw EUsageError("with --lock give one of --width-scale and --height-scale");
@@ -162,7 +151,7 @@ TJobLayoutRequest ParseJobLayoutOptions(const TArguments& a, bool withJobSize, T
   if (a.Has("first-angle"))
     r.Overrides.ChangeFirstPointAngleCombo = PrepressChoice(a, "first-angle", FirstPointAngleItems, {});
   if (a.Has("overlap"))
-    r.Overrides.CloseCurveVal = RangedNumber(a, "overlap", 0, CloseCurveValRange.Min, CloseCurveValRange.Max);
+    r.Overrides.CloseCurveVal = a.NumberWithin("overlap", 0, CloseCurveValRange.Min, CloseCurveValRange.Max);
   if (a.Has("roll-down")) {
     const int mm = a.Integer("roll-down", 0);
     if (mm < RollDownValRange.Min || mm > RollDownValRange.Max)
