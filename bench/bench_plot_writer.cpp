@@ -1,7 +1,5 @@
 // Benchmark: layout, placement and HPGL writing of N glyph-like closed paths, with and without
 // a knife offset, into a real file. Prints wall times and peak memory.
-#include <sys/resource.h>
-
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -10,11 +8,15 @@
 #include <random>
 #include <string>
 
+#include "bench/BenchSupport.h"
 #include "plot/PlotPLTGenerator.h"
 
 using namespace vexa;
 
 namespace {
+
+using vexa::bench::PeakKiB;
+using vexa::bench::Seconds;
 
 // N closed glyph outlines of 40 points each: a wobbly ring, rows of letters on the sheet.
 void BuildJob(int n) {
@@ -45,10 +47,6 @@ void BuildJob(int n) {
   UpdatePointRects();
 }
 
-double Seconds(std::chrono::steady_clock::time_point since) {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -76,10 +74,8 @@ int main(int argc, char** argv) {
       const auto t1 = std::chrono::steady_clock::now();
       WritePlt(out);
       const double write = Seconds(t1);
-      rusage usage{};
-      getrusage(RUSAGE_SELF, &usage);
       std::printf("paths %7d knife %.2f: placement %.3f s, writing %.3f s, file %.1f MB, peak %ld MB\n", n, knife, place,
-                  write, static_cast<double>(std::filesystem::file_size(out)) / 1e6, usage.ru_maxrss / 1024);
+                  write, static_cast<double>(std::filesystem::file_size(out)) / 1e6, PeakKiB() / 1024);
     }
   }
   std::filesystem::remove(out);

@@ -14,14 +14,13 @@
 
 #include <pugixml.hpp>
 
+#include "bench/BenchSupport.h"
 #include "bench/LetteringGenerator.h"
 #include "svghost/SvgDocument.h"
 
 namespace {
 
-double Seconds(std::chrono::steady_clock::time_point since) {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
-}
+using vexa::bench::Seconds;
 
 struct TWalk {
   long Items = 0;

@@ -163,7 +163,7 @@ class TStartTree {
     std::int32_t Alive = 0;
     std::int32_t MaxAlive = -1;
     bool PointAlive = true;
-    std::int64_t MinX = 0, MaxX = 0, MinY = 0, MaxY = 0;
+    TBox<std::int64_t> Box;
   };
 
   std::int32_t Build(std::int32_t lo, std::int32_t hi, std::int32_t parent) {
@@ -174,10 +174,7 @@ class TStartTree {
     TNode& t = FNodes[static_cast<std::size_t>(mid)];
     t.Member = FOrder[static_cast<std::size_t>(mid)];
     t.Parent = parent;
-    t.MinX = box.MinX;
-    t.MaxX = box.MaxX;
-    t.MinY = box.MinY;
-    t.MaxY = box.MaxY;
+    t.Box = box;
     t.Alive = hi - lo;
     FNodeOf[static_cast<std::size_t>(t.Member)] = mid;
     const std::int32_t left = Build(lo, mid, mid);
@@ -195,8 +192,9 @@ class TStartTree {
   // Lower bound of the distance from the query to a node's box, by the same formula as the
   // distance itself: rounding is monotone, so no point inside can compute a smaller value.
   double Bound(const TNode& t) const {
-    const std::int64_t dx = FQx < t.MinX ? t.MinX - FQx : (FQx > t.MaxX ? FQx - t.MaxX : 0);
-    const std::int64_t dy = FQy < t.MinY ? t.MinY - FQy : (FQy > t.MaxY ? FQy - t.MaxY : 0);
+    const TBox<std::int64_t>& b = t.Box;
+    const std::int64_t dx = FQx < b.MinX ? b.MinX - FQx : (FQx > b.MaxX ? FQx - b.MaxX : 0);
+    const std::int64_t dy = FQy < b.MinY ? b.MinY - FQy : (FQy > b.MaxY ? FQy - b.MaxY : 0);
     const double ddx = static_cast<double>(dx);
     const double ddy = static_cast<double>(dy);
     return ddx * ddx + ddy * ddy;
@@ -288,7 +286,7 @@ class TRingEndTree {
     std::int32_t Left = -1;
     std::int32_t Right = -1;
     std::int32_t FirstEntry = 0;  // the smallest entry below this node
-    double MinX = 0, MaxX = 0, MinY = 0, MaxY = 0;
+    TBox<double> Box;
   };
 
   std::int32_t Build(std::int32_t lo, std::int32_t hi) {
@@ -296,10 +294,7 @@ class TRingEndTree {
     TBox<double> box;
     const std::int32_t mid = SplitAtMedian(FEnds, FOrder, lo, hi, box);
     TNode t;
-    t.MinX = box.MinX;
-    t.MaxX = box.MaxX;
-    t.MinY = box.MinY;
-    t.MaxY = box.MaxY;
+    t.Box = box;
     t.Entry = FOrder[static_cast<std::size_t>(mid)];
     t.Left = Build(lo, mid);
     t.Right = Build(mid + 1, hi);
@@ -313,7 +308,7 @@ class TRingEndTree {
   // The distance to the nearest point of a node's box, by the same formula as the distance
   // itself: rounding is monotone, so no point inside can compute a smaller value.
   static double Bound(const TNode& t, const TXYmm& q) {
-    return TravelMM({std::clamp(q.X, t.MinX, t.MaxX), std::clamp(q.Y, t.MinY, t.MaxY)}, q);
+    return TravelMM({std::clamp(q.X, t.Box.MinX, t.Box.MaxX), std::clamp(q.Y, t.Box.MinY, t.Box.MaxY)}, q);
   }
 
   template <typename Accept>

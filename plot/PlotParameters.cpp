@@ -7,6 +7,7 @@
 #include "platform/IniFile.h"
 #include "platform/VexaRoot.h"
 #include "plot/PlotPLTGenerator.h"
+#include "plot/PlotSettingsKeys.h"
 
 namespace vexa {
 
@@ -31,99 +32,72 @@ std::string NonEmpty(const std::string& name) { return name.empty() ? std::strin
 
 constexpr const char* CommonSection = "COMMON";
 
-// One value a window control keeps in an INI section: its key and the field that holds it.
-template <typename T>
-struct TStoredField {
-  const char* Key;
-  std::variant<std::string T::*, double T::*, std::int32_t T::*, bool T::*> Field;
-};
+// Calls f(key, field) for every key, grouped the way a section is written: texts, choices,
+// numbers, then switches, each group in window order.
+template <typename T, std::size_t N, typename F>
+void ForEachStoredField(const std::array<TControlKey<T>, N>& keys, F f) {
+  const auto pass = [&](auto field) {
+    for (const TControlKey<T>& k : keys)
+      if (const auto member = field(k.Kind)) f(k.Key, member);
+  };
+  using TKind = decltype(TControlKey<T>::Kind);
+  pass([](const TKind& kind) {
+    const auto* s = std::get_if<std::string T::*>(&kind);
+    return s ? *s : nullptr;
+  });
+  pass([](const TKind& kind) {
+    const auto* c = std::get_if<TChoiceKey<T>>(&kind);
+    return c ? c->Field : nullptr;
+  });
+  pass([](const TKind& kind) {
+    const auto* n = std::get_if<TNumberKey<T>>(&kind);
+    return n ? n->Field : nullptr;
+  });
+  pass([](const TKind& kind) {
+    const auto* b = std::get_if<bool T::*>(&kind);
+    return b ? *b : nullptr;
+  });
+}
 
-// Reads every field of the table; a missing key keeps the value of current.
+// Reads every key; a missing key keeps the value of current, and a combo keeps its index when
+// the stored text is not a whole number.
 template <typename T, std::size_t N>
-T LoadFields(const std::string& fileName, const std::string& section, const std::array<TStoredField<T>, N>& fields,
+T LoadFields(const std::string& fileName, const std::string& section, const std::array<TControlKey<T>, N>& keys,
              const T& current) {
   const TMemIniFile ini(fileName);
   T r;
-  for (const TStoredField<T>& f : fields) {
-    std::visit(
-        [&](auto member) {
-          using V = std::remove_reference_t<decltype(r.*member)>;
-          if constexpr (std::is_same_v<V, std::string>)
-            r.*member = ini.ReadString(section, f.Key, current.*member);
-          else if constexpr (std::is_same_v<V, double>)
-            r.*member = ini.ReadFloat(section, f.Key, current.*member);
-          else if constexpr (std::is_same_v<V, bool>)
-            r.*member = ini.ReadBool(section, f.Key, current.*member);
-          else
-            r.*member = ini.ReadInteger(section, f.Key, current.*member);
-        },
-        f.Field);
-  }
+  ForEachStoredField(keys, [&](const char* key, auto member) {
+    using V = std::remove_reference_t<decltype(r.*member)>;
+    if constexpr (std::is_same_v<V, std::string>)
+      r.*member = ini.ReadString(section, key, current.*member);
+    else if constexpr (std::is_same_v<V, double>)
+      r.*member = ini.ReadFloat(section, key, current.*member);
+    else if constexpr (std::is_same_v<V, bool>)
+      r.*member = ini.ReadBool(section, key, current.*member);
+    else
+      r.*member = ini.ReadInteger(section, key, current.*member);
+  });
   return r;
 }
 
-// Writes every field of the table, in table order, and writes the file back.
+// Writes every key and writes the file back.
 template <typename T, std::size_t N>
-bool SaveFields(const std::string& fileName, const std::string& section, const std::array<TStoredField<T>, N>& fields,
+bool SaveFields(const std::string& fileName, const std::string& section, const std::array<TControlKey<T>, N>& keys,
                 const T& v) {
   TMemIniFile ini(fileName);
-  for (const TStoredField<T>& f : fields) {
-    std::visit(
-        [&](auto member) {
-          using V = std::remove_cv_t<std::remove_reference_t<decltype(v.*member)>>;
-          if constexpr (std::is_same_v<V, std::string>)
-            ini.WriteString(section, f.Key, v.*member);
-          else if constexpr (std::is_same_v<V, double>)
-            ini.WriteFloat(section, f.Key, v.*member);
-          else if constexpr (std::is_same_v<V, bool>)
-            ini.WriteBool(section, f.Key, v.*member);
-          else
-            ini.WriteInteger(section, f.Key, v.*member);
-        },
-        f.Field);
-  }
+  ForEachStoredField(keys, [&](const char* key, auto member) {
+    using V = std::remove_cv_t<std::remove_reference_t<decltype(v.*member)>>;
+    if constexpr (std::is_same_v<V, std::string>)
+      ini.WriteString(section, key, v.*member);
+    else if constexpr (std::is_same_v<V, double>)
+      ini.WriteFloat(section, key, v.*member);
+    else if constexpr (std::is_same_v<V, bool>)
+      ini.WriteBool(section, key, v.*member);
+    else
+      ini.WriteInteger(section, key, v.*member);
+  });
   return ini.UpdateFile();
 }
-
-using P = TPlotterSettings;
-const std::array<TStoredField<P>, 17> PlotterFields{{
-    {"HPGLIN", &P::HPGLIN},
-    {"HPGLPU", &P::HPGLPU},
-    {"HPGLPD", &P::HPGLPD},
-    {"HPGLEND", &P::HPGLEND},
-    {"HPGLDEV", &P::HPGLDEV},
-    {"HPGLTERM", &P::HPGLTERM},
-    {"KnifeOffset", &P::KnifeOffset},
-    {"MediaWidth", &P::MediaWidth},
-    {"MediaHeight", &P::MediaHeight},
-    {"ScaleFactorX", &P::ScaleFactorX},
-    {"ScaleFactorY", &P::ScaleFactorY},
-    {"MediaHeightAuto", &P::MediaHeightAuto},
-    {"ScaleFactorLock", &P::ScaleFactorLock},
-    {"RotateAxis", &P::RotateAxis},
-    {"UseLINTEL", &P::UseLINTEL},
-    {"OneComandPerCurve", &P::OneComandPerCurve},
-    {"WriteEndOnRollDown", &P::WriteEndOnRollDown},
-}};
-
-// A combo keeps its index when the stored text is not a whole number.
-using R = TPlotProfile;
-const std::array<TStoredField<R>, 14> ProfileFields{{
-    {"CurveQualityCombo", &R::CurveQualityCombo},
-    {"SortCombo", &R::SortCombo},
-    {"ChangeFirstPointCombo", &R::ChangeFirstPointCombo},
-    {"ChangeFirstPointAngleCombo", &R::ChangeFirstPointAngleCombo},
-    {"CropMarkCB", &R::CropMarkCB},
-    {"SortBlockHeight", &R::SortBlockHeight},
-    {"CloseCurveVal", &R::CloseCurveVal},
-    {"RollDownVal", &R::RollDownVal},
-    {"CloseCurve", &R::CloseCurve},
-    {"CheckMedia", &R::CheckMedia},
-    {"DrawDots", &R::DrawDots},
-    {"MarkPlot", &R::MarkPlot},
-    {"RollDown", &R::RollDown},
-    {"Mirror", &R::Mirror},
-}};
 
 }  // namespace
 
@@ -206,12 +180,12 @@ std::vector<std::string> ReadSectionList(const std::string& fileName) {
 
 TPlotterSettings LoadPlotterSettings(const std::string& fileName, const std::string& printerName,
                                      const TPlotterSettings& current) {
-  return LoadFields(fileName, printerName, PlotterFields, current);
+  return LoadFields(fileName, printerName, PlotterKeys, current);
 }
 
 bool SavePlotterSettings(const std::string& fileName, const std::string& printerName,
                          const TPlotterSettings& v) {
-  return SaveFields(fileName, printerName, PlotterFields, v);
+  return SaveFields(fileName, printerName, PlotterKeys, v);
 }
 
 bool StorePlotterUse(const std::string& fileName, const std::string& printerName, const std::string& profileName,
@@ -258,12 +232,12 @@ std::vector<std::string> ProfileList(const std::string& fileName) {
 
 TPlotProfile LoadProfile(const std::string& fileName, const std::string& profileName,
                          const TPlotProfile& current) {
-  return LoadFields(fileName, profileName, ProfileFields, current);
+  return LoadFields(fileName, profileName, ProfileKeys, current);
 }
 
 bool SaveProfile(const std::string& fileName, const std::string& profileName, const TPlotProfile& v) {
   if (profileName.empty()) return false;
-  return SaveFields(fileName, profileName, ProfileFields, v);
+  return SaveFields(fileName, profileName, ProfileKeys, v);
 }
 
 bool DeleteProfile(const std::string& fileName, const std::string& profileName) {

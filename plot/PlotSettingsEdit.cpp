@@ -4,73 +4,14 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <span>
 #include <variant>
 
 #include "platform/IniFile.h"
-#include "plot/PlotFormRules.h"
+#include "plot/PlotSettingsKeys.h"
 
 namespace vexa {
 
 namespace {
-
-template <typename T>
-struct TNumberKey {
-  double T::*Field;
-  TNumberRange Range;
-};
-
-template <typename T>
-struct TChoiceKey {
-  std::int32_t T::*Field;
-  std::span<const char* const> Items;
-};
-
-// One control: its key and what it holds.
-template <typename T>
-struct TControlKey {
-  const char* Key;
-  std::variant<std::string T::*, bool T::*, TNumberKey<T>, TChoiceKey<T>> Kind;
-};
-
-using P = TPlotterSettings;
-const std::array<TControlKey<P>, 17> PlotterKeys{{
-    {"KnifeOffset", TNumberKey<P>{&P::KnifeOffset, KnifeOffsetRange}},
-    {"MediaWidth", TNumberKey<P>{&P::MediaWidth, MediaWidthRange}},
-    {"MediaHeight", TNumberKey<P>{&P::MediaHeight, MediaHeightRange}},
-    {"MediaHeightAuto", &P::MediaHeightAuto},
-    {"ScaleFactorX", TNumberKey<P>{&P::ScaleFactorX, ScaleCompensationRange}},
-    {"ScaleFactorY", TNumberKey<P>{&P::ScaleFactorY, ScaleCompensationRange}},
-    {"ScaleFactorLock", &P::ScaleFactorLock},
-    {"RotateAxis", &P::RotateAxis},
-    {"UseLINTEL", &P::UseLINTEL},
-    {"HPGLIN", &P::HPGLIN},
-    {"HPGLPU", &P::HPGLPU},
-    {"HPGLPD", &P::HPGLPD},
-    {"HPGLEND", &P::HPGLEND},
-    {"HPGLDEV", &P::HPGLDEV},
-    {"HPGLTERM", &P::HPGLTERM},
-    {"OneComandPerCurve", &P::OneComandPerCurve},
-    {"WriteEndOnRollDown", &P::WriteEndOnRollDown},
-}};
-
-using R = TPlotProfile;
-const std::array<TControlKey<R>, 14> ProfileKeys{{
-    {"CurveQualityCombo", TChoiceKey<R>{&R::CurveQualityCombo, CurveQualityItems}},
-    {"SortCombo", TChoiceKey<R>{&R::SortCombo, SortItems}},
-    {"SortBlockHeight", TNumberKey<R>{&R::SortBlockHeight, SortBlockHeightRange}},
-    {"ChangeFirstPointCombo", TChoiceKey<R>{&R::ChangeFirstPointCombo, FirstPointItems}},
-    {"ChangeFirstPointAngleCombo", TChoiceKey<R>{&R::ChangeFirstPointAngleCombo, FirstPointAngleItems}},
-    {"CloseCurve", &R::CloseCurve},
-    {"CloseCurveVal", TNumberKey<R>{&R::CloseCurveVal, CloseCurveValRange}},
-    {"CheckMedia", &R::CheckMedia},
-    {"DrawDots", &R::DrawDots},
-    {"MarkPlot", &R::MarkPlot},
-    {"RollDown", &R::RollDown},
-    {"RollDownVal", TNumberKey<R>{&R::RollDownVal, RollDownValRange}},
-    {"CropMarkCB", TChoiceKey<R>{&R::CropMarkCB, CropMarkItems}},
-    {"Mirror", &R::Mirror},
-}};
 
 template <typename T, std::size_t N>
 void ClampFields(T& v, const std::array<TControlKey<T>, N>& keys) {
@@ -177,7 +118,7 @@ TPlotterSettings OptionsWindowSettings(const std::string& fileName, const std::s
 void ClampPlotterSettings(TPlotterSettings& settings) { ClampFields(settings, PlotterKeys); }
 
 std::string SetPlotterKey(TPlotterSettings& settings, const std::string& key, const std::string& value) {
-  const TControlKey<P>* found = nullptr;
+  const TControlKey<TPlotterSettings>* found = nullptr;
   const std::string error = SetField(settings, PlotterKeys, key, value, found);
   if (!error.empty()) return error;
   // Ticking the lock copies X into Y; while it is ticked each scale follows the other.
@@ -204,7 +145,7 @@ TPlotProfile PrepressSettings(const std::string& fileName, const std::string& pr
 void ClampProfile(TPlotProfile& profile) { ClampFields(profile, ProfileKeys); }
 
 std::string SetProfileKey(TPlotProfile& profile, const std::string& key, const std::string& value) {
-  const TControlKey<R>* found = nullptr;
+  const TControlKey<TPlotProfile>* found = nullptr;
   return SetField(profile, ProfileKeys, key, value, found);
 }
 

@@ -1,28 +1,11 @@
 // Reading a document file whole.
 #include "svghost/DocumentFile.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <algorithm>
-#include <cerrno>
 #include <cstring>
 
+#include "platform/RegularFile.h"
+
 namespace vexa::svg {
-
-namespace {
-
-struct TFd {
-  int Fd;
-  ~TFd() {
-    if (Fd >= 0) ::close(Fd);
-  }
-};
-
-std::string TooLarge(std::uint64_t limit) { return "is larger than the limit of " + SizeText(limit); }
-
-}  // namespace
 
 std::string SizeText(std::uint64_t bytes) {
   static const struct { std::uint64_t Unit; const char* Name; } units[] = {
@@ -35,62 +18,16 @@ std::string SizeText(std::uint64_t bytes) {
 
 bool ReadDocumentFile(const std::string& fileName, std::uint64_t limit, std::string& text,
                       std::string& reason) {
-  text.clear();
-  // Non-blocking, so that opening a FIFO does not wait for a writer.
-  const TFd file{::open(fileName.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK)};
-  if (file.Fd < 0) {
-    reason = std::string("cannot be read: ") + std::strerror(errno);
-    return false;
+  int error = 0;
+  switch (ReadRegularFile(fileName, limit, text, error)) {
+    case TFileRead::Done: return true;
+    case TFileRead::OpenFailed:
+    case TFileRead::Failed: reason = std::string("cannot be read: ") + std::strerror(error); break;
+    case TFileRead::Folder: reason = "is a folder"; break;
+    case TFileRead::NotRegular: reason = "is not a regular file"; break;
+    case TFileRead::TooLarge: reason = "is larger than the limit of " + SizeText(limit); break;
   }
-  struct stat st {};
-  if (::fstat(file.Fd, &st) != 0) {
-    reason = std::string("cannot be read: ") + std::strerror(errno);
-    return false;
-  }
-  if (S_ISDIR(st.st_mode)) {
-    reason = "is a folder";
-    return false;
-  }
-  if (!S_ISREG(st.st_mode)) {
-    reason = "is not a regular file";
-    return false;
-  }
-  const std::uint64_t size = static_cast<std::uint64_t>(st.st_size);
-  if (size > limit) {
-    reason = TooLarge(limit);
-    return false;
-  }
-  // One buffer a byte longer than the file, so that the read that finds its end needs no
-  // second buffer; a file that grows meanwhile is read on up to the limit.
-  text.resize(static_cast<std::size_t>(size) + 1);
-  std::size_t done = 0;
-  while (true) {
-    if (done == text.size()) {
-      if (done > limit) {
-        text.clear();
-        reason = TooLarge(limit);
-        return false;
-      }
-      text.resize(static_cast<std::size_t>(std::min<std::uint64_t>(limit + 1, 2 * std::uint64_t(done))));
-    }
-    const ssize_t n = ::read(file.Fd, text.data() + done, text.size() - done);
-    if (n > 0) {
-      done += static_cast<std::size_t>(n);
-    } else if (n == 0) {
-      break;
-    } else if (errno != EINTR) {
-      reason = std::string("cannot be read: ") + std::strerror(errno);
-      text.clear();
-      return false;
-    }
-  }
-  text.resize(done);
-  if (done > limit) {
-    text.clear();
-    reason = TooLarge(limit);
-    return false;
-  }
-  return true;
+  return false;
 }
 
 }  // namespace vexa::svg

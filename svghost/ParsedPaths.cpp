@@ -2,22 +2,12 @@
 // number of cores.
 #include "svghost/ParsedPaths.h"
 
-#include <sched.h>
-
 #include <algorithm>
-#include <exception>
-#include <thread>
 
+#include "platform/ParallelFor.h"
 #include "svghost/GeometryBuilder.h"
 
 namespace vexa::svg {
-
-unsigned AvailableCores() {
-  cpu_set_t set;
-  CPU_ZERO(&set);
-  if (sched_getaffinity(0, sizeof set, &set) == 0) return static_cast<unsigned>(std::max(1, CPU_COUNT(&set)));
-  return std::max(1u, std::thread::hardware_concurrency());
-}
 
 void TParsedPaths::Read(const std::vector<std::pair<const void*, std::string_view>>& paths, unsigned workers) {
   workers = static_cast<unsigned>(std::min<std::size_t>(workers, paths.size() / kPathsPerWorker));
@@ -26,29 +16,20 @@ void TParsedPaths::Read(const std::vector<std::pair<const void*, std::string_vie
   FElements.reserve(paths.size());
   for (const auto& path : paths) FElements.push_back(path.first);
   const std::size_t run = (paths.size() + workers - 1) / workers;
-  std::vector<std::exception_ptr> failures(workers);
   std::vector<std::vector<TError>> errors(workers);
-  auto readRun = [&](unsigned w) {
-    try {
-      std::vector<TNode> scratch;
-      const std::size_t end = std::min(paths.size(), (w + 1) * run);
-      for (std::size_t i = w * run; i < end; ++i) {
-        FParsed[i] = std::make_shared<TGeometry>();
-        TPathDataResult result = ParsePathGeometry(paths[i].second, *FParsed[i], scratch);
-        if (!result) errors[w].emplace_back(i, std::move(result));
-      }
-    } catch (...) {
-      failures[w] = std::current_exception();
-    }
-  };
-  std::vector<std::thread> threads;
-  threads.reserve(workers - 1);
-  for (unsigned w = 1; w < workers; ++w) threads.emplace_back(readRun, w);
-  readRun(0);
-  for (std::thread& t : threads) t.join();
-  for (const std::exception_ptr& failure : failures) {
-    if (failure) std::rethrow_exception(failure);
-  }
+  // One item per run: each run is a thread's share.
+  ParallelFor(
+      workers,
+      [&](std::size_t w) {
+        std::vector<TNode> scratch;
+        const std::size_t end = std::min(paths.size(), (w + 1) * run);
+        for (std::size_t i = w * run; i < end; ++i) {
+          FParsed[i] = std::make_shared<TGeometry>();
+          TPathDataResult result = ParsePathGeometry(paths[i].second, *FParsed[i], scratch);
+          if (!result) errors[w].emplace_back(i, std::move(result));
+        }
+      },
+      1, 1);
   // The runs are in order, so the errors are too.
   for (std::vector<TError>& found : errors) {
     for (TError& error : found) FErrors.push_back(std::move(error));

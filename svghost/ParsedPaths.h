@@ -37,7 +37,4 @@ class TParsedPaths {
   std::unordered_map<const void*, std::size_t> FIndex;  // built when the walk leaves that order
 };
 
-// The cores this process may run on.
-unsigned AvailableCores();
-
 }  // namespace vexa::svg

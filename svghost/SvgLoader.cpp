@@ -9,6 +9,7 @@
 #include <tuple>
 #include <unordered_set>
 
+#include "platform/ParallelFor.h"
 #include "svghost/GeometryBuilder.h"
 #include "svghost/ParsedPaths.h"
 #include "svghost/PathData.h"
@@ -85,7 +86,7 @@ class TLoader {
     M.Root = std::move(item);
     M.ItemOfNode.emplace(root.internal_object(), M.Root.get());
     if (shown && FRootDrawn) {
-      FParsedPaths.Read(FPathData, AvailableCores());
+      FParsedPaths.Read(FPathData, static_cast<unsigned>(UsableCores()));
       FPathData = {};
       BuildChildren(*M.Root, inherited, 1);
     }

@@ -93,17 +93,11 @@ TPMCategory* TPMCategories::AddCategory(const std::string& caption) {
 }
 
 int TPMCategories::IndexOfCaption(const std::string& caption) const {
-  const std::string key = PMLower(caption);
-  for (int i = 0; i < Count(); ++i)
-    if (PMLower(Items(i)->Caption()) == key) return i;
-  return -1;
+  return PMIndexOfNoCase(*this, caption, [](const TPMCategory& c) -> const std::string& { return c.Caption(); });
 }
 
 int TPMCategories::IndexOfName(const std::string& name) const {
-  const std::string key = PMLower(name);
-  for (int i = 0; i < Count(); ++i)
-    if (PMLower(Items(i)->Name()) == key) return i;
-  return -1;
+  return PMIndexOfNoCase(*this, name, [](const TPMCategory& c) -> const std::string& { return c.Name(); });
 }
 
 TPMCategory* TPMCategories::FindByCaption(const std::string& caption) const {

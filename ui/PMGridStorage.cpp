@@ -16,15 +16,8 @@ namespace {
 const char* const EmptySectionText = "Имя секции INI не может быть пустым";
 const char* const StreamSignature = "; PMPROJECTMANAGER-1";
 
-std::string_view TrimView(std::string_view s) {
-  std::size_t b = 0, e = s.size();
-  while (b < e && static_cast<unsigned char>(s[b]) <= ' ') ++b;
-  while (e > b && static_cast<unsigned char>(s[e - 1]) <= ' ') --e;
-  return s.substr(b, e - b);
-}
-
 void CheckSection(const std::string& section) {
-  if (TrimView(section).empty()) throw EPMArgumentError(EmptySectionText);
+  if (PMTrim(section).empty()) throw EPMArgumentError(EmptySectionText);
 }
 
 std::string ExpandedKey(const std::string& gridName, const TPMCategory& c) {
@@ -179,7 +172,7 @@ void TPMGridModel::LoadFromStream(std::istream& stream) {
   TPMCategory* current = nullptr;
   while (!rest.empty()) {
     const std::size_t end = rest.find_first_of("\r\n");
-    const std::string_view line = TrimView(rest.substr(0, end));
+    const std::string_view line = PMTrim(rest.substr(0, end));
     if (end == std::string_view::npos) {
       rest = {};
     } else {
@@ -192,7 +185,7 @@ void TPMGridModel::LoadFromStream(std::istream& stream) {
     }
     const std::size_t eq = line.find('=');
     if (eq == std::string_view::npos || !current) continue;
-    const std::string name(TrimView(line.substr(0, eq)));
+    const std::string name(PMTrim(line.substr(0, eq)));
     current->Variables().AddVar(name, name, EscapesToLineBreaks(line.substr(eq + 1)), pmdtString);
   }
   EndUpdate();

@@ -25,14 +25,14 @@ std::string PMLower(std::string_view s) {
   return r;
 }
 
-namespace {
-
-std::string_view Trimmed(std::string_view s) {
+std::string_view PMTrim(std::string_view s) {
   std::size_t b = 0, e = s.size();
   while (b < e && static_cast<unsigned char>(s[b]) <= ' ') ++b;
   while (e > b && static_cast<unsigned char>(s[e - 1]) <= ' ') --e;
   return s.substr(b, e - b);
 }
+
+namespace {
 
 // Lower case of the ASCII letters and of the Cyrillic letters the boolean words use.
 std::string BoolWordLower(std::string_view s) {
@@ -47,7 +47,7 @@ std::string BoolWordLower(std::string_view s) {
 }  // namespace
 
 bool ParseBoolWord(std::string_view text, bool def) {
-  const std::string t = BoolWordLower(Trimmed(text));
+  const std::string t = BoolWordLower(PMTrim(text));
   for (const char* w : {"1", "true", "yes", "да", "on"})
     if (t == w) return true;
   for (const char* w : {"0", "false", "no", "нет", "off"})
@@ -281,7 +281,7 @@ void TPMVariable::SetValueBoolean(bool b) {
 }
 
 TPMColor TPMVariable::AsColor() const {
-  const std::string_view t = Trimmed(FValueString);
+  const std::string_view t = PMTrim(FValueString);
   if (t.size() == 7 && t[0] == '#') {
     int rgb = 0;
     if (TextToInt("$" + std::string(t.substr(1)), rgb))
@@ -359,10 +359,7 @@ TPMVariable* TPMVariables::AddVar(const std::string& name, const std::string& ca
 }
 
 int TPMVariables::IndexOfName(const std::string& name) const {
-  const std::string key = PMLower(name);
-  for (int i = 0; i < Count(); ++i)
-    if (PMLower(Items(i)->Name()) == key) return i;
-  return -1;
+  return PMIndexOfNoCase(*this, name, [](const TPMVariable& v) -> const std::string& { return v.Name(); });
 }
 
 TPMVariable* TPMVariables::FindByName(const std::string& name) const {

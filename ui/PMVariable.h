@@ -305,5 +305,17 @@ class TPMVariables {
 
 // Lower-case ASCII copy, for names compared without regard to case.
 std::string PMLower(std::string_view s);
+// s without blanks and control characters at its ends.
+std::string_view PMTrim(std::string_view s);
+
+// Index of the first of items (Count() and Items(i)) whose text(item) matches wanted without
+// regard to case; -1 when absent.
+template <typename Items, typename Text>
+int PMIndexOfNoCase(const Items& items, const std::string& wanted, Text text) {
+  const std::string key = PMLower(wanted);
+  for (int i = 0; i < items.Count(); ++i)
+    if (PMLower(text(*items.Items(i))) == key) return i;
+  return -1;
+}
 
 }  // namespace vexa

@@ -37,6 +37,14 @@ QString WholeNumberText(double v) {
   return QString::fromLatin1(text);
 }
 
+// Equal bounds mean no range.
+double ClampToRange(double x, double lo, double hi) {
+  if (lo == hi) return x;
+  if (x < lo) return lo;
+  if (x > hi) return hi;
+  return x;
+}
+
 // Containers whose child controls take part in unit switching.
 bool IsUnitContainer(const QWidget* w) {
   const QMetaObject* m = w->metaObject();
@@ -70,19 +78,9 @@ QChar TVexaCustomNumberEdit::DecimalSeparator() {
   return point.isEmpty() ? QLatin1Char('.') : point.at(0);
 }
 
-double TVexaCustomNumberEdit::ClampValue(double x) const {
-  if (FMinValue == FMaxValue) return x;
-  if (x < FMinValue) return FMinValue;
-  if (x > FMaxValue) return FMaxValue;
-  return x;
-}
+double TVexaCustomNumberEdit::ClampValue(double x) const { return ClampToRange(x, FMinValue, FMaxValue); }
 
-double TVexaCustomNumberEdit::ClampKoef(double k) const {
-  if (FMinKoef == FMaxKoef) return k;
-  if (k < FMinKoef) return FMinKoef;
-  if (k > FMaxKoef) return FMaxKoef;
-  return k;
-}
+double TVexaCustomNumberEdit::ClampKoef(double k) const { return ClampToRange(k, FMinKoef, FMaxKoef); }
 
 QString TVexaCustomNumberEdit::FormatValue(double v) const {
   if (FValueType == vtInteger) return WholeNumberText(v * FKoef);
@@ -98,9 +96,13 @@ double TVexaCustomNumberEdit::ParseFloat(const QString& text) const {
 }
 
 void TVexaCustomNumberEdit::WriteValueText(double v) {
+  // Cleared also when the write throws.
+  struct TStopCheck {
+    bool& On;
+    ~TStopCheck() { On = false; }
+  } stop{FStopCheck};
   FStopCheck = true;
   setText(FormatValue(v));
-  FStopCheck = false;
 }
 
 void TVexaCustomNumberEdit::SetValue(double x) {
@@ -108,7 +110,6 @@ void TVexaCustomNumberEdit::SetValue(double x) {
     FValue = ClampValue(x);
     WriteValueText(FValue);
   } catch (...) {
-    FStopCheck = false;
     Crashed("Crash TVexaNumericEdit.SetValue  in  ");
   }
 }
@@ -118,7 +119,6 @@ void TVexaCustomNumberEdit::SetKoef(double k) {
     FKoef = ClampKoef(k);
     WriteValueText(ClampValue(FValue));
   } catch (...) {
-    FStopCheck = false;
     Crashed("Crash TVexaNumericEdit.SetKoef  in  ");
   }
 }
@@ -241,7 +241,6 @@ TVexaNumericEdit::TVexaNumericEdit(QWidget* parent) : TVexaCustomNumberEdit(vtIn
     WriteValueText(0);
     resize(120, 20);
   } catch (...) {
-    FStopCheck = false;
     WriteLog(std::string("Crash TVexaNumericEdit.Create in ") + (parent ? parent->metaObject()->className() : ""));
   }
 }
@@ -264,7 +263,6 @@ void TVexaNumericEdit::focusOutEvent(QFocusEvent* event) {
       }
     }
   } catch (...) {
-    FStopCheck = false;
     Crashed("Crash TVexaNumericEdit.WMKILLFOCUS in  ");
   }
 }
