@@ -295,7 +295,9 @@ void TRivoFm4::BuildAdvanced() {
   PageControl1->addTab(TabAdvanced, Tr("Advanced"));
   Caption(TabAdvanced, "Units", 12, 14, 80);
   epUnits = Combo(TabAdvanced, "epUnits", UnitItems, 100, 12, 120);
-  WriteLOGS = Check(TabAdvanced, "WriteLOGS", "Write log (c:\\Vexa\\logs)", 12, 50, 480);
+  // The caption names the folder the logs really go to on this machine.
+  WriteLOGS = Check(TabAdvanced, "WriteLOGS", "Write log", 12, 50, 480);
+  WriteLOGS->setText(WriteLOGS->text() + QStringLiteral(" (") + Text(RootPath("logs")) + QLatin1Char(')'));
   WriteLOGS->setToolTip(Text(RootPath("logs")));
 }
 

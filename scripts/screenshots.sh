@@ -10,7 +10,10 @@ BUILD_DIR="${VEXA_BUILD_DIR:-build}"
 OUT="docs/screenshots"
 mkdir -p "$OUT"
 export QT_QPA_PLATFORM=xcb
-export VEXA_ROOT="$(mktemp -d)"
+# A fixed root, so that paths the windows show are the same in every run of the pictures.
+export VEXA_ROOT="/tmp/vexa-screenshots"
+rm -rf "$VEXA_ROOT"
+mkdir -p "$VEXA_ROOT"
 trap 'rm -rf "$VEXA_ROOT"' EXIT
 cp -r examples/root/. "$VEXA_ROOT/"
 cp plot/data/RIVO_manuf.ini "$VEXA_ROOT/ini/AI/Plot/"
