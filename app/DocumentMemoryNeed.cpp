@@ -2,6 +2,10 @@
 #include "app/DocumentMemoryNeed.h"
 
 #include <algorithm>
+#include <filesystem>
+#include <system_error>
+
+#include "platform/MemoryFit.h"
 
 namespace vexa {
 
@@ -36,6 +40,16 @@ double DocumentMemoryFactor(const std::vector<std::string>& args) {
       factor = std::max(factor, f.Factor);
   }
   return factor;
+}
+
+std::string WindowCommandMemoryRefusal(const std::string& fileName, int code) {
+  std::error_code ec;
+  const std::uintmax_t size = std::filesystem::file_size(fileName, ec);
+  if (ec) return std::string();
+  const double beyond = DocumentMemoryFactor({"--command", std::to_string(code)}) - DocumentMemoryFactor({"--command"});
+  const TMemoryFit fit = CheckMemoryFit(size, beyond, SystemMemoryFigures());
+  if (fit.Fits()) return std::string();
+  return fileName + ": " + MemoryRefusalText(size, fit);
 }
 
 }  // namespace vexa

@@ -204,4 +204,10 @@ std::string MemoryAmountText(std::uint64_t bytes) {
   return std::to_string(bytes) + (bytes == 1 ? " byte" : " bytes");
 }
 
+std::string MemoryRefusalText(std::uint64_t fileBytes, const TMemoryFit& fit) {
+  return "is " + MemoryAmountText(fileBytes) + " and needs about " + MemoryAmountText(fit.Needed) +
+         " of memory, but only " + MemoryAmountText(fit.Available.value_or(0)) + " is available (" +
+         kMemoryLimitVariable + "=unlimited skips this check)";
+}
+
 }  // namespace vexa

@@ -42,6 +42,10 @@ struct TMemoryFit {
 // A job that takes bytesPerFileByte bytes of memory for each byte of a file of fileBytes.
 TMemoryFit CheckMemoryFit(std::uint64_t fileBytes, double bytesPerFileByte, const TMemoryFigureSource& source);
 
+// Why a job on a file of fileBytes whose fit does not fit is refused: "is 152.6 MB and needs about
+// 2.9 GB of memory, but only 1.0 GB is available (VEXA_MEMORY_LIMIT=unlimited skips this check)".
+std::string MemoryRefusalText(std::uint64_t fileBytes, const TMemoryFit& fit);
+
 // An amount as people read it, with one decimal: "152.6 MB", "4.0 GB", "980 bytes".
 std::string MemoryAmountText(std::uint64_t bytes);
 

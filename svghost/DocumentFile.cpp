@@ -32,9 +32,7 @@ bool ReadDocumentFile(const std::string& fileName, std::uint64_t limit, std::str
     if (MemoryFactor <= 0) return true;
     const TMemoryFit fit = CheckMemoryFit(size, MemoryFactor, SystemMemoryFigures());
     if (fit.Fits()) return true;
-    reason = "is " + MemoryAmountText(size) + " and needs about " + MemoryAmountText(fit.Needed) +
-             " of memory, but only " + MemoryAmountText(*fit.Available) + " is available (" +
-             kMemoryLimitVariable + "=unlimited skips this check)";
+    reason = MemoryRefusalText(size, fit);
     return false;
   };
   switch (ReadRegularFile(fileName, limit, text, error, fitsMemory)) {

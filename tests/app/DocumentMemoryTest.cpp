@@ -1,6 +1,8 @@
-// The memory each command needs for its document, and a cut refused for it end to end: the real
-// program on a real file, under the memory setting a user gives.
+// The memory each command needs for its document, a cut refused for it end to end (the real
+// program on a real file, under the memory setting a user gives) and a window command refused on
+// the document the open window holds.
 #include <gtest/gtest.h>
+#include <stdlib.h>
 
 #include <cmath>
 #include <filesystem>
@@ -66,6 +68,24 @@ TEST(DocumentMemoryNeed, ACutThatDoesNotFitIsRefusedBeforeTheDocumentIsRead) {
       {{"VEXA_ROOT", root.Path()}, {kMemoryLimitVariable, "unlimited"}});
   EXPECT_EQ(done.Code, kExitOk) << done.Err;
   EXPECT_TRUE(fs::exists(root / "temp/temp.plt"));
+}
+
+TEST(DocumentMemoryNeed, AWindowCommandOnTheOpenDocumentIsRefusedForWhatItNeedsBeyondIt) {
+  const std::string doc = (fs::path(VEXA_TEST_DATA_DIR) / "plot" / "cut_sign.svg").string();
+  const std::uint64_t size = fs::file_size(doc);
+  const auto beyond = [size](int code) {
+    const double factor = DocumentMemoryFactor({"--command", std::to_string(code)}) - DocumentMemoryFactor({"--command"});
+    return MemoryAmountText(static_cast<std::uint64_t>(std::ceil(static_cast<double>(size) * factor)));
+  };
+  ::setenv(kMemoryLimitVariable, "16k", 1);
+  EXPECT_EQ(WindowCommandMemoryRefusal(doc, 6),
+            doc + ": is " + MemoryAmountText(size) + " and needs about " + beyond(6) +
+                " of memory, but only 16.0 kB is available (VEXA_MEMORY_LIMIT=unlimited skips this check)");
+  EXPECT_EQ(WindowCommandMemoryRefusal(doc, 0), "");  // the settings window needs nothing beyond the document
+  EXPECT_EQ(WindowCommandMemoryRefusal(doc + ".missing", 6), "");
+  ::setenv(kMemoryLimitVariable, "unlimited", 1);
+  EXPECT_EQ(WindowCommandMemoryRefusal(doc, 6), "");
+  ::unsetenv(kMemoryLimitVariable);
 }
 
 }  // namespace
