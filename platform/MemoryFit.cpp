@@ -109,7 +109,8 @@ std::optional<TCgroupFolder> UnifiedCgroup(const TMemoryFigureSource& source) {
   return std::nullopt;
 }
 
-// The room under one group's limit: the page cache it may drop does not count as used.
+// The room under one group's limit: its page cache, which the kernel drops before it swaps, does
+// not count as used (as in the machine's available memory).
 std::optional<std::uint64_t> CgroupRoom(const TMemoryFigureSource& source, const std::string& folder) {
   std::optional<std::uint64_t> limit;
   for (const char* file : {"/memory.max", "/memory.high"}) {
@@ -120,7 +121,8 @@ std::optional<std::uint64_t> CgroupRoom(const TMemoryFigureSource& source, const
   const std::optional<std::uint64_t> used = current ? WholeNumber(*current) : std::nullopt;
   if (!used) return std::nullopt;
   const std::optional<std::string> stat = source.ReadText(folder + "/memory.stat");
-  const std::uint64_t cache = stat ? LineValue(*stat, "inactive_file ").value_or(0) : 0;
+  const std::uint64_t cache =
+      stat ? LineValue(*stat, "active_file ").value_or(0) + LineValue(*stat, "inactive_file ").value_or(0) : 0;
   const std::uint64_t working = *used > cache ? *used - cache : 0;
   return *limit > working ? *limit - working : 0;
 }

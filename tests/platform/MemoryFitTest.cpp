@@ -71,9 +71,9 @@ TEST(MemoryFit, AvailableIsTheSmallestFigureThatCanBeRead) {
        [](TGivenFigures& f) {
          f.Files[kGroup + "/memory.max"] = "1073741824\n";
          f.Files[kGroup + "/memory.current"] = "536870912\n";
-         f.Files[kGroup + "/memory.stat"] = "anon 268435456\ninactive_file 268435456\nactive_file 1\n";
+         f.Files[kGroup + "/memory.stat"] = "anon 134217728\nactive_file 134217728\ninactive_file 268435456\n";
        },
-       768 * kMb},
+       896 * kMb},
       {"no limit on the group, one on its parent",
        [](TGivenFigures& f) {
          f.Files[kGroup + "/memory.max"] = "max\n";
