@@ -11,7 +11,8 @@ namespace vexa {
 
 namespace {
 
-// A command, or the command with one word among its arguments (an option, a window's code).
+// A command, or the command with one word among its arguments (an option, also as --name=VALUE,
+// or a window's code).
 struct TMemoryFactor {
   const char* Command;
   const char* Word;  // nullptr: any arguments
@@ -19,15 +20,32 @@ struct TMemoryFactor {
 };
 
 // Peak resident memory divided by the SVG file's size, measured on generated lettering of
-// 100 000 glyphs (16 MB; the ratios of 1 000 000 glyphs are a little lower) and rounded up. A
-// change that makes a command take less memory lowers its line here.
+// 100 000 glyphs (16 MB) and rounded up; the ratios of 1 000 000 glyphs (160 MB) are a little
+// lower. A window's figure holds its heaviest button. A change that makes a command take less
+// memory lowers its line here.
 constexpr TMemoryFactor kFactors[] = {
-    {"info", nullptr, 11},      {"info", "--job", 29},       {"cut", nullptr, 20},
-    {"preview", nullptr, 30},   {"estimate", nullptr, 34},   {"weed", nullptr, 45},
-    {"weed", "--boxes", 53},    {"open", nullptr, 41},       {"--command", nullptr, 11},
-    {"--command", "1", 30},     {"--command", "5", 35},      {"--command", "6", 63},
-    {"--command", "8", 63},  // the panel runs any of the windows
+    {"info", nullptr, 11},      // 10.1 (1 000 000 glyphs: 9.0)
+    {"info", "--job", 29},      // 28.3 (27.0)
+    {"cut", nullptr, 20},       // 19.7 (18.4), every sorting and start point
+    {"cut", "--align", 29},     // 28.4: the groups' boxes are flattened first
+    {"cut", "--size", 29},      // 28.4
+    {"preview", nullptr, 30},   // 28.8, with the knife way 29.4 (27.1, 27.7)
+    {"estimate", nullptr, 34},  // 33.3 (32.0)
+    {"weed", nullptr, 45},      // lines 44.4 (42.6)
+    {"weed", "--boxes", 53},    // 52.4 (50.3)
+    {"open", nullptr, 41},      // the drawn document 40.5 (38.0)
+    {"--command", nullptr, 11}, // the settings window 10.9
+    {"--command", "1", 38},     // Print/Cut from the plot window 37.9
+    {"--command", "5", 35},     // the time and cost window 34.4
+    {"--command", "6", 75},     // the weeding window with lines 62.8, then boxes 74.2
+    {"--command", "8", 75},     // the panel runs any of the windows
 };
+
+bool HasWord(const std::vector<std::string>& args, const std::string& word) {
+  return std::any_of(args.begin() + 1, args.end(), [&word](const std::string& a) {
+    return a == word || (a.size() > word.size() && a.compare(0, word.size(), word) == 0 && a[word.size()] == '=');
+  });
+}
 
 }  // namespace
 
@@ -36,7 +54,7 @@ double DocumentMemoryFactor(const std::vector<std::string>& args) {
   if (args.empty()) return factor;
   for (const TMemoryFactor& f : kFactors) {
     if (args[0] != f.Command) continue;
-    if (f.Word == nullptr || std::find(args.begin() + 1, args.end(), f.Word) != args.end())
+    if (f.Word == nullptr || HasWord(args, f.Word))
       factor = std::max(factor, f.Factor);
   }
   return factor;

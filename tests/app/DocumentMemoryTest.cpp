@@ -34,6 +34,8 @@ TEST(DocumentMemoryNeed, EveryCommandThatReadsADocumentHasANeedAndNoOtherHasOne)
   // The options that make a command hold more take the larger need.
   EXPECT_GT(DocumentMemoryFactor({"info", "DOC.svg", "--job"}), DocumentMemoryFactor({"info", "DOC.svg"}));
   EXPECT_GT(DocumentMemoryFactor({"weed", "DOC.svg", "--boxes"}), DocumentMemoryFactor({"weed", "DOC.svg", "--lines"}));
+  EXPECT_GT(DocumentMemoryFactor({"cut", "DOC.svg", "--align=center"}), DocumentMemoryFactor({"cut", "DOC.svg"}));
+  EXPECT_EQ(DocumentMemoryFactor({"cut", "DOC.svg", "--size", "300"}), DocumentMemoryFactor({"cut", "DOC.svg", "--align=center"}));
   // The panel opens any of the windows.
   for (const open::TVexaCommand& c : open::VexaCommands()) {
     EXPECT_GE(DocumentMemoryFactor({"--command", "8", "DOC.svg"}),
