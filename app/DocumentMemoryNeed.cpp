@@ -21,8 +21,8 @@ struct TMemoryFactor {
 
 // Peak resident memory divided by the SVG file's size, measured on generated lettering of
 // 100 000 glyphs (16 MB) and rounded up; the ratios of 1 000 000 glyphs (160 MB) are a little
-// lower. A window's figure holds its heaviest button. A change that makes a command take less
-// memory lowers its line here.
+// lower (bench/memory-factors.sh prints them). A window's figure holds its heaviest button. A
+// change that makes a command take less memory lowers its line here.
 constexpr TMemoryFactor kFactors[] = {
     {"info", nullptr, 11},      // 10.1 (1 000 000 glyphs: 9.0)
     {"info", "--job", 29},      // 28.3 (27.0)
