@@ -118,11 +118,10 @@ std::optional<std::uint64_t> CgroupRoom(const TMemoryFigureSource& source, const
   }
   if (!limit) return std::nullopt;
   const std::optional<std::string> current = source.ReadText(folder + "/memory.current");
-  const std::optional<std::uint64_t> used = current ? WholeNumber(*current) : std::nullopt;
-  if (!used) return std::nullopt;
   const std::optional<std::string> stat = source.ReadText(folder + "/memory.stat");
-  const std::uint64_t cache =
-      stat ? LineValue(*stat, "active_file ").value_or(0) + LineValue(*stat, "inactive_file ").value_or(0) : 0;
+  const std::optional<std::uint64_t> used = current ? WholeNumber(*current) : std::nullopt;
+  if (!used || !stat) return std::nullopt;
+  const std::uint64_t cache = LineValue(*stat, "active_file ").value_or(0) + LineValue(*stat, "inactive_file ").value_or(0);
   const std::uint64_t working = *used > cache ? *used - cache : 0;
   return *limit > working ? *limit - working : 0;
 }

@@ -78,8 +78,10 @@ TEST(MemoryFit, AvailableIsTheSmallestFigureThatCanBeRead) {
        [](TGivenFigures& f) {
          f.Files[kGroup + "/memory.max"] = "max\n";
          f.Files[kGroup + "/memory.current"] = "1\n";
+         f.Files[kGroup + "/memory.stat"] = "anon 1\n";
          f.Files[kParent + "/memory.max"] = "2147483648\n";
          f.Files[kParent + "/memory.current"] = "1073741824\n";
+         f.Files[kParent + "/memory.stat"] = "anon 1073741824\n";
        },
        1024 * kMb},
       {"memory.high below memory.max",
@@ -87,16 +89,24 @@ TEST(MemoryFit, AvailableIsTheSmallestFigureThatCanBeRead) {
          f.Files[kGroup + "/memory.max"] = "2147483648\n";
          f.Files[kGroup + "/memory.high"] = "1073741824\n";
          f.Files[kGroup + "/memory.current"] = "0\n";
+         f.Files[kGroup + "/memory.stat"] = "anon 0\n";
        },
        1024 * kMb},
       {"a group already over its limit",
        [](TGivenFigures& f) {
          f.Files[kGroup + "/memory.max"] = "1048576\n";
          f.Files[kGroup + "/memory.current"] = "2097152\n";
+         f.Files[kGroup + "/memory.stat"] = "anon 2097152\n";
        },
        0},
       {"a limit whose use cannot be read",
        [](TGivenFigures& f) { f.Files[kGroup + "/memory.max"] = "1048576\n"; }, 8192 * kMb},
+      {"a limit whose page cache cannot be read",
+       [](TGivenFigures& f) {
+         f.Files[kGroup + "/memory.max"] = "1048576\n";
+         f.Files[kGroup + "/memory.current"] = "2097152\n";
+       },
+       8192 * kMb},
       {"the unified hierarchy mounted beside the memory controller (no memory files)",
        [](TGivenFigures& f) {
          f.Files["/proc/self/cgroup"] = "4:memory:/user.slice\n0::/\n";
@@ -109,6 +119,7 @@ TEST(MemoryFit, AvailableIsTheSmallestFigureThatCanBeRead) {
          f.Files["/proc/self/mountinfo"] = "30 25 0:26 /machine /sys/fs/cgroup rw - cgroup2 cgroup2 rw\n";
          f.Files["/sys/fs/cgroup/box/memory.max"] = "536870912\n";
          f.Files["/sys/fs/cgroup/box/memory.current"] = "0\n";
+         f.Files["/sys/fs/cgroup/box/memory.stat"] = "anon 0\n";
        },
        512 * kMb},
       {"the data limit less the data in use",
