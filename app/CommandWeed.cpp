@@ -101,6 +101,8 @@ int RunWeed(TCommandContext& context, std::vector<std::string> args) {
   weeding.LastDirection = o.WLA_Direction;
   if (a.Has("lines")) weeding.ApplyWeedingLines(o);
   else weeding.ApplyWeedingBoxes(o);
+  // Only the results are written; the document takes their room.
+  //weeding.ReleaseSelection();
 
   std::string error;
   if (weeding.LinesList().ShapeCount() > 0 && !CreateShapeInDocument(weeding.LinesList(), &error))

@@ -85,15 +85,15 @@ void TWeedingLines::ApplyWeedingBoxes(const TWeedingOptions& options) {
     if (!(cur == before)) grid.Insert(static_cast<std::int32_t>(a), cur);
   }
 
-  TVexaOneShape result;
-  TVexaOneCurve& curve = *result.Curve();
+  auto result = std::make_unique<TVexaOneShape>();
+  TVexaOneCurve& curve = *result->Curve();
   for (const TCrossRect* r : boxes) {
     if (!r->Enable) continue;
     curve.AddPathRectangle(r->BoundBox.Left, r->BoundBox.Bottom, r->BoundBox.Right, r->BoundBox.Top);
   }
-  ColorShapeAndPaths(result, WeedLineColor, WeedLineColor, WeedLineWidth);
-  result.ApproximateShape(DefaultRecDivMaxLev, DefaultTolerance);
-  FBoxesList->AddShape(result, true);
+  ColorShapeAndPaths(*result, WeedLineColor, WeedLineColor, WeedLineWidth);
+  result->ApproximateShape(DefaultRecDivMaxLev, DefaultTolerance);
+  FBoxesList->AddShape(std::move(result), true);
 }
 
 }  // namespace vexa

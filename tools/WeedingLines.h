@@ -119,6 +119,9 @@ class TWeedingLines {
   void ApplyWeedingLines(const TWeedingOptions& options);
   // The whole "Apply boxes" run (nothing happens with an empty selection).
   void ApplyWeedingBoxes(const TWeedingOptions& options);
+  // Frees the selection and the working records of the last run; the result lists stay.
+  // For a caller that only writes the results out.
+  void ReleaseSelection();
 
   // The steps, in the order ApplyWeedingLines runs them after approximating the selection,
   // clearing the results and computing the frame (PrepareRun). Public for the window's
