@@ -99,10 +99,10 @@ int RunWeed(TCommandContext& context, std::vector<std::string> args) {
 
   // The window applies lines once when it opens; boxes then take that run's direction bias.
   weeding.LastDirection = o.WLA_Direction;
+  // Only the results are written; the document takes the selection's room.
+  weeding.FreeSelectionAfterRun = true;
   if (a.Has("lines")) weeding.ApplyWeedingLines(o);
   else weeding.ApplyWeedingBoxes(o);
-  // Only the results are written; the document takes their room.
-  //weeding.ReleaseSelection();
 
   std::string error;
   if (weeding.LinesList().ShapeCount() > 0 && !CreateShapeInDocument(weeding.LinesList(), &error))

@@ -5,6 +5,7 @@
 #include <bit>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 namespace vexa {
 
@@ -29,29 +30,52 @@ bool UnitsOf(double v, std::int32_t& u) {
 
 TApproxNodes::TApproxNodes(const TApproxNodes& Other) { *this = Other; }
 
+TApproxNodes::TApproxNodes(TApproxNodes&& Other) noexcept { *this = std::move(Other); }
+
+TApproxNodes& TApproxNodes::operator=(TApproxNodes&& Other) noexcept {
+  if (this == &Other) return *this;
+  Free();
+  FEnds[0] = Other.FEnds[0];
+  FEnds[1] = Other.FEnds[1];
+  FInner = Other.FInner;
+  FCount = Other.FCount;
+  FIsWide = Other.FIsWide;
+  Other.FInner.Units = nullptr;
+  Other.FCount = 0;
+  Other.FIsWide = false;
+  return *this;
+}
+
 TApproxNodes& TApproxNodes::operator=(const TApproxNodes& Other) {
   if (this == &Other) return *this;
+  Free();
   FEnds[0] = Other.FEnds[0];
   FEnds[1] = Other.FEnds[1];
   FCount = Other.FCount;
+  FIsWide = Other.FIsWide;
   const std::size_t inner = Other.InnerCount();
-  FUnits.reset();
-  FWide.reset();
-  if (Other.FWide) {
-    FWide = std::make_unique_for_overwrite<TNodeSimple[]>(inner);
-    std::copy_n(Other.FWide.get(), inner, FWide.get());
-  } else if (inner > 0) {
-    FUnits = std::make_unique_for_overwrite<std::int32_t[]>(2 * inner);
-    std::copy_n(Other.FUnits.get(), 2 * inner, FUnits.get());
+  if (inner == 0) return *this;
+  if (FIsWide) {
+    FInner.Wide = new TNodeSimple[inner];
+    std::copy_n(Other.FInner.Wide, inner, FInner.Wide);
+  } else {
+    FInner.Units = new std::int32_t[2 * inner];
+    std::copy_n(Other.FInner.Units, 2 * inner, FInner.Units);
   }
   return *this;
 }
 
 bool operator==(const TApproxNodes& a, const TApproxNodes& b) { return std::equal(a.begin(), a.end(), b.begin(), b.end()); }
 
+void TApproxNodes::Free() {
+  if (FIsWide) delete[] FInner.Wide;
+  else delete[] FInner.Units;
+  FInner.Units = nullptr;
+  FIsWide = false;
+}
+
 void TApproxNodes::clear() {
-  FUnits.reset();
-  FWide.reset();
+  Free();
   FCount = 0;
   FEnds[0] = FEnds[1] = TNodeSimple{};
 }
@@ -63,23 +87,24 @@ void TApproxNodes::AssignUnits(const TNodeSimple& First, const std::int64_t* Uni
   FEnds[1] = Last;
   FCount = static_cast<std::uint32_t>(InnerCount + 2);
   if (InnerCount == 0) return;
-  const bool fit = std::all_of(Units, Units + 2 * InnerCount, FitsUnits);
-  if (fit) {
-    FUnits = std::make_unique_for_overwrite<std::int32_t[]>(2 * InnerCount);
-    for (std::size_t k = 0; k < 2 * InnerCount; ++k) FUnits[k] = static_cast<std::int32_t>(Units[k]);
+  if (std::all_of(Units, Units + 2 * InnerCount, FitsUnits)) {
+    FInner.Units = new std::int32_t[2 * InnerCount];
+    for (std::size_t k = 0; k < 2 * InnerCount; ++k) FInner.Units[k] = static_cast<std::int32_t>(Units[k]);
     return;
   }
-  FWide = std::make_unique_for_overwrite<TNodeSimple[]>(InnerCount);
+  FInner.Wide = new TNodeSimple[InnerCount];
+  FIsWide = true;
   for (std::size_t k = 0; k < InnerCount; ++k)
-    FWide[k] = TNodeSimple{static_cast<double>(Units[2 * k]) / 10000, static_cast<double>(Units[2 * k + 1]) / 10000};
+    FInner.Wide[k] = TNodeSimple{static_cast<double>(Units[2 * k]) / 10000, static_cast<double>(Units[2 * k + 1]) / 10000};
 }
 
 void TApproxNodes::Widen() {
   const std::size_t inner = InnerCount();
-  auto wide = std::make_unique_for_overwrite<TNodeSimple[]>(inner);
+  auto* wide = new TNodeSimple[inner];
   for (std::size_t k = 0; k < inner; ++k) wide[k] = (*this)[k + 1];
-  FWide = std::move(wide);
-  FUnits.reset();
+  Free();
+  FInner.Wide = wide;
+  FIsWide = true;
 }
 
 void TApproxNodes::Set(std::size_t i, const TNodeSimple& v) {
@@ -91,16 +116,16 @@ void TApproxNodes::Set(std::size_t i, const TNodeSimple& v) {
     FEnds[1] = v;
     return;
   }
-  if (!FWide) {
+  if (!FIsWide) {
     std::int32_t ux = 0, uy = 0;
     if (UnitsOf(v.X, ux) && UnitsOf(v.Y, uy)) {
-      FUnits[2 * (i - 1)] = ux;
-      FUnits[2 * (i - 1) + 1] = uy;
+      FInner.Units[2 * (i - 1)] = ux;
+      FInner.Units[2 * (i - 1) + 1] = uy;
       return;
     }
     Widen();
   }
-  FWide[i - 1] = v;
+  FInner.Wide[i - 1] = v;
 }
 
 void TApproxNodes::CopyTo(std::vector<TNodeSimple>& Out) const {

@@ -6,7 +6,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <iterator>
-#include <memory>
 #include <vector>
 
 #include "geometry/VexaGeometry.h"
@@ -18,18 +17,18 @@ class TApproxNodes {
   TApproxNodes() = default;
   TApproxNodes(const TApproxNodes& Other);
   TApproxNodes& operator=(const TApproxNodes& Other);
-  TApproxNodes(TApproxNodes&&) noexcept = default;
-  TApproxNodes& operator=(TApproxNodes&&) noexcept = default;
-  ~TApproxNodes() = default;
+  TApproxNodes(TApproxNodes&& Other) noexcept;
+  TApproxNodes& operator=(TApproxNodes&& Other) noexcept;
+  ~TApproxNodes() { Free(); }
 
   std::size_t size() const { return FCount; }
   bool empty() const { return FCount == 0; }
   TNodeSimple operator[](std::size_t i) const {
     if (i == 0) return FEnds[0];
     if (i + 1 == FCount) return FEnds[1];
-    if (FWide) return FWide[i - 1];
-    return TNodeSimple{static_cast<double>(FUnits[2 * (i - 1)]) / 10000,
-                       static_cast<double>(FUnits[2 * (i - 1) + 1]) / 10000};
+    if (FIsWide) return FInner.Wide[i - 1];
+    return TNodeSimple{static_cast<double>(FInner.Units[2 * (i - 1)]) / 10000,
+                       static_cast<double>(FInner.Units[2 * (i - 1) + 1]) / 10000};
   }
   TNodeSimple front() const { return (*this)[0]; }
   TNodeSimple back() const { return (*this)[FCount - 1]; }
@@ -84,11 +83,15 @@ class TApproxNodes {
   std::size_t InnerCount() const { return FCount > 2 ? FCount - 2 : 0; }
   // Inner nodes as doubles from here on.
   void Widen();
+  void Free();
 
   TNodeSimple FEnds[2]{};
-  std::unique_ptr<std::int32_t[]> FUnits;  // inner nodes while they fit in 32 bits
-  std::unique_ptr<TNodeSimple[]> FWide;    // inner nodes otherwise
+  union {
+    std::int32_t* Units;  // inner nodes (x, y) while they fit in 32 bits
+    TNodeSimple* Wide;    // inner nodes otherwise
+  } FInner{nullptr};
   std::uint32_t FCount = 0;
+  bool FIsWide = false;
 };
 
 }  // namespace vexa

@@ -148,7 +148,7 @@ void TWeedingLines::PrepareRun(const TWeedingOptions& options) {
     c.CurveBoundBox.assign(n, TCrossRect{});
   }
   FCandidateGrids.reset();
-  BuildPathIndex();
+  FPathIndex.reset();  // built on first use: the boxes need none
 }
 
 void TWeedingLines::BuildPathIndex() {
@@ -855,6 +855,7 @@ void TWeedingLines::ApplyWeedingLines(const TWeedingOptions& options) {
   BuildWeedingLines();
   ResolveCrossings();
   AddSeparators();
+  if (FreeSelectionAfterRun) ReleaseSelection();
 }
 
 }  // namespace vexa
