@@ -90,6 +90,8 @@ int RunWeed(TCommandContext& context, std::vector<std::string> args) {
   CheckWritable(target);
 
   TWeedingLines weeding;
+  // The boxes read the paths' boxes only; the lines trace the polylines.
+  weeding.SelectionList().SetKeepsNodes(a.Has("lines"));
   CollectShapesWithoutWindow(weeding.SelectionList());
   TVexaShapes& selection = weeding.SelectionList();
   if (selection.ShapeCount() == 0) {

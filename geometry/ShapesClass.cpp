@@ -203,6 +203,10 @@ void TVexaOnePath::ApproximatePath(std::int32_t RecDivMaxLev, double Tolerance) 
   FBoundBox = box;
 }
 
+void TVexaOnePath::DropApproximationNodes() {
+  for (auto& s : FSegments) s.FNodes.clear();
+}
+
 std::unique_ptr<TVexaOnePath> TVexaOnePath::CopyFields() const {
   auto c = std::make_unique<TVexaOnePath>();
   c->FType = FType;
@@ -575,6 +579,8 @@ void TVexaOneShape::ApproximateShape(std::int32_t RecDivMaxLev, double Tolerance
   FApproximated = true;
   FCurve->ApproximateCurve(RecDivMaxLev, Tolerance);
   FBoundBox = FCurve->BoundBox();
+  if (!FKeepsNodes)
+    for (std::int32_t i = 0; i < FCurve->PathCount(); ++i) FCurve->Paths(i)->DropApproximationNodes();
 }
 
 std::unique_ptr<TVexaOneShape> TVexaOneShape::GetCopy() const {
@@ -583,6 +589,7 @@ std::unique_ptr<TVexaOneShape> TVexaOneShape::GetCopy() const {
   c->FOriginalPointer = FOriginalPointer;
   c->FApproximated = FApproximated;
   c->FCurve = FCurve->GetCopy();
+  c->FKeepsNodes = FKeepsNodes;
   c->FBoundBox = FBoundBox;
   c->FColor = FColor;
   return c;
@@ -597,6 +604,7 @@ std::unique_ptr<TVexaOneShape> TVexaOneShape::GetCopyBeziers() const {
   c->FBoundBox = FBoundBox;
   c->FColor = FColor;
   c->FName = FName;
+  c->FKeepsNodes = FKeepsNodes;
   return c;
 }
 
@@ -678,22 +686,29 @@ void TVexaShapes::SetShapeCount(std::int32_t v) {
   if (v < 0) v = 0;
   const auto n = static_cast<std::size_t>(v);
   if (n < FShapes.size()) FShapes.resize(n);
-  while (FShapes.size() < n) FShapes.push_back(std::make_unique<TVexaOneShape>());
+  while (FShapes.size() < n) Store(std::make_unique<TVexaOneShape>());
+}
+
+void TVexaShapes::Store(std::unique_ptr<TVexaOneShape> Shape) {
+  Shape->SetKeepsNodes(FKeepsNodes);
+  FShapes.push_back(std::move(Shape));
 }
 
 void TVexaShapes::SetShapes(std::int32_t i, const TVexaOneShape& Shape) {
   if (i < 0 || i >= ShapeCount()) return;
-  FShapes[static_cast<std::size_t>(i)] = Shape.GetCopy();
+  std::unique_ptr<TVexaOneShape> copy = Shape.GetCopy();
+  copy->SetKeepsNodes(FKeepsNodes);
+  FShapes[static_cast<std::size_t>(i)] = std::move(copy);
   UpdateBoundBox();
 }
 
 void TVexaShapes::AddShape(const TVexaOneShape& Shape, bool ReCalculateBoundBox) {
-  FShapes.push_back(Shape.GetCopy());
+  Store(Shape.GetCopy());
   if (ReCalculateBoundBox) UpdateBoundBox();
 }
 
 void TVexaShapes::AddShape(std::unique_ptr<TVexaOneShape> Shape, bool ReCalculateBoundBox) {
-  FShapes.push_back(std::move(Shape));
+  Store(std::move(Shape));
   if (ReCalculateBoundBox) UpdateBoundBox();
 }
 
@@ -701,7 +716,7 @@ void TVexaShapes::AddShapeFromPath(const TVexaOnePath& Path, bool ReCalculateBou
   auto s = std::make_unique<TVexaOneShape>();
   s->Curve()->AddPath(Path);
   s->SetColor(Path.Color());
-  FShapes.push_back(std::move(s));
+  Store(std::move(s));
   if (ReCalculateBoundBox) UpdateBoundBox();
 }
 
@@ -716,7 +731,7 @@ void TVexaShapes::AddShapeLine(double x1, double y1, double x2, double y2, bool 
   auto s = std::make_unique<TVexaOneShape>();
   s->Curve()->AddPathLine(x1, y1, x2, y2);
   FinishNewShape(*s);
-  FShapes.push_back(std::move(s));
+  Store(std::move(s));
   if (ReCalculateBoundBox) UpdateBoundBox();
 }
 
@@ -725,7 +740,7 @@ void TVexaShapes::AddShapeRectangle(double Left, double Top, double Right, doubl
   auto s = std::make_unique<TVexaOneShape>();
   s->Curve()->AddPathRectangle(Left, Bottom, Right, Top);
   FinishNewShape(*s);
-  FShapes.push_back(std::move(s));
+  Store(std::move(s));
   if (ReCalculateBoundBox) UpdateBoundBox();
 }
 
@@ -733,7 +748,7 @@ void TVexaShapes::AddShapeCircle(double X, double Y, double r, bool ReCalculateB
   auto s = std::make_unique<TVexaOneShape>();
   s->Curve()->AddPathCircle(X, Y, r);
   FinishNewShape(*s);
-  FShapes.push_back(std::move(s));
+  Store(std::move(s));
   if (ReCalculateBoundBox) UpdateBoundBox();
 }
 
@@ -821,6 +836,7 @@ std::unique_ptr<TVexaShapes> TVexaShapes::GetCopy() const {
   auto c = std::make_unique<TVexaShapes>();
   c->FBoundBox = FBoundBox;
   c->FOnlyBounds = FOnlyBounds;
+  c->FKeepsNodes = FKeepsNodes;
   c->FShapes.reserve(FShapes.size());
   for (const auto& s : FShapes) c->FShapes.push_back(s->GetCopy());
   // Widening once gives the same box as recomputing it after every addition.
@@ -832,6 +848,7 @@ std::unique_ptr<TVexaShapes> TVexaShapes::GetCopyBeziers() const {
   auto c = std::make_unique<TVexaShapes>();
   c->FBoundBox = FBoundBox;
   c->FOnlyBounds = FOnlyBounds;
+  c->FKeepsNodes = FKeepsNodes;
   c->FShapes.reserve(FShapes.size());
   for (const auto& s : FShapes) c->FShapes.push_back(s->GetCopyBeziers());
   if (!FShapes.empty()) c->UpdateBoundBox();

@@ -196,6 +196,8 @@ class TVexaOnePath {
 
   // Approximates every segment; Length and BoundBox from them.
   void ApproximatePath(std::int32_t RecDivMaxLev, double Tolerance);
+  // Frees the segments' polyline nodes; lengths, boxes and approximation flags stay.
+  void DropApproximationNodes();
 
   std::unique_ptr<TVexaOnePath> GetCopy() const;
   // Copy of the Bezier data only, not approximated.
@@ -338,6 +340,10 @@ class TVexaOneShape {
   void SetColor(const TShapeColor& v) { FColor = v; }
   const std::string& Name() const { return FName; }
   void SetName(const std::string& v) { FName = v; }
+  // False: every approximation keeps the lengths, boxes and nesting classes but not the
+  // polyline nodes, for a shape whose users read nothing else.
+  bool KeepsNodes() const { return FKeepsNodes; }
+  void SetKeepsNodes(bool v) { FKeepsNodes = v; }
 
   // Curve.AddPath (a copy), then approximated with the defaults.
   void AddPath(const TVexaOnePath& Path);
@@ -373,6 +379,7 @@ class TVexaOneShape {
   std::unique_ptr<TVexaOneCurve> FCurve;
   TShapeColor FColor;
   std::string FName;
+  bool FKeepsNodes = true;
 };
 
 // The list of shapes a tool works on.
@@ -394,6 +401,8 @@ class TVexaShapes {
   void SetBoundBox(const TRectDbl& v) { FBoundBox = v; }
   bool OnlyBounds() const { return FOnlyBounds; }
   void SetOnlyBounds(bool v) { FOnlyBounds = v; }
+  // KeepsNodes of the shapes added or grown from now on (true until set).
+  void SetKeepsNodes(bool v) { FKeepsNodes = v; }
   const std::string& FileName() const { return FFileName; }
   void SetFileName(const std::string& v) { FFileName = v; }
 
@@ -426,9 +435,13 @@ class TVexaShapes {
                            double Margin);
 
  private:
+  // Appends Shape with the list's KeepsNodes.
+  void Store(std::unique_ptr<TVexaOneShape> Shape);
+
   std::vector<std::unique_ptr<TVexaOneShape>> FShapes;
   TRectDbl FBoundBox;
   bool FOnlyBounds = false;
+  bool FKeepsNodes = true;
   std::string FFileName;
 };
 
