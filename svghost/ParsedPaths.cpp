@@ -9,7 +9,8 @@
 
 namespace vexa::svg {
 
-void TParsedPaths::Read(const std::vector<std::pair<const void*, std::string_view>>& paths, unsigned workers) {
+void TParsedPaths::Read(const std::vector<std::pair<const void*, std::string_view>>& paths, unsigned workers,
+                        TGeometryArenas& arenas) {
   workers = static_cast<unsigned>(std::min<std::size_t>(workers, paths.size() / kPathsPerWorker));
   if (workers < 2) return;
   FParsed.resize(paths.size());
@@ -17,6 +18,8 @@ void TParsedPaths::Read(const std::vector<std::pair<const void*, std::string_vie
   for (const auto& path : paths) FElements.push_back(path.first);
   const std::size_t run = (paths.size() + workers - 1) / workers;
   std::vector<std::vector<TError>> errors(workers);
+  std::vector<std::pmr::memory_resource*> arena(workers);
+  for (auto& a : arena) a = arenas.Add();
   // One item per run: each run is a thread's share.
   ParallelFor(
       workers,
@@ -24,7 +27,7 @@ void TParsedPaths::Read(const std::vector<std::pair<const void*, std::string_vie
         std::vector<TNode> scratch;
         const std::size_t end = std::min(paths.size(), (w + 1) * run);
         for (std::size_t i = w * run; i < end; ++i) {
-          FParsed[i] = std::make_shared<TGeometry>();
+          FParsed[i] = TGeometryArenas::New(arena[w]);
           TPathDataResult result = ParsePathGeometry(paths[i].second, *FParsed[i], scratch);
           if (!result) errors[w].emplace_back(i, std::move(result));
         }
@@ -50,6 +53,9 @@ bool TParsedPaths::Take(const void* element, std::shared_ptr<TGeometry>& geometr
     i = found->second;
   }
   FNext = i + 1;
+  // The walk looks at each geometry it takes, which another core wrote: fetch a few ahead.
+  constexpr std::size_t kAhead = 8;
+  if (i + kAhead < FParsed.size() && FParsed[i + kAhead]) __builtin_prefetch(FParsed[i + kAhead].get());
   if (!FParsed[i]) return false;
   geometry = std::move(FParsed[i]);
   const auto error = std::lower_bound(FErrors.begin(), FErrors.end(), i,

@@ -20,8 +20,10 @@ class TParsedPaths {
   static constexpr std::size_t kPathsPerWorker = 1024;
 
   // Reads the path data of every element (its raw "d", free of entity references) on up to
-  // `workers` threads, each a fixed run of the list; reads nothing when one would do.
-  void Read(const std::vector<std::pair<const void*, std::string_view>>& paths, unsigned workers);
+  // `workers` threads, each a fixed run of the list, into an arena of its own from arenas;
+  // reads nothing when one would do.
+  void Read(const std::vector<std::pair<const void*, std::string_view>>& paths, unsigned workers,
+            TGeometryArenas& arenas);
   // Moves the geometry read for element out, with the parse's outcome; false when nothing was
   // read ahead for it (or it was taken already).
   bool Take(const void* element, std::shared_ptr<TGeometry>& geometry, TPathDataResult& result);

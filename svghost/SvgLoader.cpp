@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <set>
 #include <tuple>
@@ -32,6 +33,34 @@ bool IsXmlnsAttribute(std::string_view name) {
   return name.substr(0, 5) == "xmlns" && (name.size() == 5 || name[5] == ':');
 }
 
+// The attributes the walk reads of most elements, found in one pass over each element's
+// attributes.
+enum TProperty {
+  pStyle, pId, pClass, pLabel, pDisplay, pVisibility, pColor, pFill, pStroke, pFillRule, pClipPath,
+  pFontSize, pTransform, pTransformOrigin, pTransformBox, kProperties
+};
+constexpr const char* kPropertyNames[kProperties] = {
+    "style", "id", "class", "inkscape:label", "display", "visibility", "color", "fill", "stroke", "fill-rule",
+    "clip-path", "font-size", "transform", "transform-origin", "transform-box"};
+
+// An element with those attributes and the declarations that apply to it.
+struct TStyled {
+  pugi::xml_node Node;
+  std::array<pugi::xml_attribute, kProperties> Attributes{};
+  TDeclarations Declarations;  // weakest first
+  std::string_view Value(TProperty p) const {
+    return Attributes[p] ? std::string_view(Attributes[p].value()) : std::string_view();
+  }
+};
+
+// The paint of an element as its style gives it.
+struct TPaint {
+  ai::Color Fill;
+  ai::Color Stroke;
+  bool Evenodd = false;
+  bool Clipped = false;
+};
+
 // Inherited presentation state.
 struct TInherited {
   ai::Color Fill = ai::Color::MakeRGB(0, 0, 0);
@@ -44,7 +73,8 @@ struct TInherited {
 
 class TLoader {
  public:
-  TLoader(TSvgModel& model, const TXmlProlog& prolog) : M(model), FEntities(prolog.Entities) {}
+  TLoader(TSvgModel& model, const TXmlProlog& prolog)
+      : M(model), FEntities(prolog.Entities), FArena(model.Arenas.Add()) {}
 
   void Run() {
     try {
@@ -64,7 +94,6 @@ class TLoader {
       Warn(root, "the external entity \"" + name + "\" is not read");
     }
     ScanTree(root);
-    M.ItemOfNode.reserve(FElements);
     // Without <use> every element is shown at most once and the item limit cannot be reached
     // by multiplication.
     int low = 0;
@@ -76,17 +105,21 @@ class TLoader {
     item->Kind = TElementKind::Group;
     item->Type = ai::aiGroup;
     TInherited inherited;
-    const TDeclarations declarations = Declarations(root);
+    const TStyled styled = Styled(root);
     // display:none on the root hides everything.
-    const bool shown = Style(root, declarations, *item, inherited) || !DisplayNone(root, declarations);
+    TPaint paint;
+    const bool shown = Style(styled, paint, inherited) || !DisplayNone(styled);
+    item->Fill = paint.Fill;
+    item->Stroke = paint.Stroke;
+    item->Evenodd = paint.Evenodd;
+    item->Clipped = paint.Clipped;
     FRootFontSize = inherited.FontSize;
     FFontSize = inherited.FontSize;
-    PageSize(root, declarations);
+    PageSize(styled);
     item->Ctm = FRootCtm;
     M.Root = std::move(item);
-    M.ItemOfNode.emplace(root.internal_object(), M.Root.get());
     if (shown && FRootDrawn) {
-      FParsedPaths.Read(FPathData, static_cast<unsigned>(UsableCores()));
+      FParsedPaths.Read(FPathData, static_cast<unsigned>(UsableCores()), M.Arenas);
       FPathData = {};
       BuildChildren(*M.Root, inherited, 1);
     }
@@ -235,7 +268,11 @@ class TLoader {
       }
       for (pugi::xml_attribute a = node.first_attribute(); a; a = a.next_attribute()) {
         const char* n = a.name();
-        if (n[0] == 'i' && n[1] == 'd' && n[2] == 0) M.Ids.emplace(Text(Trim(a.value())), node);
+        if (n[0] == 'i' && n[1] == 'd' && n[2] == 0) {
+          const std::string_view id = Trim(a.value());
+          if (id.find('&') == std::string_view::npos) M.AddId(id, node, false);
+          else M.AddId(Text(id), node, true);
+        }
         else if (n[0] == 'x' && node != root && IsXmlnsAttribute(n)) FNestedNamespaces = true;
       }
       if (FEntities.Empty()) {
@@ -269,22 +306,36 @@ class TLoader {
     FSheet.Add(sheet);
   }
 
-  // The declarations that apply to an element, weakest first.
-  TDeclarations Declarations(pugi::xml_node node) {
+  // An element's presentation attributes (the first of each name, as a look-up by name finds)
+  // and the declarations that apply to it.
+  TStyled Styled(pugi::xml_node node) {
+    TStyled e;
+    e.Node = node;
+    for (pugi::xml_attribute a = node.first_attribute(); a; a = a.next_attribute()) {
+      const char* n = a.name();
+      for (int p = 0; p < kProperties; ++p) {
+        if (n[0] == kPropertyNames[p][0] && std::strcmp(n, kPropertyNames[p]) == 0) {
+          if (!e.Attributes[p]) e.Attributes[p] = a;
+          break;
+        }
+      }
+    }
     std::string styleText;
-    auto own = ParseStyleAttribute(Resolved(Attr(node, "style"), styleText));
-    return FSheet.Apply(Name(node), Trim(Attr(node, "id")), Attr(node, "class"), std::move(own));
+    auto own = ParseStyleAttribute(Resolved(e.Value(pStyle), styleText));
+    e.Declarations = FSheet.Apply(Name(node), Trim(e.Value(pId)), e.Value(pClass), std::move(own));
+    return e;
   }
 
   // The value of a presentation property: declarations win over the attribute.
-  std::string PropertyValue(const TDeclarations& style, pugi::xml_node node, const char* name, bool& given) {
+  std::string PropertyValue(const TStyled& e, TProperty p, bool& given) {
+    const TDeclarations& style = e.Declarations;
     for (auto it = style.rbegin(); it != style.rend(); ++it) {
-      if (it->first == name) {
+      if (it->first == kPropertyNames[p]) {
         given = true;
         return it->second;
       }
     }
-    pugi::xml_attribute a = node.attribute(name);
+    pugi::xml_attribute a = e.Attributes[p];
     given = static_cast<bool>(a);
     if (!given) return std::string();
     std::string storage;
@@ -340,8 +391,7 @@ class TLoader {
     if (href.empty()) href = Attr(node, "xlink:href");
     const std::string ref = Text(Trim(href));
     if (ref.size() < 2 || ref[0] != '#') return {};
-    auto found = M.Ids.find(ref.substr(1));
-    return found == M.Ids.end() ? pugi::xml_node() : found->second;
+    return M.ElementById(std::string_view(ref).substr(1));
   }
 
   // A length in user units, percentages against axis 'x' (the viewport's width), 'y' (its
@@ -444,7 +494,8 @@ class TLoader {
     return 0;
   }
 
-  void PageSize(pugi::xml_node root, const TDeclarations& declarations) {
+  void PageSize(const TStyled& styled) {
+    const pugi::xml_node root = styled.Node;
     double vb[4] = {0, 0, 0, 0};
     const bool hasViewBox = ViewBox(root, vb);
     bool widthPercent = false, heightPercent = false;
@@ -480,30 +531,30 @@ class TLoader {
     const TMatrix view = hasViewBox ? ViewBoxMap(root, M.PageWidth, M.PageHeight, vb) : TMatrix{0.75, 0, 0, 0.75, 0, 0};
     const TMatrix flip{1, 0, 0, -1, 0, M.PageHeight};
     TMatrix own;
-    FRootDrawn = Transform(root, declarations, own);
+    FRootDrawn = Transform(styled, own);
     FRootCtm = flip * view * own;
   }
 
   // The element's transform (the property, else the attribute) about its transform-origin;
   // false when it cannot be read: the element is then not drawn. ownBox gives the bounds of the
   // element's own geometry (paths and shapes), the reference box of transform-box: fill-box.
-  bool Transform(pugi::xml_node node, const TDeclarations& declarations, TMatrix& m,
-                 const std::function<TBox()>* ownBox = nullptr) {
+  bool Transform(const TStyled& styled, TMatrix& m, const std::function<TBox()>* ownBox = nullptr) {
+    const pugi::xml_node node = styled.Node;
     m = TMatrix();
     bool given = false;
-    const std::string text = PropertyValue(declarations, node, "transform", given);
+    const std::string text = PropertyValue(styled, pTransform, given);
     if (!given) return true;
     std::string reason;
     if (!ParseTransform(text, m, reason)) {
       Repair(node, "transform", text, reason, "the element is not drawn");
       return false;
     }
-    const std::string origin = PropertyValue(declarations, node, "transform-origin", given);
+    const std::string origin = PropertyValue(styled, pTransformOrigin, given);
     if (!given) return true;
     // The reference box: the viewport, or the element's own bounds (fill-box; the host has no
     // stroke widths, so stroke-box and the CSS boxes that map onto these are the same).
     double box[4] = {0, 0, FViewportW, FViewportH};
-    const std::string boxKind = PropertyValue(declarations, node, "transform-box", given);
+    const std::string boxKind = PropertyValue(styled, pTransformBox, given);
     if (given && ownBox && boxKind != "view-box") {
       const TBox own = (*ownBox)();
       if (!own.Empty) {
@@ -558,9 +609,10 @@ class TLoader {
   }
 
   // The font size of an element in user units, from its parent's.
-  double FontSize(const TDeclarations& declarations, pugi::xml_node node, double parent) {
+  double FontSize(const TStyled& styled, double parent) {
+    const pugi::xml_node node = styled.Node;
     bool given = false;
-    std::string v = PropertyValue(declarations, node, "font-size", given);
+    std::string v = PropertyValue(styled, pFontSize, given);
     if (!given || v == "inherit") return parent;
     static const struct { const char* Name; double Px; } keywords[] = {
         {"xx-small", 9}, {"x-small", 10}, {"small", 13}, {"medium", 16}, {"large", 18},
@@ -580,27 +632,27 @@ class TLoader {
   }
 
   // Applies the element's presentation properties; false when the element is hidden.
-  bool Style(pugi::xml_node node, const TDeclarations& style, TItem& item, TInherited& s) {
+  bool Style(const TStyled& style, TPaint& item, TInherited& s) {
     bool given = false;
-    std::string v = PropertyValue(style, node, "display", given);
+    std::string v = PropertyValue(style, pDisplay, given);
     if (given && v == "none") return false;
-    v = PropertyValue(style, node, "visibility", given);
+    v = PropertyValue(style, pVisibility, given);
     if (given) {
       if (v == "hidden" || v == "collapse") s.Visible = false;
       else if (v == "visible") s.Visible = true;
     }
     ai::Color c;
-    v = PropertyValue(style, node, "color", given);
+    v = PropertyValue(style, pColor, given);
     if (given && v != "inherit" && ParseColor(v, s.Current, c) && c.Kind() != ai::TColorKind::Other) s.Current = c;
-    v = PropertyValue(style, node, "fill", given);
+    v = PropertyValue(style, pFill, given);
     if (given && v != "inherit" && ParseColor(v, s.Current, c)) s.Fill = c;
-    v = PropertyValue(style, node, "stroke", given);
+    v = PropertyValue(style, pStroke, given);
     if (given && v != "inherit" && ParseColor(v, s.Current, c)) s.Stroke = c;
-    v = PropertyValue(style, node, "fill-rule", given);
+    v = PropertyValue(style, pFillRule, given);
     if (given && v != "inherit") s.Evenodd = v == "evenodd";
-    v = PropertyValue(style, node, "clip-path", given);
+    v = PropertyValue(style, pClipPath, given);
     item.Clipped = given && !v.empty() && v != "none";
-    s.FontSize = FontSize(style, node, s.FontSize);
+    s.FontSize = FontSize(style, s.FontSize);
     item.Fill = s.Fill;
     item.Stroke = s.Stroke;
     item.Evenodd = s.Evenodd;
@@ -653,7 +705,7 @@ class TLoader {
     if (kind == "path") {
       TPathDataResult r;
       if (!FParsedPaths.Take(node.internal_object(), geometry, r)) {
-        geometry = std::make_shared<TGeometry>();
+        geometry = TGeometryArenas::New(FArena);
         std::string text;
         r = ParsePathGeometry(Resolved(Attr(node, "d"), text), *geometry, FScratch);
       }
@@ -661,7 +713,7 @@ class TLoader {
         Repair(node, "broken path data at character " + std::to_string(r.Offset + 1), {}, r.Reason, "drawn up to there");
       }
     } else {
-      geometry = std::make_shared<TGeometry>();
+      geometry = TGeometryArenas::New(FArena);
       ShapeGeometry(node, kind, *geometry);
     }
     if (FUses > 0) FGeometryCache.emplace(key, geometry);
@@ -732,7 +784,8 @@ class TLoader {
     ForEachChild(parent.Node, [&](pugi::xml_node child) { BuildElement(child, parent, inherited, depth); });
   }
 
-  TItem* NewItem(pugi::xml_node node, TItem& parent, TElementKind kind, int type) {
+  TItem* NewItem(const TStyled& styled, TItem& parent, TElementKind kind, int type) {
+    const pugi::xml_node node = styled.Node;
     if (++M.ItemCount > kMaxSvgItems) {
       Fail(node, "more than " + std::to_string(kMaxSvgItems) + " items", TSvgStatus::LimitExceeded);
     }
@@ -743,12 +796,11 @@ class TLoader {
     item->Type = type;
     // What <use> and entity references show has no element of its own in the file.
     item->ReadOnly = FUseDepth > 0 || (!M.EntityContent.empty() && node.root() != M.Xml);
-    pugi::xml_attribute label = node.attribute("inkscape:label");
-    if (!label) label = node.attribute("id");
+    pugi::xml_attribute label = styled.Attributes[pLabel];
+    if (!label) label = styled.Attributes[pId];
     if (label) item->Name = Text(label.value());
     TItem* raw = item.get();
     parent.Children.push_back(std::move(item));
-    if (!raw->ReadOnly) M.ItemOfNode.emplace(node.internal_object(), raw);
     return raw;
   }
 
@@ -772,15 +824,15 @@ class TLoader {
     else return;  // not drawn: defs, clipPath, mask, symbol, marker, pattern, metadata, ...
 
     TInherited s = inherited;
-    TItem scratch;
+    TPaint scratch;
     // Visibility is inherited and a child may turn it back on, so a hidden container still
     // holds its visible children; it is dropped below when it has none.
     bool hiddenContainer = false;
     std::array<double, 2> nestedViewport{FViewportW, FViewportH};
-    const TDeclarations declarations = Declarations(node);
-    if (!Style(node, declarations, scratch, s)) {
+    const TStyled styled = Styled(node);
+    if (!Style(styled, scratch, s)) {
       if (kind != TElementKind::Group && kind != TElementKind::Use) return;
-      if (DisplayNone(node, declarations)) return;
+      if (DisplayNone(styled)) return;
       hiddenContainer = true;
     }
     const double outerFontSize = FFontSize;
@@ -800,7 +852,7 @@ class TLoader {
     };
     const bool ownGeometry = kind == TElementKind::Path || kind == TElementKind::Shape;
     TMatrix local;
-    if (!Transform(node, declarations, local, ownGeometry ? &ownBox : nullptr)) return;
+    if (!Transform(styled, local, ownGeometry ? &ownBox : nullptr)) return;
     if (kind == TElementKind::Use) {
       local = local * TMatrix{1, 0, 0, 1, Length(node, "x", 0, 'x'), Length(node, "y", 0, 'y')};
     } else if (name == "svg") {
@@ -835,7 +887,7 @@ class TLoader {
       }
     }
 
-    TItem* item = NewItem(node, parent, kind, type);
+    TItem* item = NewItem(styled, parent, kind, type);
     item->Ctm = ctm;
     item->Fill = scratch.Fill;
     item->Stroke = scratch.Stroke;
@@ -868,9 +920,9 @@ class TLoader {
           }
         }
         TInherited ts = s;
-        TItem symbolScratch;
-        const TDeclarations symbolDeclarations = Declarations(target);
-        if (Style(target, symbolDeclarations, symbolScratch, ts) || !DisplayNone(target, symbolDeclarations)) {
+        TPaint symbolScratch;
+        const TStyled symbol = Styled(target);
+        if (Style(symbol, symbolScratch, ts) || !DisplayNone(symbol)) {
           ForEachChild(target, [&](pugi::xml_node child) { BuildElement(child, *item, ts, depth + 2); });
         }
       } else {
@@ -907,16 +959,13 @@ class TLoader {
     if (empty) DropLastItem(parent);
   }
 
-  bool DisplayNone(pugi::xml_node node, const TDeclarations& declarations) {
+  bool DisplayNone(const TStyled& styled) {
     bool given = false;
-    return PropertyValue(declarations, node, "display", given) == "none" && given;
+    return PropertyValue(styled, pDisplay, given) == "none" && given;
   }
 
   // Takes back the item just added to parent (one that shows nothing).
   void DropLastItem(TItem& parent) {
-    TItem* last = parent.Children.back().get();
-    auto found = M.ItemOfNode.find(last->Node.internal_object());
-    if (found != M.ItemOfNode.end() && found->second == last) M.ItemOfNode.erase(found);
     parent.Children.pop_back();
     --M.ItemCount;
   }
@@ -1021,6 +1070,7 @@ class TLoader {
   std::vector<TNode> FScratch;  // points of the subpath being built
   std::vector<std::pair<const void*, std::string_view>> FPathData;  // element -> its "d", to read ahead
   TParsedPaths FParsedPaths;
+  std::pmr::memory_resource* FArena;  // for the geometry this thread builds
 };
 
 }  // namespace

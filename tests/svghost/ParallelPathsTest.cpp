@@ -47,8 +47,9 @@ TEST(ParallelPaths, EveryCoreCountReadsWhatTheWalkWouldRead) {
   std::vector<std::pair<const void*, std::string_view>> paths;
   for (const std::string& t : texts) paths.emplace_back(&t, t);
   for (unsigned workers : {2u, 3u, 7u, 64u}) {
+    TGeometryArenas arenas;
     TParsedPaths parsed;
-    parsed.Read(paths, workers);
+    parsed.Read(paths, workers, arenas);
     std::vector<TNode> scratch;
     // Odd counts take the paths backwards, as a walk out of document order would.
     for (std::size_t k = 0; k < count; ++k) {
@@ -66,8 +67,9 @@ TEST(ParallelPaths, EveryCoreCountReadsWhatTheWalkWouldRead) {
     }
   }
   // One worker's worth is read as the walk meets it.
+  TGeometryArenas arenas;
   TParsedPaths few;
-  few.Read(std::vector(paths.begin(), paths.begin() + 2 * TParsedPaths::kPathsPerWorker - 1), 8);
+  few.Read(std::vector(paths.begin(), paths.begin() + 2 * TParsedPaths::kPathsPerWorker - 1), 8, arenas);
   std::shared_ptr<TGeometry> geometry;
   TPathDataResult result;
   EXPECT_FALSE(few.Take(&texts[0], geometry, result));
