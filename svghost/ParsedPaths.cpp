@@ -3,13 +3,14 @@
 #include "svghost/ParsedPaths.h"
 
 #include <algorithm>
+#include <string_view>
 
 #include "platform/ParallelFor.h"
 #include "svghost/GeometryBuilder.h"
 
 namespace vexa::svg {
 
-void TParsedPaths::Read(const std::vector<std::pair<const void*, std::string_view>>& paths, unsigned workers,
+void TParsedPaths::Read(const std::vector<std::pair<const void*, const char*>>& paths, unsigned workers,
                         TGeometryArenas& arenas) {
   workers = static_cast<unsigned>(std::min<std::size_t>(workers, paths.size() / kPathsPerWorker));
   if (workers < 2) return;
@@ -27,8 +28,11 @@ void TParsedPaths::Read(const std::vector<std::pair<const void*, std::string_vie
         std::vector<TNode> scratch;
         const std::size_t end = std::min(paths.size(), (w + 1) * run);
         for (std::size_t i = w * run; i < end; ++i) {
+          // Entity references are the walk's to expand, as it charges them against its bound.
+          const std::string_view data = paths[i].second;
+          if (data.empty() || data.find('&') != std::string_view::npos) continue;
           FParsed[i] = TGeometryArenas::New(arena[w]);
-          TPathDataResult result = ParsePathGeometry(paths[i].second, *FParsed[i], scratch);
+          TPathDataResult result = ParsePathGeometry(data, *FParsed[i], scratch);
           if (!result) errors[w].emplace_back(i, std::move(result));
         }
       },

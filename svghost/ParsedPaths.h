@@ -4,7 +4,6 @@
 
 #include <cstddef>
 #include <memory>
-#include <string_view>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -19,10 +18,10 @@ class TParsedPaths {
   // Fewer paths than this per core are read as the walk meets them.
   static constexpr std::size_t kPathsPerWorker = 1024;
 
-  // Reads the path data of every element (its raw "d", free of entity references) on up to
-  // `workers` threads, each a fixed run of the list, into an arena of its own from arenas;
-  // reads nothing when one would do.
-  void Read(const std::vector<std::pair<const void*, std::string_view>>& paths, unsigned workers,
+  // Reads the path data of every element (its raw "d"; data with entity references is left to
+  // the walk) on up to `workers` threads, each a fixed run of the list, into an arena of its
+  // own from arenas; reads nothing when one would do.
+  void Read(const std::vector<std::pair<const void*, const char*>>& paths, unsigned workers,
             TGeometryArenas& arenas);
   // Moves the geometry read for element out, with the parse's outcome; false when nothing was
   // read ahead for it (or it was taken already).

@@ -61,6 +61,12 @@ struct TPaint {
   bool Clipped = false;
 };
 
+// The geometry of a path or shape, read early when transform-box needs its bounds.
+struct TOwnGeometry {
+  std::string_view Kind;
+  std::shared_ptr<TGeometry> Geometry;
+};
+
 // Inherited presentation state.
 struct TInherited {
   ai::Color Fill = ai::Color::MakeRGB(0, 0, 0);
@@ -105,7 +111,7 @@ class TLoader {
     item->Kind = TElementKind::Group;
     item->Type = ai::aiGroup;
     TInherited inherited;
-    const TStyled styled = Styled(root);
+    const TStyled styled = Styled(root, Name(root));
     // display:none on the root hides everything.
     TPaint paint;
     const bool shown = Style(styled, paint, inherited) || !DisplayNone(styled);
@@ -259,8 +265,7 @@ class TLoader {
       if (name.size() >= 3 && name.substr(name.size() - 3) == "use") ++FUses;
       if (name.size() >= 5 && name.substr(name.size() - 5) == "style") styles.push_back(node);
       if (IsPathName(name)) {
-        const std::string_view data = Attr(node, "d");
-        if (!data.empty() && data.find('&') == std::string_view::npos) FPathData.emplace_back(node.internal_object(), data);
+        if (pugi::xml_attribute data = node.attribute("d")) FPathData.emplace_back(node.internal_object(), data.value());
       }
       if (depth > kMaxSvgNesting) {
         Fail(node, "elements nested deeper than " + std::to_string(kMaxSvgNesting) + " levels",
@@ -307,8 +312,8 @@ class TLoader {
   }
 
   // An element's presentation attributes (the first of each name, as a look-up by name finds)
-  // and the declarations that apply to it.
-  TStyled Styled(pugi::xml_node node) {
+  // and the declarations that apply to it; name is its local name.
+  TStyled Styled(pugi::xml_node node, std::string_view name) {
     TStyled e;
     e.Node = node;
     for (pugi::xml_attribute a = node.first_attribute(); a; a = a.next_attribute()) {
@@ -322,7 +327,7 @@ class TLoader {
     }
     std::string styleText;
     auto own = ParseStyleAttribute(Resolved(e.Value(pStyle), styleText));
-    e.Declarations = FSheet.Apply(Name(node), Trim(e.Value(pId)), e.Value(pClass), std::move(own));
+    e.Declarations = FSheet.Apply(name, Trim(e.Value(pId)), e.Value(pClass), std::move(own));
     return e;
   }
 
@@ -536,9 +541,9 @@ class TLoader {
   }
 
   // The element's transform (the property, else the attribute) about its transform-origin;
-  // false when it cannot be read: the element is then not drawn. ownBox gives the bounds of the
-  // element's own geometry (paths and shapes), the reference box of transform-box: fill-box.
-  bool Transform(const TStyled& styled, TMatrix& m, const std::function<TBox()>* ownBox = nullptr) {
+  // false when it cannot be read: the element is then not drawn. own is the element's own
+  // geometry (paths and shapes), whose bounds are the reference box of transform-box: fill-box.
+  bool Transform(const TStyled& styled, TMatrix& m, TOwnGeometry* own = nullptr) {
     const pugi::xml_node node = styled.Node;
     m = TMatrix();
     bool given = false;
@@ -555,13 +560,15 @@ class TLoader {
     // stroke widths, so stroke-box and the CSS boxes that map onto these are the same).
     double box[4] = {0, 0, FViewportW, FViewportH};
     const std::string boxKind = PropertyValue(styled, pTransformBox, given);
-    if (given && ownBox && boxKind != "view-box") {
-      const TBox own = (*ownBox)();
-      if (!own.Empty) {
-        box[0] = own.Left;
-        box[1] = own.Bottom;
-        box[2] = own.Right - own.Left;
-        box[3] = own.Top - own.Bottom;
+    if (given && own && boxKind != "view-box") {
+      if (!own->Geometry) own->Geometry = LocalGeometry(node, own->Kind);
+      TBox ownBox;
+      for (const TSubpath& sub : *own->Geometry) AddSubpathBounds(ownBox, sub);
+      if (!ownBox.Empty) {
+        box[0] = ownBox.Left;
+        box[1] = ownBox.Bottom;
+        box[2] = ownBox.Right - ownBox.Left;
+        box[3] = ownBox.Top - ownBox.Bottom;
       }
     }
     double ox = 0, oy = 0;
@@ -829,7 +836,7 @@ class TLoader {
     // holds its visible children; it is dropped below when it has none.
     bool hiddenContainer = false;
     std::array<double, 2> nestedViewport{FViewportW, FViewportH};
-    const TStyled styled = Styled(node);
+    const TStyled styled = Styled(node, name);
     if (!Style(styled, scratch, s)) {
       if (kind != TElementKind::Group && kind != TElementKind::Use) return;
       if (DisplayNone(styled)) return;
@@ -842,17 +849,10 @@ class TLoader {
       double Value;
       ~TRestore() { Slot = Value; }
     } restoreFont{FFontSize, outerFontSize};
-    // The own geometry of a path or shape, read early when transform-box needs its bounds.
-    std::shared_ptr<TGeometry> geometry;
-    const std::function<TBox()> ownBox = [&] {
-      if (!geometry) geometry = LocalGeometry(node, name);
-      TBox box;
-      for (const TSubpath& sub : *geometry) AddSubpathBounds(box, sub);
-      return box;
-    };
+    TOwnGeometry own{name, nullptr};
     const bool ownGeometry = kind == TElementKind::Path || kind == TElementKind::Shape;
     TMatrix local;
-    if (!Transform(styled, local, ownGeometry ? &ownBox : nullptr)) return;
+    if (!Transform(styled, local, ownGeometry ? &own : nullptr)) return;
     if (kind == TElementKind::Use) {
       local = local * TMatrix{1, 0, 0, 1, Length(node, "x", 0, 'x'), Length(node, "y", 0, 'y')};
     } else if (name == "svg") {
@@ -921,7 +921,7 @@ class TLoader {
         }
         TInherited ts = s;
         TPaint symbolScratch;
-        const TStyled symbol = Styled(target);
+        const TStyled symbol = Styled(target, "symbol");
         if (Style(symbol, symbolScratch, ts) || !DisplayNone(symbol)) {
           ForEachChild(target, [&](pugi::xml_node child) { BuildElement(child, *item, ts, depth + 2); });
         }
@@ -934,7 +934,7 @@ class TLoader {
       }
       --FUseDepth;
     } else if (kind == TElementKind::Path || kind == TElementKind::Shape) {
-      item->Local = geometry ? std::move(geometry) : LocalGeometry(node, name);
+      item->Local = own.Geometry ? std::move(own.Geometry) : LocalGeometry(node, name);
       if (kind == TElementKind::Path && item->Local->size() >= 2) item->Type = ai::aiCompoundPath;
     } else if (kind == TElementKind::Image || name == "foreignObject") {
       // The frame, with units and percentages, gives the bounds.
@@ -1068,7 +1068,7 @@ class TLoader {
   };
   std::unordered_map<TGeometryKey, std::shared_ptr<TGeometry>, TGeometryKeyHash> FGeometryCache;
   std::vector<TNode> FScratch;  // points of the subpath being built
-  std::vector<std::pair<const void*, std::string_view>> FPathData;  // element -> its "d", to read ahead
+  std::vector<std::pair<const void*, const char*>> FPathData;  // element -> its "d", to read ahead
   TParsedPaths FParsedPaths;
   std::pmr::memory_resource* FArena;  // for the geometry this thread builds
 };

@@ -44,8 +44,8 @@ TEST(ParallelPaths, EveryCoreCountReadsWhatTheWalkWouldRead) {
   const std::size_t count = 5 * TParsedPaths::kPathsPerWorker + 7;
   std::vector<std::string> texts;
   for (std::size_t i = 0; i < count; ++i) texts.push_back(Data(i));
-  std::vector<std::pair<const void*, std::string_view>> paths;
-  for (const std::string& t : texts) paths.emplace_back(&t, t);
+  std::vector<std::pair<const void*, const char*>> paths;
+  for (const std::string& t : texts) paths.emplace_back(&t, t.c_str());
   for (unsigned workers : {2u, 3u, 7u, 64u}) {
     TGeometryArenas arenas;
     TParsedPaths parsed;
@@ -94,23 +94,25 @@ std::vector<ai::TPathPointValues> PointsOf(TSvgDocument& document, const std::st
 TEST(ParallelPaths, ALargeDocumentRepairsAndRefusesAsASmallOne) {
   const std::size_t count = 4 * TParsedPaths::kPathsPerWorker;
   const std::size_t special = count - 100;
-  const std::string broken = "M 0 0 L 5 5 L 7";
-  for (std::size_t size : {std::size_t{10}, count}) {
-    SCOPED_TRACE(size);
-    const std::size_t at = size == count ? special : 5;
-    TSvgLoadResult result;
-    auto document = TSvgDocument::OpenText("sheet.svg", Sheet(size, at, broken), result);
-    ASSERT_TRUE(result) << result.Description();
-    ASSERT_EQ(document->Warnings().size(), 1u);
-    EXPECT_EQ(document->Warnings()[0].Line, static_cast<int>(at + 2));
-    EXPECT_EQ(document->Warnings()[0].Reason, "broken path data at character 16: missing number for 'L'; drawn up to there");
-    const auto points = PointsOf(*document, "p" + std::to_string(at));
-    ASSERT_EQ(points.size(), 2u);
-    EXPECT_EQ(points[1].Anchor, (ai::TPointArray{5 * 72 / 25.4, (100 - 5) * 72 / 25.4}));
+  // Data with a character reference is left to the walk, which resolves it first.
+  for (const std::string broken : {"M 0 0 L 5 5 L 7", "M 0 0 L 5&#32;5 L 7"}) {
+    for (std::size_t size : {std::size_t{10}, count}) {
+      SCOPED_TRACE(broken + " " + std::to_string(size));
+      const std::size_t at = size == count ? special : 5;
+      TSvgLoadResult result;
+      auto document = TSvgDocument::OpenText("sheet.svg", Sheet(size, at, broken), result);
+      ASSERT_TRUE(result) << result.Description();
+      ASSERT_EQ(document->Warnings().size(), 1u);
+      EXPECT_EQ(document->Warnings()[0].Line, static_cast<int>(at + 2));
+      EXPECT_EQ(document->Warnings()[0].Reason, "broken path data at character 16: missing number for 'L'; drawn up to there");
+      const auto points = PointsOf(*document, "p" + std::to_string(at));
+      ASSERT_EQ(points.size(), 2u);
+      EXPECT_EQ(points[1].Anchor, (ai::TPointArray{5 * 72 / 25.4, (100 - 5) * 72 / 25.4}));
 
-    auto refused = TSvgDocument::OpenText("sheet.svg", Sheet(size, at, "M 0 0 L 1e11 0"), result);
-    EXPECT_FALSE(refused);
-    EXPECT_EQ(result.Line, static_cast<int>(at + 2));
+      auto refused = TSvgDocument::OpenText("sheet.svg", Sheet(size, at, "M 0 0 L 1e11 0"), result);
+      EXPECT_FALSE(refused);
+      EXPECT_EQ(result.Line, static_cast<int>(at + 2));
+    }
   }
 }
 
