@@ -37,29 +37,36 @@ void TParsedPaths::Read(const std::vector<std::pair<const void*, const char*>>& 
         }
       },
       1, 1);
+  FAhead.reserve(FParsed.size());
+  for (const auto& geometry : FParsed) FAhead.push_back(geometry.get());
   // The runs are in order, so the errors are too.
   for (std::vector<TError>& found : errors) {
     for (TError& error : found) FErrors.push_back(std::move(error));
   }
 }
 
-bool TParsedPaths::Take(const void* element, std::shared_ptr<TGeometry>& geometry, TPathDataResult& result) {
-  std::size_t i = FNext;
-  if (i >= FElements.size() || FElements[i] != element) {
-    // The walk left document order (<use>, skipped content): look the element up.
-    if (FElements.empty()) return false;
-    if (FIndex.empty()) {
+bool TParsedPaths::Take(const void* element, std::size_t& cursor, std::shared_ptr<TGeometry>& geometry,
+                        TPathDataResult& result) {
+  if (FElements.empty()) return false;
+  // Mostly the next one; what the walk skips (hidden content, <defs>) lies a little ahead.
+  constexpr std::size_t kLookAhead = 64;
+  std::size_t i = cursor;
+  const std::size_t end = std::min(FElements.size(), i + kLookAhead);
+  while (i < end && FElements[i] != element) ++i;
+  if (i == end) {
+    // Further, or behind (<use>): look the element up.
+    std::call_once(FIndexBuilt, [this] {
       FIndex.reserve(FElements.size());
       for (std::size_t k = 0; k < FElements.size(); ++k) FIndex.emplace(FElements[k], k);
-    }
+    });
     const auto found = FIndex.find(element);
     if (found == FIndex.end()) return false;
     i = found->second;
   }
-  FNext = i + 1;
+  cursor = i + 1;
   // The walk looks at each geometry it takes, which another core wrote: fetch a few ahead.
   constexpr std::size_t kAhead = 8;
-  if (i + kAhead < FParsed.size() && FParsed[i + kAhead]) __builtin_prefetch(FParsed[i + kAhead].get());
+  if (i + kAhead < FAhead.size() && FAhead[i + kAhead]) __builtin_prefetch(FAhead[i + kAhead]);
   if (!FParsed[i]) return false;
   geometry = std::move(FParsed[i]);
   const auto error = std::lower_bound(FErrors.begin(), FErrors.end(), i,
@@ -70,10 +77,10 @@ bool TParsedPaths::Take(const void* element, std::shared_ptr<TGeometry>& geometr
 
 void TParsedPaths::Clear() {
   FParsed = {};
+  FAhead = {};
   FErrors = {};
   FElements = {};
   FIndex = {};
-  FNext = 0;
 }
 
 }  // namespace vexa::svg

@@ -79,8 +79,9 @@ struct TInherited {
 
 class TLoader {
  public:
-  TLoader(TSvgModel& model, const TXmlProlog& prolog)
-      : M(model), FEntities(prolog.Entities), FArena(model.Arenas.Add()) {}
+  TLoader(TSvgModel& model, const TXmlProlog& prolog, TParsedPaths& parsedPaths)
+      : M(model), FEntities(prolog.Entities), FParsedPaths(parsedPaths), FArena(model.Arenas.Add()),
+        FWarnings(&model.Warnings), FItemCount(&model.ItemCount) {}
 
   void Run() {
     try {
@@ -142,7 +143,7 @@ class TLoader {
   void Warn(pugi::xml_node node, std::string reason) {
     const int line = M.LineOf(node);
     if (!FWarned.emplace(line, reason).second) return;
-    M.Warnings.push_back(TSvgWarning{M.FileName, line, std::move(reason)});
+    FWarnings->push_back(TSvgWarning{M.FileName, line, std::move(reason)});
   }
 
   // An error in what, its text value (empty: not worth quoting) and why: fails for an
@@ -711,7 +712,7 @@ class TLoader {
     std::shared_ptr<TGeometry> geometry;
     if (kind == "path") {
       TPathDataResult r;
-      if (!FParsedPaths.Take(node.internal_object(), geometry, r)) {
+      if (!FParsedPaths.Take(node.internal_object(), FPathCursor, geometry, r)) {
         geometry = TGeometryArenas::New(FArena);
         std::string text;
         r = ParsePathGeometry(Resolved(Attr(node, "d"), text), *geometry, FScratch);
@@ -788,12 +789,104 @@ class TLoader {
   }
 
   void BuildChildren(TItem& parent, const TInherited& inherited, int depth) {
+    if (FMayRun && BuildRuns(parent, inherited, depth)) return;
     ForEachChild(parent.Node, [&](pugi::xml_node child) { BuildElement(child, parent, inherited, depth); });
+  }
+
+  // Builds the children of a large container in fixed runs of consecutive children, each run
+  // on a core by a copy of the walk with its own repairs and item count, joined in document
+  // order. Only where runs cannot meet: without <use> and entity references, each element is
+  // read once and depends only on its ancestors. False when not worth it, and when a run
+  // fails or the item limit is passed: the plain walk then builds the children and fails
+  // exactly where it does.
+  bool BuildRuns(TItem& parent, const TInherited& inherited, int depth) {
+    // The paths read ahead measure the work: a run is started for this many and more.
+    constexpr std::size_t kPathsPerRun = 1024;
+    const std::vector<const void*>& read = FParsedPaths.Elements();
+    if (FUses > 0 || !FEntities.Empty() || FElements > kMaxSvgItems || read.size() < 2 * kPathsPerRun) return false;
+    std::vector<pugi::xml_node> children;
+    for (pugi::xml_node child = parent.Node.first_child(); child; child = child.next_sibling()) {
+      if (child.type() == pugi::node_element) children.push_back(child);
+    }
+    if (children.size() < 2) return false;
+    std::vector<std::size_t> starts(children.size());
+    for (std::size_t i = 0; i < children.size(); ++i) starts[i] = ReadIndexAt(children[i]);
+    const std::size_t first = starts.front();
+    const std::size_t end = ReadIndexAfter(parent.Node);
+    const std::size_t paths = end - first;
+    const std::size_t runs = std::min(UsableCores(), paths / kPathsPerRun);
+    if (runs < 2) return false;
+    // A child holding more than a run's share (a layer, say) splits its own children instead.
+    for (std::size_t i = 0; i < children.size(); ++i) {
+      if ((i + 1 < children.size() ? starts[i + 1] : end) - starts[i] > paths / runs) return false;
+    }
+    struct TRun {
+      std::unique_ptr<TLoader> Walk;
+      TItem Parent;  // stands in for parent while the run builds
+      std::vector<TSvgWarning> Warnings;
+      std::size_t Items = 0;
+      std::size_t First = 0, End = 0;  // its children
+      bool Failed = false;
+    };
+    // Runs of about as many paths each: a run starts at the first child whose paths begin at or
+    // after its share.
+    std::vector<TRun> out(runs);
+    for (std::size_t r = 0; r < runs; ++r) {
+      TRun& run = out[r];
+      auto boundary = [&](std::size_t k) {
+        if (k == 0) return std::size_t{0};
+        if (k == runs) return children.size();
+        const std::size_t share = first + paths * k / runs;
+        return static_cast<std::size_t>(std::lower_bound(starts.begin(), starts.end(), share) - starts.begin());
+      };
+      run.First = boundary(r);
+      run.End = boundary(r + 1);
+      run.Walk = std::make_unique<TLoader>(*this);
+      TLoader& walk = *run.Walk;
+      walk.FMayRun = false;
+      walk.FWarnings = &run.Warnings;
+      run.Items = *FItemCount;
+      walk.FItemCount = &run.Items;
+      walk.FArena = M.Arenas.Add();
+      walk.FPathCursor = run.First < children.size() ? starts[run.First] : read.size();
+      run.Parent.Node = parent.Node;
+      run.Parent.Ctm = parent.Ctm;
+    }
+    ParallelFor(
+        runs,
+        [&](std::size_t r) {
+          TRun& run = out[r];
+          try {
+            for (std::size_t i = run.First; i < run.End; ++i) run.Walk->BuildElement(children[i], run.Parent, inherited, depth);
+          } catch (...) {
+            run.Failed = true;
+          }
+        },
+        1, 1);
+    std::size_t items = *FItemCount;
+    for (const TRun& run : out) {
+      if (run.Failed) return false;
+      items += run.Items - *FItemCount;
+    }
+    if (items > kMaxSvgItems) return false;
+    for (TRun& run : out) {
+      for (TSvgWarning& warning : run.Warnings) {
+        if (FWarned.emplace(warning.Line, warning.Reason).second) FWarnings->push_back(std::move(warning));
+      }
+      for (auto& child : run.Parent.Children) {
+        child->Parent = &parent;
+        parent.Children.push_back(std::move(child));
+      }
+    }
+    *FItemCount = items;
+    FAt = out.back().Walk->FAt;
+    FPathCursor = out.back().Walk->FPathCursor;
+    return true;
   }
 
   TItem* NewItem(const TStyled& styled, TItem& parent, TElementKind kind, int type) {
     const pugi::xml_node node = styled.Node;
-    if (++M.ItemCount > kMaxSvgItems) {
+    if (++*FItemCount > kMaxSvgItems) {
       Fail(node, "more than " + std::to_string(kMaxSvgItems) + " items", TSvgStatus::LimitExceeded);
     }
     auto item = std::make_unique<TItem>();
@@ -964,10 +1057,29 @@ class TLoader {
     return PropertyValue(styled, pDisplay, given) == "none" && given;
   }
 
+  // Where the paths read ahead at or after element begin (they lie in document order; an
+  // estimate only serves to start looking).
+  std::size_t ReadIndexAt(pugi::xml_node element) const {
+    const std::vector<const void*>& read = FParsedPaths.Elements();
+    const std::ptrdiff_t offset = element.offset_debug();
+    return static_cast<std::size_t>(std::partition_point(read.begin(), read.end(), [offset](const void* e) {
+                                      return pugi::xml_node(static_cast<pugi::xml_node_struct*>(const_cast<void*>(e))).offset_debug() < offset;
+                                    }) - read.begin());
+  }
+  // Where those after element's content begin.
+  std::size_t ReadIndexAfter(pugi::xml_node element) const {
+    for (pugi::xml_node n = element; n && n.type() == pugi::node_element; n = n.parent()) {
+      for (pugi::xml_node next = n.next_sibling(); next; next = next.next_sibling()) {
+        if (next.type() == pugi::node_element) return ReadIndexAt(next);
+      }
+    }
+    return FParsedPaths.Elements().size();
+  }
+
   // Takes back the item just added to parent (one that shows nothing).
   void DropLastItem(TItem& parent) {
     parent.Children.pop_back();
-    --M.ItemCount;
+    --*FItemCount;
   }
 
   // The child a <switch> draws: the first whose test attributes hold. No extension is
@@ -1069,12 +1181,20 @@ class TLoader {
   std::unordered_map<TGeometryKey, std::shared_ptr<TGeometry>, TGeometryKeyHash> FGeometryCache;
   std::vector<TNode> FScratch;  // points of the subpath being built
   std::vector<std::pair<const void*, const char*>> FPathData;  // element -> its "d", to read ahead
-  TParsedPaths FParsedPaths;
-  std::pmr::memory_resource* FArena;  // for the geometry this thread builds
+  TParsedPaths& FParsedPaths;
+  std::size_t FPathCursor = 0;  // where the walk expects to take read-ahead geometry next
+  std::pmr::memory_resource* FArena;  // for the geometry this walk builds
+  // Where repairs and the item count go: the model's, or a run's own (see BuildRuns).
+  std::vector<TSvgWarning>* FWarnings;
+  std::size_t* FItemCount;
+  bool FMayRun = true;  // the walk may build a container's children in runs on several cores
 };
 
 }  // namespace
 
-void LoadTree(TSvgModel& model, const TXmlProlog& prolog) { TLoader(model, prolog).Run(); }
+void LoadTree(TSvgModel& model, const TXmlProlog& prolog) {
+  TParsedPaths parsedPaths;
+  TLoader(model, prolog, parsedPaths).Run();
+}
 
 }  // namespace vexa::svg
