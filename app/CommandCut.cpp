@@ -101,8 +101,9 @@ int RunCut(TCommandContext& context, std::vector<std::string> args) {
 
   context.OpenDocument(target.Document, a);
   // The preview flattening only when the alignment or a size needs the groups' boxes; the run
-  // flattens every record again, so nothing of it reaches the job.
-  const bool started = StartPlotJob(nullptr, NeedsGroupBoxes(request));
+  // flattens every record again, so nothing of it reaches the job. The collected nodes go as
+  // their records are built.
+  const bool started = StartPlotJob(nullptr, NeedsGroupBoxes(request), true);
   // What "Lost object not in curves" counted, one line each.
   for (const TLostItem& lost : CollectedLostItems) std::cerr << "vexa: not cut: " << lost.Kind << " \"" << lost.Name << "\"\n";
   if (!started) {
