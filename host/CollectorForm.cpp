@@ -344,6 +344,13 @@ void CompleteOneNodeSubpaths(TShapeData& Job) {
   }
 }
 
+void ReleaseHostItems(TShapeData& Job) {
+  for (TOneShapeData& shape : Job.Shape) {
+    shape.OriginalShape.reset();
+    for (TSbpData& sbp : shape.Sbp) sbp.OriginalPath.reset();
+  }
+}
+
 void CollectJobFromSelection(const TCollectProgressEvent& OnProgress) {
   TShapeData& job = CollectedJob;
   ResetJob(job);

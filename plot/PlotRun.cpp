@@ -130,7 +130,7 @@ void ShowLostObjects(std::int32_t lost) {
   if (lost > 0) ShowInfo(ErrorTexts[29] + ": " + std::to_string(lost));
 }
 
-bool StartPlotJob(const TPlotProgressEvent& OnProgress, bool previewBoxes, bool releaseNodes) {
+bool StartPlotJob(const TPlotProgressEvent& OnProgress, bool previewBoxes, const std::function<void()>& releaseHost) {
   PlotRunFailed = false;
   PlotRunBusy = false;
   RunJobCollection();
@@ -139,7 +139,11 @@ bool StartPlotJob(const TPlotProgressEvent& OnProgress, bool previewBoxes, bool 
     if (CheckSelection().SelectionCount > 0) ShowInfo(ErrorTexts[1]);
     return false;
   }
-  const std::int32_t lost = BuildPlotJob(OnProgress, previewBoxes, releaseNodes);
+  if (releaseHost) {
+    ReleaseHostItems(CollectedJob);
+    releaseHost();
+  }
+  const std::int32_t lost = BuildPlotJob(OnProgress, previewBoxes, releaseHost != nullptr);
   Progress(OnProgress, 100);
   ShowLostObjects(lost);
   return PlotJob.SbpCount > 0;

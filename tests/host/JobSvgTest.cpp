@@ -379,7 +379,9 @@ TEST_F(JobSvg, CollectionAndPlotJobAreTheSameOnEveryCoreCount) {
     host->Doc = served;
     SetHostApplication(host);
     TRun run;
-    if (!parallel) ASSERT_EQ(sched_setaffinity(0, sizeof one, &one), 0);
+    if (!parallel) {
+      ASSERT_EQ(sched_setaffinity(0, sizeof one, &one), 0);
+    }
     CollectJobFromSelection([&run](int position) { run.Progress.push_back(position); });
     run.Lost = CollectedLostItems;
     run.Job = CollectedJob;
@@ -387,8 +389,11 @@ TEST_F(JobSvg, CollectionAndPlotJobAreTheSameOnEveryCoreCount) {
     sched_setaffinity(0, sizeof all, &all);
     ASSERT_TRUE(loaded);
     run.Plot = PlotJob;
-    for (const TOneShapeData& shape : CollectedJob.Shape)
-      for (const TSbpData& sbp : shape.Sbp) EXPECT_TRUE(!sbp.IsCurve || sbp.Bezier.empty());
+    for (const TOneShapeData& shape : CollectedJob.Shape) {
+      for (const TSbpData& sbp : shape.Sbp) {
+        EXPECT_TRUE(!sbp.IsCurve || sbp.Bezier.empty());
+      }
+    }
     runs.push_back(std::move(run));
   }
   const TRun& a = runs[0];
