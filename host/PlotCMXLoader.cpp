@@ -153,35 +153,60 @@ void TFlatBuffer::StartRecord() {
   MaxY = kSeedMax;
 }
 
-bool LoadPlotJob() {
+namespace {
+
+// The record of one curve subpath of a shape of colour Color.
+void LoadRecord(TCMXOneRecord& rec, const TSbpData& sbp, std::int32_t Color) {
+  const std::int32_t n = std::min<std::int32_t>(sbp.BezierCount, static_cast<std::int32_t>(sbp.Bezier.size()));
+  rec.NodeCount = 3 * n - 2;
+  rec.Node.reserve(static_cast<std::size_t>(rec.NodeCount));
+  rec.ColorFill = Color;
+  rec.ColorOut = rec.ColorFill;
+  for (std::int32_t l = 0; l < n; ++l) {
+    const TBezierNodeData& node = sbp.Bezier[static_cast<std::size_t>(l)];
+    if (l > 0) rec.Node.push_back(MakePoint(node.plx, node.ply));
+    rec.Node.push_back(MakePoint(node.X, node.Y));
+    if (l < n - 1) rec.Node.push_back(MakePoint(node.prx, node.pry));
+  }
+}
+
+}  // namespace
+
+bool LoadPlotJob(bool ReleaseNodes) {
   PlotJob = TCMXRecords{};
   PlotJob.Sbp.resize(1);
   try {
-    std::size_t records = 1;
-    for (const TOneShapeData& shape : CollectedJob.Shape) records += shape.Sbp.size();
-    PlotJob.Sbp.reserve(records);
-    for (const TOneShapeData& shape : CollectedJob.Shape) {
-      for (const TSbpData& sbp : shape.Sbp) {
-        if (!sbp.IsCurve) continue;
-        const std::int32_t n = std::min<std::int32_t>(
-            sbp.BezierCount, static_cast<std::int32_t>(sbp.Bezier.size()));
+    // The subpaths that become records, in job order; each record is then built on its own.
+    struct TSource {
+      TSbpData* Sbp;
+      std::int32_t Color;
+    };
+    std::vector<TSource> sources;
+    std::size_t subpaths = 0;
+    for (const TOneShapeData& shape : CollectedJob.Shape) subpaths += shape.Sbp.size();
+    sources.reserve(subpaths);
+    for (TOneShapeData& shape : CollectedJob.Shape) {
+      for (TSbpData& sbp : shape.Sbp) {
         // A subpath without nodes has nothing to cut.
-        if (n <= 0) continue;
-        TCMXOneRecord rec;
-        rec.NodeCount = 3 * n - 2;
-        rec.Node.reserve(static_cast<std::size_t>(rec.NodeCount));
-        rec.ColorFill = shape.Color;
-        rec.ColorOut = rec.ColorFill;
-        for (std::int32_t l = 0; l < n; ++l) {
-          const TBezierNodeData& node = sbp.Bezier[static_cast<std::size_t>(l)];
-          if (l > 0) rec.Node.push_back(MakePoint(node.plx, node.ply));
-          rec.Node.push_back(MakePoint(node.X, node.Y));
-          if (l < n - 1) rec.Node.push_back(MakePoint(node.prx, node.pry));
-        }
-        PlotJob.Sbp.push_back(std::move(rec));
-        PlotJob.SbpCount = static_cast<std::int32_t>(PlotJob.Sbp.size() - 1);
+        if (sbp.IsCurve && std::min<std::int32_t>(sbp.BezierCount, static_cast<std::int32_t>(sbp.Bezier.size())) > 0)
+          sources.push_back({&sbp, shape.Color});
       }
     }
+    PlotJob.Sbp.resize(sources.size() + 1);
+    // A block at a time, its node lists freed on this thread in between: freeing on the workers
+    // contends for the heaps the lists came from.
+    constexpr std::size_t Block = 16384;
+    for (std::size_t first = 0; first < sources.size(); first += Block) {
+      const std::size_t count = std::min(Block, sources.size() - first);
+      ParallelFor(count, [&sources, first](std::size_t i) {
+        const TSource& source = sources[first + i];
+        LoadRecord(PlotJob.Sbp[first + i + 1], *source.Sbp, source.Color);
+      });
+      if (ReleaseNodes) {
+        for (std::size_t i = first; i < first + count; ++i) std::vector<TBezierNodeData>().swap(sources[i].Sbp->Bezier);
+      }
+    }
+    PlotJob.SbpCount = static_cast<std::int32_t>(sources.size());
   } catch (...) {
     PlotJob = TCMXRecords{};
     PlotJob.Sbp.resize(1);

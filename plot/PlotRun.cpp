@@ -114,13 +114,13 @@ std::int32_t CollectJobBounds() {
   return notCurves;
 }
 
-std::int32_t BuildPlotJob(const TPlotProgressEvent& OnProgress, bool previewBoxes) {
+std::int32_t BuildPlotJob(const TPlotProgressEvent& OnProgress, bool previewBoxes, bool releaseNodes) {
   Progress(OnProgress, 0);
   Progress(OnProgress, 25);
   const std::int32_t lost = CollectJobBounds();
   Progress(OnProgress, 50);
   Progress(OnProgress, 75);
-  LoadPlotJob();
+  LoadPlotJob(releaseNodes);
   // The colour groups' rectangles (list sizes, alignment) come from the flattened records.
   if (previewBoxes) {
     FlattenRecords(4, 0, false, -1);
@@ -141,7 +141,7 @@ void ShowLostObjects(std::int32_t lost) {
   if (lost > 0) ShowInfo(ErrorTexts[29] + ": " + std::to_string(lost));
 }
 
-bool StartPlotJob(const TPlotProgressEvent& OnProgress, bool previewBoxes) {
+bool StartPlotJob(const TPlotProgressEvent& OnProgress, bool previewBoxes, const std::function<void()>& releaseHost) {
   PlotRunFailed = false;
   PlotRunBusy = false;
   RunJobCollection();
@@ -150,7 +150,11 @@ bool StartPlotJob(const TPlotProgressEvent& OnProgress, bool previewBoxes) {
     if (CheckSelection().SelectionCount > 0) ShowInfo(ErrorTexts[1]);
     return false;
   }
-  const std::int32_t lost = BuildPlotJob(OnProgress, previewBoxes);
+  if (releaseHost) {
+    ReleaseHostItems(CollectedJob);
+    releaseHost();
+  }
+  const std::int32_t lost = BuildPlotJob(OnProgress, previewBoxes, releaseHost != nullptr);
   Progress(OnProgress, 100);
   ShowLostObjects(lost);
   return PlotJob.SbpCount > 0;

@@ -457,6 +457,11 @@ std::shared_ptr<ai::Pages> TSvgDocument::Pages() {
 
 std::shared_ptr<ai::Layer> TSvgDocument::ActiveLayer() { return std::make_shared<TSvgLayer>(FModel); }
 
+bool TSvgDocument::PrepareSelectionReading() {
+  FModel->PrepareSelectionGeometry();
+  return true;
+}
+
 std::string TSvgApplication::Version() const { return "Vexa SVG host 0.1.0"; }
 
 void ServeApplication(std::shared_ptr<ai::Application> application) {

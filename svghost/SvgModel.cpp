@@ -15,6 +15,7 @@
 #include <sstream>
 
 #include "platform/AtomicFile.h"
+#include "platform/ParallelFor.h"
 #include "svghost/DocumentFile.h"
 #include "svghost/PathData.h"
 #include "svghost/SvgLoader.h"
@@ -330,6 +331,34 @@ TBox TSvgModel::Bounds(TItem& item, int sub) {
   item.Bounds = box;
   item.BoundsGeneration = Generation;
   return box;
+}
+
+void TSvgModel::PrepareSelectionGeometry() {
+  std::vector<TItem*> leaves;
+  std::vector<TItem*> open(Selection.begin(), Selection.end());
+  while (!open.empty()) {
+    TItem* item = open.back();
+    open.pop_back();
+    switch (item->Kind) {
+      case TElementKind::Group:
+      case TElementKind::Use:
+        for (auto& child : item->Children) open.push_back(child.get());
+        break;
+      case TElementKind::Text:
+        break;
+      default:
+        // Mapping shared geometry copies or moves it depending on the other copies: done one
+        // at a time, on first use.
+        if (item->Host || !item->Local || item->Local.use_count() == 1) leaves.push_back(item);
+        break;
+    }
+  }
+  // An item selected together with a group that holds it is prepared once.
+  std::sort(leaves.begin(), leaves.end());
+  leaves.erase(std::unique(leaves.begin(), leaves.end()), leaves.end());
+  ParallelFor(leaves.size(), [this, &leaves](std::size_t i) { Bounds(*leaves[i]); });
+  // The rest (groups, text, shared geometry) here; afterwards every read only looks up.
+  for (TItem* item : Selection) Bounds(*item);
 }
 
 void TSvgModel::Touch(TItem& item, bool geometry) {

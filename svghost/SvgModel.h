@@ -143,6 +143,10 @@ class TSvgModel {
   TGeometry& HostGeometry(TItem& item);
   // Bounds of an item (whole item, or one subpath when sub >= 0).
   TBox Bounds(TItem& item, int sub = -1);
+  // HostGeometry and Bounds of every item in the selection, those of paths, shapes, images and
+  // other items on several cores (but geometry that <use> copies still share); afterwards reading
+  // the selected items changes nothing in the model until it is changed.
+  void PrepareSelectionGeometry();
   // Marks an item changed (geometry or style).
   void Touch(TItem& item, bool geometry);
   // Creates an empty path element on the active layer.
