@@ -101,17 +101,18 @@ int RunCut(TCommandContext& context, std::vector<std::string> args) {
 
   context.OpenDocument(target.Document, a);
   // The preview flattening only when the alignment or a size needs the groups' boxes; the run
-  // flattens every record again, so nothing of it reaches the job.
-  const bool started = StartPlotJob(nullptr, NeedsGroupBoxes(request));
+  // flattens every record again, so nothing of it reaches the job. The plot job holds all the
+  // run needs: the document goes once the selection is collected, each collected node list once
+  // its record is built.
+  const bool started =
+      StartPlotJob(nullptr, NeedsGroupBoxes(request), [&context] { context.TakeDocument().reset(); });
   // What "Lost object not in curves" counted, one line each.
   for (const TLostItem& lost : CollectedLostItems) std::cerr << "vexa: not cut: " << lost.Kind << " \"" << lost.Name << "\"\n";
   if (!started) {
     if (CollectedJob.count > 0) ShowInfo(TranslateText("Nothing to cut: the selection holds no paths."));
     return kExitRefused;
   }
-  // The plot job holds all the run needs: the document and the collected shapes are let go,
-  // so that their memory serves the run (the shapes last: they hold the document's items).
-  context.TakeDocument().reset();
+  // The rest of the collected shapes go too, so that their memory serves the run.
   ReleaseCollectedShapes();
   // The alignment places the job on this plotter's media.
   LoadPlotParameters(plotter, profileName);

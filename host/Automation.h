@@ -199,6 +199,11 @@ class Document {
   // The document's two-element array that carries coordinate pairs written into it.
   virtual TPointArray PointPair() const = 0;
   virtual std::shared_ptr<Layer> ActiveLayer() = 0;
+  // Called before a collection reads the selected items; the host may prepare their geometry
+  // ahead, on several cores. True when afterwards every read of the selected items and of what
+  // they hold may run on several threads at once, and none fails. By default nothing is
+  // prepared: false.
+  virtual bool PrepareSelectionReading() { return false; }
 };
 
 // The application.

@@ -8,6 +8,7 @@
 
 #include "geometry/NumberRules.h"
 #include "geometry/VexaGeometry.h"
+#include "platform/ParallelFor.h"
 #include "ui/VexaDialogs.h"
 
 namespace vexa {
@@ -57,8 +58,8 @@ void AppendPathSubpath(TOneShapeData& Shape, const std::shared_ptr<ai::PathItem>
   sbp.Evenodd = path->Evenodd();
   sbp.IsCurve = true;
   sbp.OriginalPath = path;
-  // One buffer for every path: the collection reads many small paths.
-  static std::vector<ai::TPathPointValues> points;
+  // One buffer per thread for every path: the collection reads many small paths.
+  thread_local std::vector<ai::TPathPointValues> points;
   path->ReadPathPoints(points);
   const std::int32_t m = static_cast<std::int32_t>(points.size());
   // A path without points has no node to repeat, closed or not: it stays empty and is
@@ -80,6 +81,139 @@ void AppendPathSubpath(TOneShapeData& Shape, const std::shared_ptr<ai::PathItem>
   if (sbp.Closed && m > 0) sbp.Bezier.back() = sbp.Bezier.front();
   Shape.Sbp.push_back(std::move(sbp));
   Shape.SbpCount = static_cast<std::int32_t>(Shape.Sbp.size());
+}
+
+void AddToJobBox(TShapeData& job, const TBoundRect& box) {
+  job.BoundBox.Left = std::min(job.BoundBox.Left, box.Left);
+  job.BoundBox.Bottom = std::min(job.BoundBox.Bottom, box.Bottom);
+  job.BoundBox.Right = std::max(job.BoundBox.Right, box.Right);
+  job.BoundBox.Top = std::max(job.BoundBox.Top, box.Top);
+}
+
+// Where the readers of one item count what they could take only as its bounds rectangle.
+struct TLostSink {
+  std::int32_t& NotCurves;
+  std::vector<TLostItem>& Lost;
+};
+
+void ReadPageItemInto(TLostSink& sink, TOneShapeData& Shape, const std::shared_ptr<ai::PageItem>& item);
+
+void ReadGroupItemInto(TLostSink& sink, TOneShapeData& Shape, ai::GroupItem& group) {
+  // Clipping is not consulted: every member is read.
+  const auto members = group.PageItems();
+  const std::int32_t count = members->Count();
+  for (std::int32_t i = 1; i <= count; ++i) ReadPageItemInto(sink, Shape, members->Item(i));
+}
+
+void AddBoundsRectangleInto(TLostSink& sink, TOneShapeData& Shape, const ai::PageItem& item) {
+  ++sink.NotCurves;
+  const int type = item.PageItemType();
+  sink.Lost.push_back({type == ai::aiTextFrame ? "text" : type == ai::aiRaster ? "image" : "other", item.Name()});
+  const TBoundRect box = ReadItemBounds(item);
+  TSbpData sbp;
+  sbp.Closed = true;
+  sbp.Evenodd = false;
+  sbp.IsCurve = false;
+  sbp.IsOutside = true;
+  sbp.BezierCount = 5;
+  const double corners[5][2] = {{box.Left, box.Bottom},
+                                {box.Right, box.Bottom},
+                                {box.Right, box.Top},
+                                {box.Left, box.Top},
+                                {box.Left, box.Bottom}};
+  sbp.Bezier.resize(5);
+  for (int i = 0; i < 5; ++i) {
+    TBezierNodeData& node = sbp.Bezier[static_cast<std::size_t>(i)];
+    node.X = node.plx = node.prx = corners[i][0];
+    node.Y = node.ply = node.pry = corners[i][1];
+  }
+  Shape.Sbp.push_back(std::move(sbp));
+  Shape.SbpCount = static_cast<std::int32_t>(Shape.Sbp.size());
+}
+
+void ReadPageItemInto(TLostSink& sink, TOneShapeData& Shape, const std::shared_ptr<ai::PageItem>& item) {
+  const int type = item->PageItemType();
+  switch (type) {
+    case ai::aiCompoundPath:
+      ReadCompoundPathItem(Shape, item->AsCompoundPath());
+      break;
+    case ai::aiGroup:
+      ReadGroupItemInto(sink, Shape, item->AsGroup());
+      break;
+    case ai::aiPath:
+      ReadPathItem(Shape, std::shared_ptr<ai::PathItem>(item, &item->AsPath()));
+      break;
+    default:
+      if (type == 2 || type == 4 || (type >= 6 && type <= 12)) {
+        AddBoundsRectangleInto(sink, Shape, *item);
+      }
+      break;
+  }
+}
+
+// One selected item into shape; true when its box could be read. A job given takes the box in
+// at once.
+bool ReadSelectedItem(TLostSink& sink, TOneShapeData& shape, const std::shared_ptr<ai::PageItem>& item,
+                      TShapeData* job) {
+  if (!item) throw ai::AutomationError("empty selection entry");
+  shape.Enabled = true;
+  shape.OriginalShape = item;
+  try {
+    shape.Name = item->Name();
+  } catch (const std::exception&) {
+    shape.Name.clear();
+  }
+  shape.Color = ReadItemColor(*item);
+  bool boxRead = true;
+  try {
+    shape.BoundBox = ReadItemBounds(*item);
+    if (job) AddToJobBox(*job, shape.BoundBox);
+  } catch (const std::exception&) {
+    shape.BoundBox = TBoundRect{};
+    boxRead = false;
+  }
+  ReadPageItemInto(sink, shape, item);
+  return boxRead;
+}
+
+// What one selected item read on a worker leaves for the job, joined in selection order.
+struct TItemLeftovers {
+  std::int32_t NotCurves = 0;
+  std::vector<TLostItem> Lost;
+  bool BoxRead = false;
+};
+
+// The selected items read on several cores, a block at a time: progress for the block's items
+// first, on this thread, then the items, then their leftovers in selection order.
+void ReadSelectionInParallel(TShapeData& job, const std::vector<std::shared_ptr<ai::PageItem>>& selection,
+                             const TCollectProgressEvent& OnProgress) {
+  const std::size_t n = selection.size();
+  job.Shape.resize(n);
+  job.count = static_cast<std::int32_t>(n);
+  constexpr std::size_t Block = 8192;
+  std::vector<TItemLeftovers> left;
+  for (std::size_t first = 0; first < n; first += Block) {
+    const std::size_t count = std::min(Block, n - first);
+    if (OnProgress) {
+      for (std::size_t r = first; r < first + count; ++r) {
+        OnProgress(static_cast<int>(Trunc(static_cast<double>(r) * 100 / static_cast<double>(n))));
+      }
+    }
+    left.assign(count, TItemLeftovers{});
+    // Selected items differ widely in size (a glyph, a group of a thousand): few per take.
+    ParallelFor(
+        count,
+        [&](std::size_t i) {
+          TLostSink sink{left[i].NotCurves, left[i].Lost};
+          left[i].BoxRead = ReadSelectedItem(sink, job.Shape[first + i], selection[first + i], nullptr);
+        },
+        4, 16);
+    for (std::size_t i = 0; i < count; ++i) {
+      job.NotCurves += left[i].NotCurves;
+      for (TLostItem& lost : left[i].Lost) CollectedLostItems.push_back(std::move(lost));
+      if (left[i].BoxRead) AddToJobBox(job, job.Shape[first + i].BoundBox);
+    }
+  }
 }
 
 void ResetJob(TShapeData& job) {
@@ -182,57 +316,18 @@ void ReadCompoundPathItem(TOneShapeData& Shape, ai::CompoundPathItem& item) {
 }
 
 void ReadGroupItem(TShapeData& Job, TOneShapeData& Shape, ai::GroupItem& group) {
-  // Clipping is not consulted: every member is read.
-  const auto members = group.PageItems();
-  const std::int32_t count = members->Count();
-  for (std::int32_t i = 1; i <= count; ++i) ReadPageItem(Job, Shape, members->Item(i));
+  TLostSink sink{Job.NotCurves, CollectedLostItems};
+  ReadGroupItemInto(sink, Shape, group);
 }
 
 void AddBoundsRectangle(TShapeData& Job, TOneShapeData& Shape, const ai::PageItem& item) {
-  ++Job.NotCurves;
-  const int type = item.PageItemType();
-  CollectedLostItems.push_back({type == ai::aiTextFrame ? "text" : type == ai::aiRaster ? "image" : "other", item.Name()});
-  const TBoundRect box = ReadItemBounds(item);
-  TSbpData sbp;
-  sbp.Closed = true;
-  sbp.Evenodd = false;
-  sbp.IsCurve = false;
-  sbp.IsOutside = true;
-  sbp.BezierCount = 5;
-  const double corners[5][2] = {{box.Left, box.Bottom},
-                                {box.Right, box.Bottom},
-                                {box.Right, box.Top},
-                                {box.Left, box.Top},
-                                {box.Left, box.Bottom}};
-  sbp.Bezier.resize(5);
-  for (int i = 0; i < 5; ++i) {
-    TBezierNodeData& node = sbp.Bezier[static_cast<std::size_t>(i)];
-    node.X = node.plx = node.prx = corners[i][0];
-    node.Y = node.ply = node.pry = corners[i][1];
-  }
-  Shape.Sbp.push_back(std::move(sbp));
-  Shape.SbpCount = static_cast<std::int32_t>(Shape.Sbp.size());
+  TLostSink sink{Job.NotCurves, CollectedLostItems};
+  AddBoundsRectangleInto(sink, Shape, item);
 }
 
-void ReadPageItem(TShapeData& Job, TOneShapeData& Shape,
-                  const std::shared_ptr<ai::PageItem>& item) {
-  const int type = item->PageItemType();
-  switch (type) {
-    case ai::aiCompoundPath:
-      ReadCompoundPathItem(Shape, item->AsCompoundPath());
-      break;
-    case ai::aiGroup:
-      ReadGroupItem(Job, Shape, item->AsGroup());
-      break;
-    case ai::aiPath:
-      ReadPathItem(Shape, std::shared_ptr<ai::PathItem>(item, &item->AsPath()));
-      break;
-    default:
-      if (type == 2 || type == 4 || (type >= 6 && type <= 12)) {
-        AddBoundsRectangle(Job, Shape, *item);
-      }
-      break;
-  }
+void ReadPageItem(TShapeData& Job, TOneShapeData& Shape, const std::shared_ptr<ai::PageItem>& item) {
+  TLostSink sink{Job.NotCurves, CollectedLostItems};
+  ReadPageItemInto(sink, Shape, item);
 }
 
 void CompleteOneNodeSubpaths(TShapeData& Job) {
@@ -246,6 +341,13 @@ void CompleteOneNodeSubpaths(TShapeData& Job) {
       sbp.Bezier.push_back(second);
       sbp.BezierCount = 2;
     }
+  }
+}
+
+void ReleaseHostItems(TShapeData& Job) {
+  for (TOneShapeData& shape : Job.Shape) {
+    shape.OriginalShape.reset();
+    for (TSbpData& sbp : shape.Sbp) sbp.OriginalPath.reset();
   }
 }
 
@@ -283,35 +385,21 @@ void CollectJobFromSelection(const TCollectProgressEvent& OnProgress) {
     job.BoundBox.Right = -kMaxDouble;
     job.BoundBox.Top = -kMaxDouble;
     const std::size_t n = selection.size();
-    job.Shape.reserve(n);
-    for (std::size_t r = 0; r < n; ++r) {
-      if (OnProgress) {
-        OnProgress(static_cast<int>(Trunc(static_cast<double>(r) * 100 /
-                                          static_cast<double>(std::max<std::size_t>(n, 1)))));
+    if (doc->PrepareSelectionReading()) {
+      ReadSelectionInParallel(job, selection, OnProgress);
+    } else {
+      TLostSink sink{job.NotCurves, CollectedLostItems};
+      job.Shape.reserve(n);
+      for (std::size_t r = 0; r < n; ++r) {
+        if (OnProgress) {
+          OnProgress(static_cast<int>(Trunc(static_cast<double>(r) * 100 /
+                                            static_cast<double>(std::max<std::size_t>(n, 1)))));
+        }
+        if (!selection[r]) throw ai::AutomationError("empty selection entry");
+        job.Shape.emplace_back();
+        job.count = static_cast<std::int32_t>(job.Shape.size());
+        ReadSelectedItem(sink, job.Shape.back(), selection[r], &job);
       }
-      const std::shared_ptr<ai::PageItem>& item = selection[r];
-      if (!item) throw ai::AutomationError("empty selection entry");
-      job.Shape.emplace_back();
-      job.count = static_cast<std::int32_t>(job.Shape.size());
-      TOneShapeData& shape = job.Shape.back();
-      shape.Enabled = true;
-      shape.OriginalShape = item;
-      try {
-        shape.Name = item->Name();
-      } catch (const std::exception&) {
-        shape.Name.clear();
-      }
-      shape.Color = ReadItemColor(*item);
-      try {
-        shape.BoundBox = ReadItemBounds(*item);
-        job.BoundBox.Left = std::min(job.BoundBox.Left, shape.BoundBox.Left);
-        job.BoundBox.Bottom = std::min(job.BoundBox.Bottom, shape.BoundBox.Bottom);
-        job.BoundBox.Right = std::max(job.BoundBox.Right, shape.BoundBox.Right);
-        job.BoundBox.Top = std::max(job.BoundBox.Top, shape.BoundBox.Top);
-      } catch (const std::exception&) {
-        shape.BoundBox = TBoundRect{};
-      }
-      ReadPageItem(job, shape, item);
     }
     CompleteOneNodeSubpaths(job);
   } catch (...) {

@@ -175,5 +175,8 @@ void AddBoundsRectangle(TShapeData& Job, TOneShapeData& Shape, const ai::PageIte
 void ReadPageItem(TShapeData& Job, TOneShapeData& Shape, const std::shared_ptr<ai::PageItem>& item);
 // Gives every subpath of one node a second node 0.01 mm right of and above the first.
 void CompleteOneNodeSubpaths(TShapeData& Job);
+// Lets go of the host items the job holds (OriginalShape, OriginalPath), for a batch run that
+// reads them no more: the document can then be freed before the plot job is built.
+void ReleaseHostItems(TShapeData& Job);
 
 }  // namespace vexa

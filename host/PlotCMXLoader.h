@@ -116,9 +116,11 @@ struct TFlatBuffer {
 };
 
 // Clears PlotJob and fills it from CollectedJob: one record per curve subpath that has nodes
-// (bound rectangles of other items are skipped). Returns true; throws EJobRangeError, leaving
-// PlotJob empty, when a coordinate does not fit the 32-bit units.
-bool LoadPlotJob();
+// (bound rectangles of other items are skipped), the records built on several cores. Returns
+// true; throws EJobRangeError, leaving PlotJob empty, when a coordinate does not fit the 32-bit
+// units. ReleaseNodes (a batch run that never reads the collected nodes again) frees each
+// subpath's node list once its record is built.
+bool LoadPlotJob(bool ReleaseNodes = false);
 
 // Flattens record Index of PlotJob, or every record when Index < 0: the Bezier nodes become the
 // polyline Point with its BoundBox (and Length in mm when WithLength). Returns false when there
@@ -137,12 +139,22 @@ void SubdivideBezier(TFlatBuffer& Buffer, const TPoint& P0, const TPoint& P1, co
 // the first and the last point are always kept.
 void SimplifyRecord(std::int32_t Index, double V);
 
+// FlattenRecords(MaxDepth, Tolerance2, false, Index) and then Times times SimplifyRecord(Index,
+// V), with PointRect the bounds of the flattened points, as UpdatePointRects gives them: the
+// flattened list is thinned where it is made and never stored. A thinned list gets Room points
+// of room beyond its points. A record that cannot be flattened keeps its points, and its
+// PointRect is theirs.
+void FlattenAndThinRecord(std::int32_t Index, std::int32_t MaxDepth, double Tolerance2, double V,
+                          std::int32_t Times, std::size_t Room);
+
 // Squared distance in mm² of P from the line through A and B; 0 when A equals B.
 double LineDistance2(const TPoint& P, const TPoint& A, const TPoint& B);
 
 // Computes PointRect of every record anew (a record without points keeps the seeds
 // Left = Bottom = 2147483647, Right = Top = -2147483647).
 void UpdatePointRects();
+// The same for one record.
+void UpdatePointRect(TCMXOneRecord& rec);
 
 // Rebuilds ColorOrder: one group per colour (ColorFill, or ColorOut when ColorFill is 0) in the
 // order of first occurrence, with the union of the members' PointRect.

@@ -93,6 +93,9 @@ class TSvgDocument : public ai::Document {
   std::shared_ptr<ai::Pages> Pages() override;
   ai::TPointArray PointPair() const override { return {0.0, 0.0}; }
   std::shared_ptr<ai::Layer> ActiveLayer() override;
+  // The selected items' geometry in points and bounds, computed on several cores; reading a
+  // path's points afterwards only looks them up, from any thread.
+  bool PrepareSelectionReading() override;
 
  private:
   TSvgDocument() = default;

@@ -2,6 +2,8 @@
 #ifdef VEXA_HAVE_SVGHOST
 #include <gtest/gtest.h>
 
+#include <sched.h>
+
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -264,6 +266,191 @@ TEST_F(JobSvg, FarAwayJobIsRefused) {
   EXPECT_EQ(PlotJob.SbpCount, 0);
   std::ostringstream report;
   EXPECT_THROW(PrintJobReport(report), EJobRangeError);
+}
+
+// The same document seen without the host's preparation: the collection then reads one item
+// after the other, as it does on every host that does not allow more.
+class TOneItemAtATimeDocument final : public ai::Document {
+ public:
+  explicit TOneItemAtATimeDocument(std::shared_ptr<ai::Document> doc) : FDoc(std::move(doc)) {}
+  std::vector<std::shared_ptr<ai::PageItem>> Selection() const override { return FDoc->Selection(); }
+  std::string FullName() const override { return FDoc->FullName(); }
+  void Activate() override { FDoc->Activate(); }
+  std::shared_ptr<ai::Pages> Pages() override { return FDoc->Pages(); }
+  ai::TPointArray PointPair() const override { return FDoc->PointPair(); }
+  std::shared_ptr<ai::Layer> ActiveLayer() override { return FDoc->ActiveLayer(); }
+
+ private:
+  std::shared_ptr<ai::Document> FDoc;
+};
+
+// Every kind of item the collection meets, enough of them for several threads: paths, compound
+// paths with many members, nested and clipped groups, <use> copies that share their geometry,
+// text, images, a transformed group, and a selection that holds a group and an item inside it.
+std::string MixedSheet() {
+  std::string svg =
+      "<svg xmlns=\"http://www.w3.org/2000/svg\" xmlns:xlink=\"http://www.w3.org/1999/xlink\" "
+      "width=\"500mm\" height=\"500mm\" viewBox=\"0 0 500 500\">\n<defs><clipPath id=\"c\"><rect width=\"9\" "
+      "height=\"9\"/></clipPath><g id=\"sym\"><path d=\"M 0 0 L 5 0 L 5 5 Z\"/><path fill-rule=\"evenodd\" "
+      "d=\"M 1 1 C 2 0 3 0 4 1 Z M 2 2 L 3 2 L 3 3 Z\"/></g></defs>\n";
+  for (int i = 0; i < 480; ++i) {
+    const std::string id = "i" + std::to_string(i);
+    const std::string x = std::to_string((i % 24) * 20 + 1.25 * (i % 7));
+    const std::string y = std::to_string((i / 24) * 20 + 0.5 * (i % 5));
+    switch (i % 8) {
+      case 0:
+        svg += "<path id=\"" + id + "\" fill=\"#c01020\" d=\"M " + x + " " + y + " c 3 -2 7 -2 9 1 s 1 6 -4 8 q -5 1 -5 -9 z\"/>\n";
+        break;
+      case 1: {
+        svg += "<path id=\"" + id + "\" fill-rule=\"evenodd\" fill=\"device-cmyk(0.2 0.4 0 0.1)\" d=\"";
+        for (int k = 0; k < 80; ++k)
+          svg += "M " + x + " " + y + " m " + std::to_string(k % 9 * 2) + " " + std::to_string(k / 9 * 2) + " h 1.5 v 1.5 h -1.5 z ";
+        svg += "\"/>\n";
+        break;
+      }
+      case 2:
+        svg += "<g id=\"" + id + "\" transform=\"rotate(15 " + x + " " + y + ")\" stroke=\"blue\" fill=\"none\"><path d=\"M " + x + " " + y +
+               " l 4 0 0 4\"/><g><rect x=\"" + x + "\" y=\"" + y + "\" width=\"3\" height=\"2\"/><circle cx=\"" + x + "\" cy=\"" + y +
+               "\" r=\"2\"/></g></g>\n";
+        break;
+      case 3:
+        svg += "<use id=\"" + id + "\" xlink:href=\"#sym\" x=\"" + x + "\" y=\"" + y + "\"/>\n";
+        break;
+      case 4:
+        svg += "<g id=\"" + id + "\"><text x=\"" + x + "\" y=\"" + y + "\" font-size=\"4\">T</text><path d=\"M " + x + " " + y + " h 6\"/></g>\n";
+        break;
+      case 5:
+        svg += "<image id=\"" + id + "\" x=\"" + x + "\" y=\"" + y + "\" width=\"6\" height=\"4\" href=\"data:image/png;base64,AAAA\"/>\n";
+        break;
+      case 6:
+        svg += "<g id=\"" + id + "\" clip-path=\"url(#c)\" transform=\"translate(" + x + " " + y + ")\"><path d=\"M 0 0 h 12 v 12 z\"/><ellipse cx=\"4\" cy=\"4\" rx=\"3\" ry=\"2\"/></g>\n";
+        break;
+      default:
+        svg += "<g id=\"" + id + "\"><polyline id=\"in" + id + "\" points=\"" + x + "," + y + " 3,4 5,1\" stroke=\"black\"/><path d=\"M " + x +
+               " " + y + " l 0 0\"/></g>\n";
+        break;
+    }
+  }
+  return svg + "</svg>\n";
+}
+
+// The collection on several cores and one item after the other give the same job, and the plot
+// job built from it on one core and on all is the same too.
+TEST_F(JobSvg, CollectionAndPlotJobAreTheSameOnEveryCoreCount) {
+  const std::string text = MixedSheet();
+  std::vector<std::string> ids;
+  for (int i = 0; i < 480; ++i) ids.push_back("i" + std::to_string(i));
+  ids.push_back("i3");  // a <use> copy twice
+  ids.push_back("i6");  // a clipped group twice
+  ids.push_back("ini7");  // a polyline inside a selected group
+  cpu_set_t all;
+  ASSERT_EQ(sched_getaffinity(0, sizeof all, &all), 0);
+  cpu_set_t one;
+  CPU_ZERO(&one);
+  for (int c = 0; c < CPU_SETSIZE; ++c)
+    if (CPU_ISSET(c, &all)) {
+      CPU_SET(c, &one);
+      break;
+    }
+  struct TRun {
+    TShapeData Job;
+    std::vector<TLostItem> Lost;
+    std::vector<int> Progress;
+    TCMXRecords Plot;
+  };
+  std::vector<TRun> runs;
+  for (const bool parallel : {true, false}) {
+    svg::TSvgLoadResult result;
+    auto doc = svg::TSvgDocument::OpenText("/sheets/mixed.svg", text, result);
+    ASSERT_TRUE(doc) << result.Description();
+    const svg::TSvgLoadResult selected = doc->SelectIds(ids);
+    ASSERT_TRUE(selected) << selected.Description();
+    auto app = std::make_shared<svg::TSvgApplication>();
+    std::shared_ptr<ai::Document> served = doc;
+    if (!parallel) served = std::make_shared<TOneItemAtATimeDocument>(doc);
+    struct TApp final : ai::Application {
+      std::shared_ptr<ai::Document> Doc;
+      std::shared_ptr<ai::Document> ActiveDocument() override { return Doc; }
+      int CoordinateSystem() const override { return 0; }
+      void SetCoordinateSystem(int) override {}
+      std::string Version() const override { return "test"; }
+    };
+    auto host = std::make_shared<TApp>();
+    host->Doc = served;
+    SetHostApplication(host);
+    TRun run;
+    if (!parallel) {
+      ASSERT_EQ(sched_setaffinity(0, sizeof one, &one), 0);
+    }
+    CollectJobFromSelection([&run](int position) { run.Progress.push_back(position); });
+    run.Lost = CollectedLostItems;
+    run.Job = CollectedJob;
+    const bool loaded = LoadPlotJob(true);
+    sched_setaffinity(0, sizeof all, &all);
+    ASSERT_TRUE(loaded);
+    run.Plot = PlotJob;
+    for (const TOneShapeData& shape : CollectedJob.Shape) {
+      for (const TSbpData& sbp : shape.Sbp) {
+        EXPECT_TRUE(!sbp.IsCurve || sbp.Bezier.empty());
+      }
+    }
+    runs.push_back(std::move(run));
+  }
+  const TRun& a = runs[0];
+  const TRun& b = runs[1];
+  EXPECT_TRUE(Dialogs->Calls.empty());
+  EXPECT_EQ(a.Progress, b.Progress);
+  ASSERT_EQ(a.Lost.size(), b.Lost.size());
+  EXPECT_EQ(a.Lost.size(), 120u);  // the texts and the images
+  for (std::size_t i = 0; i < a.Lost.size(); ++i) {
+    EXPECT_EQ(a.Lost[i].Kind, b.Lost[i].Kind) << i;
+    EXPECT_EQ(a.Lost[i].Name, b.Lost[i].Name) << i;
+  }
+  ASSERT_EQ(a.Job.count, 483);
+  ASSERT_EQ(a.Job.count, b.Job.count);
+  EXPECT_EQ(a.Job.NotCurves, b.Job.NotCurves);
+  EXPECT_EQ(a.Job.FileName, b.Job.FileName);
+  auto sameBox = [](const TBoundRect& p, const TBoundRect& q) {
+    return p.Left == q.Left && p.Right == q.Right && p.Bottom == q.Bottom && p.Top == q.Top;
+  };
+  EXPECT_TRUE(sameBox(a.Job.BoundBox, b.Job.BoundBox));
+  for (std::size_t i = 0; i < a.Job.Shape.size(); ++i) {
+    const TOneShapeData& p = a.Job.Shape[i];
+    const TOneShapeData& q = b.Job.Shape[i];
+    EXPECT_EQ(p.Name, q.Name) << i;
+    EXPECT_EQ(p.Color, q.Color) << i;
+    EXPECT_TRUE(sameBox(p.BoundBox, q.BoundBox)) << i;
+    ASSERT_EQ(p.SbpCount, q.SbpCount) << i;
+    for (std::size_t k = 0; k < p.Sbp.size(); ++k) {
+      const TSbpData& s = p.Sbp[k];
+      const TSbpData& t = q.Sbp[k];
+      EXPECT_EQ(s.IsCurve, t.IsCurve) << i << "/" << k;
+      EXPECT_EQ(s.Closed, t.Closed) << i << "/" << k;
+      EXPECT_EQ(s.Evenodd, t.Evenodd) << i << "/" << k;
+      EXPECT_EQ(s.BezierCount, t.BezierCount) << i << "/" << k;
+      EXPECT_EQ(s.IsCurve, s.OriginalPath != nullptr) << i << "/" << k;
+      ASSERT_EQ(s.Bezier.size(), t.Bezier.size()) << i << "/" << k;
+      for (std::size_t n = 0; n < s.Bezier.size(); ++n) {
+        const TBezierNodeData& u = s.Bezier[n];
+        const TBezierNodeData& v = t.Bezier[n];
+        EXPECT_TRUE(u.X == v.X && u.Y == v.Y && u.plx == v.plx && u.ply == v.ply && u.prx == v.prx &&
+                    u.pry == v.pry && u.Type_ == v.Type_)
+            << i << "/" << k << "/" << n;
+      }
+    }
+  }
+  ASSERT_GT(a.Plot.SbpCount, 4096);  // enough records for the plot job to be built on several cores
+  ASSERT_EQ(a.Plot.SbpCount, b.Plot.SbpCount);
+  for (std::int32_t r = 1; r <= a.Plot.SbpCount; ++r) {
+    const TCMXOneRecord& p = a.Plot.Sbp[static_cast<std::size_t>(r)];
+    const TCMXOneRecord& q = b.Plot.Sbp[static_cast<std::size_t>(r)];
+    EXPECT_EQ(p.ColorFill, q.ColorFill) << r;
+    ASSERT_EQ(p.NodeCount, q.NodeCount) << r;
+    for (std::size_t k = 0; k < p.Node.size(); ++k) {
+      ASSERT_EQ(p.Node[k].X, q.Node[k].X) << r << "/" << k;
+      ASSERT_EQ(p.Node[k].Y, q.Node[k].Y) << r << "/" << k;
+    }
+  }
 }
 
 TEST_F(JobSvg, Report) {
