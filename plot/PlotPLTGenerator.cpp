@@ -39,6 +39,10 @@ inline std::int32_t Store32(std::int64_t v) {
 
 std::int64_t Scaled(std::int64_t v, double percent) { return Trunc(static_cast<double>(v) * percent / 100); }
 
+// Scaled by exactly 100 % a coordinate comes back as it was (v * 100 and the division are
+// exact), so the arithmetic is left out.
+std::int64_t ScaledOrSame(std::int64_t v, double percent, bool same) { return same ? v : Scaled(v, percent); }
+
 // The ordered records that exist, in cut order; an index outside the job is skipped rather
 // than read.
 template <typename F>
@@ -150,12 +154,14 @@ void NormalizeLayout() {
   const std::int64_t left = JobRect.Left;
   const std::int64_t right = JobRect.Right;
   const std::int64_t bottom = JobRect.Bottom;
+  const bool sameX = ws == 100;
+  const bool sameY = hs == 100;
   ForEachOrderedInStorage([&](TCMXOneRecord& rec) {
     const std::size_t n = PointsOf(rec);
     for (std::size_t j = 0; j < n; ++j) {
       TPoint& p = rec.Point[j];
-      p.X = Store32(mirror ? Scaled(right - p.X, ws) : Scaled(p.X - left, ws));
-      p.Y = Store32(Scaled(p.Y - bottom, hs));
+      p.X = Store32(mirror ? ScaledOrSame(right - p.X, ws, sameX) : ScaledOrSame(p.X - left, ws, sameX));
+      p.Y = Store32(ScaledOrSame(p.Y - bottom, hs, sameY));
     }
   });
   // An order without points leaves the seeds of an empty rectangle: it then sits at the origin.
@@ -207,6 +213,7 @@ void PlaceOnMedia() {
 void ApplyScaleCompensation() {
   const double s = PlotParams.RotateAxis ? PlotParams.ScaleFactorY : PlotParams.ScaleFactorX;
   const double t = PlotParams.RotateAxis ? PlotParams.ScaleFactorX : PlotParams.ScaleFactorY;
+  if (s == 100 && t == 100) return;
   ForEachOrderedInStorage([&](TCMXOneRecord& rec) {
     const std::size_t n = PointsOf(rec);
     for (std::size_t j = 0; j < n; ++j) {
