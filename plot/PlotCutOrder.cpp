@@ -527,11 +527,14 @@ struct TStartEntry {
 // the cores ahead of the choice, which carries its state from record to record.
 constexpr std::size_t StartBlock = 256;
 
-// Values(record, list) returns the entry of one record and puts its values into list;
-// Choose(record, entry, values) then makes the choice, on this thread, in cut order, and
-// returns the values after its own. Finally each chosen start is applied, records on their own.
+// Values(record, list) returns the entry of a record cut once and puts its values into list;
+// Choose(index, entry, values, choice) then makes the choice of each entry, on this thread, in
+// cut order, and returns the values after its own. Finally each chosen start is applied,
+// records on their own.
 template <typename T, typename V, typename C>
-void ChooseStartsInOrder(std::vector<TStartChoice>& choices, V&& Values, C&& Choose) {
+void ChooseStartsInOrder(V&& Values, C&& Choose) {
+  const std::vector<std::uint8_t> times = CutTimes();
+  std::vector<TStartChoice> choices(PlotJob.Sbp.size());
   const std::size_t count = static_cast<std::size_t>(std::max(CutOrder.Count, 0));
   const std::size_t blocks = (count + StartBlock - 1) / StartBlock;
   const std::size_t window = 2 * UsableCores() + 2;
@@ -546,26 +549,28 @@ void ChooseStartsInOrder(std::vector<TStartChoice>& choices, V&& Values, C&& Cho
         TSlot& s = slots[slot];
         s.Entries.clear();
         s.Values.clear();
-        for (std::size_t k = b * StartBlock + 1; k <= std::min(count, (b + 1) * StartBlock); ++k)
-          s.Entries.push_back(Values(CutOrder.Item[k], s.Values));
+        for (std::size_t k = b * StartBlock + 1; k <= std::min(count, (b + 1) * StartBlock); ++k) {
+          const std::int32_t index = CutOrder.Item[k];
+          s.Entries.push_back(times[static_cast<std::size_t>(index)] == 1 ? Values(Record(index), s.Values) : TStartEntry{});
+        }
       },
       [&](std::size_t b, std::size_t slot) {
         const TSlot& s = slots[slot];
         const T* values = s.Values.data();
         const TStartEntry* entry = s.Entries.data();
-        for (std::size_t k = b * StartBlock + 1; k <= std::min(count, (b + 1) * StartBlock); ++k)
-          values = Choose(CutOrder.Item[k], *entry++, values);
+        for (std::size_t k = b * StartBlock + 1; k <= std::min(count, (b + 1) * StartBlock); ++k) {
+          const std::int32_t index = CutOrder.Item[k];
+          values = Choose(index, *entry++, values, choices[static_cast<std::size_t>(index)]);
+        }
       });
   ParallelFor(choices.size(), [&choices](std::size_t r) {
     if (choices[r].Chosen) ApplyStart(MutableRecord(static_cast<std::int32_t>(r)), choices[r]);
   });
 }
 
-// Whether the record is cut once and closed with three points or more: its start is chosen
-// from values worked out ahead.
-bool ChosenAhead(const std::vector<std::uint8_t>& times, std::int32_t index, const TCMXOneRecord& r) {
-  return times[static_cast<std::size_t>(index)] == 1 && PointsOf(r) >= 3 && IsClosedRecord(r);
-}
+// Whether a record cut once is closed with three points or more: its start is chosen from
+// values worked out ahead.
+bool ChosenAhead(const TCMXOneRecord& r) { return PointsOf(r) >= 3 && IsClosedRecord(r); }
 
 // The edge of a closed record of n >= 3 points whose direction (Angle(i), 0 .. 2pi) is
 // nearest the reference, the first one on a tie.
@@ -644,15 +649,10 @@ struct TEdge {
 
 void StartPointsByAngle() {
   double reference = PlotParams.RotateAxis ? 0.0 : Pi / 2;
-  const std::vector<std::uint8_t> times = CutTimes();
-  std::vector<TStartChoice> choices(PlotJob.Sbp.size());
   ChooseStartsInOrder<TEdge>(
-      choices,
-      [&times](std::int32_t index, std::vector<TEdge>& edges) {
-        const TCMXOneRecord& r = Record(index);
+      [](const TCMXOneRecord& r, std::vector<TEdge>& edges) {
         TStartEntry e;
-        if (times[static_cast<std::size_t>(index)] != 1) return e;
-        if (ChosenAhead(times, index, r)) {
+        if (ChosenAhead(r)) {
           e.Kind = TStartEntry::Closed;
           e.Edges = PointsOf(r) - 1;
           for (std::int32_t i = 0; i < e.Edges; ++i) {
@@ -667,7 +667,7 @@ void StartPointsByAngle() {
         e.Leaving = LastDirection(r, 0);
         return e;
       },
-      [&](std::int32_t index, const TStartEntry& e, const TEdge* edges) {
+      [&](std::int32_t index, const TStartEntry& e, const TEdge* edges, TStartChoice& choice) {
         double leaving = reference;
         if (e.Kind == TStartEntry::Closed) {
           // The closing point P[n - 1] equals P[0].
@@ -675,7 +675,7 @@ void StartPointsByAngle() {
           auto at = [edges, n](std::int32_t i) { return edges[i < n - 1 ? i : 0].From; };
           const TStartChoice s = StartByAngle(n, reference, [edges](std::int32_t i) { return edges[i].Angle; }, at);
           leaving = LeavingDirection(n, s, at);
-          choices[static_cast<std::size_t>(index)] = s;
+          choice = s;
           edges += e.Edges;
         } else if (e.Kind == TStartEntry::Fixed) {
           if (!e.Keeps) leaving = e.Leaving;
@@ -718,16 +718,11 @@ std::int32_t NearestPoint(std::int32_t n, double px, double py, M&& At) {
 
 void StartPointsByDistance() {
   TXYmm position;  // mm
-  const std::vector<std::uint8_t> times = CutTimes();
-  std::vector<TStartChoice> choices(PlotJob.Sbp.size());
   ChooseStartsInOrder<TXYmm>(
-      choices,
-      [&times](std::int32_t index, std::vector<TXYmm>& points) {
-        const TCMXOneRecord& r = Record(index);
+      [](const TCMXOneRecord& r, std::vector<TXYmm>& points) {
         TStartEntry e;
-        if (times[static_cast<std::size_t>(index)] != 1) return e;
         const std::int32_t n = PointsOf(r);
-        if (ChosenAhead(times, index, r)) {
+        if (ChosenAhead(r)) {
           e.Kind = TStartEntry::Closed;
           e.Edges = n - 1;
           for (std::int32_t i = 0; i < e.Edges; ++i) points.push_back(PointMM(r.Point[static_cast<std::size_t>(i)]));
@@ -738,9 +733,8 @@ void StartPointsByDistance() {
         if (n > 0) e.Last = PointMM(r.Point[static_cast<std::size_t>(n - 1)]);
         return e;
       },
-      [&](std::int32_t index, const TStartEntry& e, const TXYmm* points) {
+      [&](std::int32_t index, const TStartEntry& e, const TXYmm* points, TStartChoice& s) {
         if (e.Kind == TStartEntry::Closed) {
-          TStartChoice& s = choices[static_cast<std::size_t>(index)];
           s.C = NearestPoint(e.Edges + 1, position.X, position.Y, [points](std::int32_t i) { return points[i]; });
           s.Chosen = s.C > 0;
           // Turned to start at P[c], the list ends there too; unturned it ends at P[n - 1],
