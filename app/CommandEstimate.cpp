@@ -56,6 +56,7 @@ int RunEstimate(TCommandContext& context, std::vector<std::string> args) {
 
   context.OpenDocument(a.Positional()[0], a);
   TVexaShapes shapes;
+  shapes.SetKeepsNodes(false);  // the estimate reads lengths and boxes only
   CollectShapesWithoutWindow(shapes);
   if (shapes.ShapeCount() == 0) {
     throw ECommandError("nothing to estimate: the selection holds no shape with a usable path");

@@ -4,6 +4,7 @@
 #include <QIcon>
 
 #include "app/Commands.h"
+#include "app/DocumentMemoryNeed.h"
 #include "app/HostApplication.h"
 #include "app/PlotterLibrary.h"
 #include "app/open/OpenWindow.h"
@@ -17,8 +18,10 @@ int RunOpen(TCommandContext& context, std::vector<std::string> args) {
   QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("vexa")));
   // Loaded on the first command, so that the window opens even where the library is missing.
   std::unique_ptr<TPlotterLibrary> library;
-  open::TOpenWindow window(context.Application(), [&library](int code) {
-    std::string error;
+  open::TOpenWindow window(context.Application(), [&library, &context](int code) {
+    const std::shared_ptr<ai::Document> document = context.Application()->ActiveDocument();
+    std::string error = document ? WindowCommandMemoryRefusal(document->FullName(), code) : std::string();
+    if (!error.empty()) return error;
     if (!library) library = TPlotterLibrary::Load(error);
     if (library) library->Call(code, -1);
     return error;

@@ -90,6 +90,8 @@ int RunWeed(TCommandContext& context, std::vector<std::string> args) {
   CheckWritable(target);
 
   TWeedingLines weeding;
+  // The boxes read the paths' boxes only; the lines trace the polylines.
+  weeding.SelectionList().SetKeepsNodes(a.Has("lines"));
   CollectShapesWithoutWindow(weeding.SelectionList());
   TVexaShapes& selection = weeding.SelectionList();
   if (selection.ShapeCount() == 0) {
@@ -99,6 +101,8 @@ int RunWeed(TCommandContext& context, std::vector<std::string> args) {
 
   // The window applies lines once when it opens; boxes then take that run's direction bias.
   weeding.LastDirection = o.WLA_Direction;
+  // Only the results are written; the document takes the selection's room.
+  weeding.FreeSelectionAfterRun = true;
   if (a.Has("lines")) weeding.ApplyWeedingLines(o);
   else weeding.ApplyWeedingBoxes(o);
 

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <iostream>
 
+#include "app/DocumentMemoryNeed.h"
 #include "platform/ProductData.h"
 #include "platform/VexaRoot.h"
 #include "plot/PlotPLTGenerator.h"
@@ -261,6 +262,7 @@ int RunCommandLine(const std::vector<std::string>& args, std::unique_ptr<TComman
     if (!CopyProductData(ProductDataFolder())) {
       std::cerr << "vexa: cannot copy the product data into " << VexaRoot() << "\n";
     }
+    svg::SetDocumentMemoryFactor(DocumentMemoryFactor(args));
     auto context = std::make_unique<TCommandContext>();
     const int code = command->Run(*context, std::vector<std::string>(args.begin() + 1, args.end()));
     svg::ServeApplication(nullptr);

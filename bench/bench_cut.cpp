@@ -1,4 +1,5 @@
-// bench_cut [--sizes N,N,...] [--work DIR] [--repeat R] [--vexa PROGRAM]: runs `vexa cut` on generated sign lettering of
+// bench_cut [--sizes N,N,...] [--work DIR] [--repeat R] [--vexa PROGRAM] [--style compact|drawing]: runs
+// `vexa cut` on generated sign lettering (compact, or written as a drawing program writes it) of
 // 1 000, 10 000 and 100 000 glyph paths in every sorting and start-point mode and prints the
 // wall time and peak memory of each run (the child's ru_maxrss), beside the parse floor (the
 // file read at once, parsed in place by pugixml and every path's numbers scanned) and the host's
@@ -137,6 +138,7 @@ int main(int argc, char** argv) {
   fs::path work = fs::temp_directory_path() / "vexa-bench-cut";
   int repeat = 1;
   std::string vexa = VEXA_EXE;
+  std::string style = "compact";
   for (int i = 1; i + 1 < argc; i += 2) {
     const std::string opt = argv[i];
     if (opt == "--sizes") {
@@ -152,10 +154,13 @@ int main(int argc, char** argv) {
       work = argv[i + 1];
     } else if (opt == "--vexa") {
       vexa = argv[i + 1];
+    } else if (opt == "--style" && (std::string(argv[i + 1]) == "compact" || std::string(argv[i + 1]) == "drawing")) {
+      style = argv[i + 1];
     } else if (opt == "--repeat") {
       repeat = std::max(1, std::atoi(argv[i + 1]));
     } else {
-      std::fprintf(stderr, "Usage: bench_cut [--sizes N,N,...] [--work DIR] [--repeat R] [--vexa PROGRAM]\n");
+      std::fprintf(stderr, "Usage: bench_cut [--sizes N,N,...] [--work DIR] [--repeat R] [--vexa PROGRAM] "
+                           "[--style compact|drawing]\n");
       return 2;
     }
   }
@@ -170,10 +175,10 @@ int main(int argc, char** argv) {
                                     {"first point by angle", "angle"},
                                     {"first point by distance", "distance"},
                                     {"optimized + angle + overlap", "everything"}};
-  std::printf("vexa cut on generated lettering (FILE plotter, quality \"good\", band 100 mm)\n");
+  std::printf("vexa cut on generated lettering, %s (FILE plotter, quality \"good\", band 100 mm)\n", style.c_str());
   for (const long n : sizes) {
-    const fs::path svg = work / ("lettering_" + std::to_string(n) + ".svg");
-    const TChild gen = Run({VEXA_GEN, std::to_string(n), svg.string()}, root.string());
+    const fs::path svg = work / ("lettering_" + (style == "compact" ? "" : style + "_") + std::to_string(n) + ".svg");
+    const TChild gen = Run({VEXA_GEN, std::to_string(n), svg.string(), "--style", style}, root.string());
     if (gen.Code != 0) {
       std::fprintf(stderr, "bench_cut: the generator failed for %ld paths\n", n);
       return 1;

@@ -21,7 +21,7 @@ double TVexaOnePath::GetNearestPoint(double X, double Y, double& Xp, double& Yp,
   double best = FarValue;
   double a = 0.0;
   for (std::size_t k = 0; k < FSegments.size(); ++k) {
-    const std::vector<TNodeSimple>& n = FSegments[k]->ApproxNodeList();
+    const TApproxNodes& n = FSegments[k].ApproxNodeList();
     double b = 0.0;
     for (std::size_t i = 1; i < n.size(); ++i) {
       const TNodeSimple& C = n[i - 1];
@@ -73,7 +73,7 @@ void TVexaOnePath::AddPoint(double X, double Y, double& RealX, double& RealY,
   double xp = 0.0, yp = 0.0, offset = 0.0, s = 0.0;
   std::int32_t k = 0;
   GetNearestPoint(X, Y, xp, yp, offset, k, s);
-  std::unique_ptr<TVexaOneSegment> S = FSegments[static_cast<std::size_t>(k)]->GetCopy();
+  std::unique_ptr<TVexaOneSegment> S = FSegments[static_cast<std::size_t>(k)].GetCopy();
   if (s < 0.01) {
     RealX = S->StartNode().X;
     RealY = S->StartNode().Y;
@@ -89,13 +89,11 @@ void TVexaOnePath::AddPoint(double X, double Y, double& RealX, double& RealY,
   std::unique_ptr<TVexaOneSegment> seg1, seg2;
   S->BreakAtPoint(seg1, seg2, s / S->ApproxLength());
   // The list is rebuilt from copies, so every segment comes back without its Tag.
-  std::vector<std::unique_ptr<TVexaOneSegment>> rebuilt;
-  rebuilt.reserve(FSegments.size() + 1);
-  for (std::int32_t i = 0; i < k; ++i) rebuilt.push_back(FSegments[static_cast<std::size_t>(i)]->GetCopy());
-  rebuilt.push_back(seg1->GetCopy());
-  rebuilt.push_back(seg2->GetCopy());
-  for (std::size_t i = static_cast<std::size_t>(k) + 1; i < FSegments.size(); ++i)
-    rebuilt.push_back(FSegments[i]->GetCopy());
+  std::vector<TVexaOneSegment> rebuilt(FSegments.size() + 1);
+  for (std::int32_t i = 0; i < k; ++i) FSegments[static_cast<std::size_t>(i)].CopyInto(rebuilt[static_cast<std::size_t>(i)]);
+  seg1->CopyInto(rebuilt[static_cast<std::size_t>(k)]);
+  seg2->CopyInto(rebuilt[static_cast<std::size_t>(k) + 1]);
+  for (std::size_t i = static_cast<std::size_t>(k) + 1; i < FSegments.size(); ++i) FSegments[i].CopyInto(rebuilt[i + 1]);
   FSegments = std::move(rebuilt);
   RealX = seg1->EndNode().X;
   RealY = seg1->EndNode().Y;
@@ -113,13 +111,13 @@ struct TOffsetHit {
   double PairLength = 0.0;
 };
 
-TOffsetHit FindOffset(const std::vector<std::unique_ptr<TVexaOneSegment>>& Segments, double Offset) {
+TOffsetHit FindOffset(const std::vector<TVexaOneSegment>& Segments, double Offset) {
   TOffsetHit hit;
   double start = 0.0;
   for (const auto& s : Segments) {
-    const double len = s->ApproxLength();
+    const double len = s.ApproxLength();
     if (start <= Offset && Offset <= start + len) {
-      const std::vector<TNodeSimple>& n = s->ApproxNodeList();
+      const TApproxNodes& n = s.ApproxNodeList();
       double o = start;
       for (std::size_t i = 1; i < n.size(); ++i) {
         const double d = PointDistance(n[i - 1].X, n[i - 1].Y, n[i].X, n[i].Y, false);
@@ -152,7 +150,7 @@ TNodeSimple TVexaOnePath::GetPointPositionAt_New(double& X, double& Y, double Of
       p = TNodeSimple{hit.A.X + (hit.B.X - hit.A.X) * hit.Within / hit.PairLength,
                       hit.A.Y + (hit.B.Y - hit.A.Y) * hit.Within / hit.PairLength};
   } else {
-    p = FSegments.back()->ApproxNodes(FSegments.back()->ApproxNodeCount() - 1);
+    p = FSegments.back().ApproxNodes(FSegments.back().ApproxNodeCount() - 1);
   }
   X = p.X;
   Y = p.Y;
@@ -164,7 +162,7 @@ double TVexaOnePath::GetTangentAt_New(double Offset) {
   EnsureApproximated();
   TOffsetHit hit = FindOffset(FSegments, Offset);
   if (!hit.Found) {
-    const TVexaOneSegment& last = *FSegments.back();
+    const TVexaOneSegment& last = FSegments.back();
     const std::int32_t n = last.ApproxNodeCount();
     if (n < 2) return 0.0;
     hit.A = last.ApproxNodes(n - 2);
@@ -223,7 +221,7 @@ TNodeSimpleArr TVexaOnePath::GetIntersections(TVexaOnePath& TargetPath, double H
   std::vector<TEdgeRef> edges;
   std::vector<TRectDbl> boxes;
   for (std::size_t k = 0; k < TargetPath.FSegments.size(); ++k) {
-    const std::vector<TNodeSimple>& n = TargetPath.FSegments[k]->ApproxNodeList();
+    const TApproxNodes& n = TargetPath.FSegments[k].ApproxNodeList();
     if (n.size() < 2) continue;
     for (std::size_t m = 1; m < n.size(); ++m) {
       bool always = false;
@@ -238,8 +236,8 @@ TNodeSimpleArr TVexaOnePath::GetIntersections(TVexaOnePath& TargetPath, double H
 
   std::vector<THit> hits;
   for (std::size_t i = 0; i < FSegments.size(); ++i) {
-    const TVexaOneSegment& si = *FSegments[i];
-    const std::vector<TNodeSimple>& a = si.ApproxNodeList();
+    const TVexaOneSegment& si = FSegments[i];
+    const TApproxNodes& a = si.ApproxNodeList();
     if (a.size() < 2) continue;
     const TRectDbl boxI = si.BoundBox();
     hits.clear();
@@ -250,10 +248,10 @@ TNodeSimpleArr TVexaOnePath::GetIntersections(TVexaOnePath& TargetPath, double H
       grid.ForEachOverlapping(q, [&](std::int32_t e) {
         if (!always && !Overlap(q, boxes[static_cast<std::size_t>(e)])) return;
         const TEdgeRef& ref = edges[static_cast<std::size_t>(e)];
-        const TVexaOneSegment& sk = *TargetPath.FSegments[static_cast<std::size_t>(ref.Segment)];
+        const TVexaOneSegment& sk = TargetPath.FSegments[static_cast<std::size_t>(ref.Segment)];
         if (!BoxesOverlap(boxI, sk.BoundBox(), tol)) return;
-        const TNodeSimple& c = sk.ApproxNodeList()[static_cast<std::size_t>(ref.Pair)];
-        const TNodeSimple& d = sk.ApproxNodeList()[static_cast<std::size_t>(ref.Pair) + 1];
+        const TNodeSimple c = sk.ApproxNodeList()[static_cast<std::size_t>(ref.Pair)];
+        const TNodeSimple d = sk.ApproxNodeList()[static_cast<std::size_t>(ref.Pair) + 1];
         double x = 0.0, y = 0.0;
         if (SegmentIntersection(a[j - 1].X, a[j - 1].Y, a[j].X, a[j].Y, c.X, c.Y, d.X, d.Y, x, y, tol))
           hits.push_back(THit{ref.Segment, static_cast<std::int32_t>(j - 1), ref.Pair, TNodeSimple{x, y}});
@@ -278,13 +276,13 @@ std::unique_ptr<TVexaOnePath> TVexaOnePath::GetParallelPath(double Offset, bool 
   p->FLengthFromCDR = FLengthFromCDR;
   p->FBoundBox = FBoundBox;
   p->FApproximated = FApproximated;
-  for (const auto& s : FSegments) p->FSegments.push_back(s->GetCopy());
+  for (const auto& s : FSegments) s.CopyInto(p->FSegments.emplace_back());
   if (p->FSegments.empty()) return p;
   p->EnsureApproximated();
 
   std::vector<TNodeSimple> V;
   for (std::size_t k = 0; k < p->FSegments.size(); ++k) {
-    const std::vector<TNodeSimple>& n = p->FSegments[k]->FNodes;
+    const TApproxNodes& n = p->FSegments[k].FNodes;
     const bool last = k + 1 == p->FSegments.size();
     const std::size_t take = last ? n.size() : (n.empty() ? 0 : n.size() - 1);
     V.insert(V.end(), n.begin(), n.begin() + static_cast<std::ptrdiff_t>(take));
@@ -323,9 +321,9 @@ std::unique_ptr<TVexaOnePath> TVexaOnePath::GetParallelPath(double Offset, bool 
   double len = 0.0;
   TRectDbl box = EmptyBox();
   for (std::size_t k = 0; k < p->FSegments.size(); ++k) {
-    TVexaOneSegment& s = *p->FSegments[k];
+    TVexaOneSegment& s = p->FSegments[k];
     const bool last = k + 1 == p->FSegments.size();
-    for (std::size_t i = 0; i < s.FNodes.size(); ++i) s.FNodes[i] = W[std::min(v + i, N - 1)];
+    for (std::size_t i = 0; i < s.FNodes.size(); ++i) s.FNodes.Set(i, W[std::min(v + i, N - 1)]);
     if (!s.FNodes.empty()) v += last ? s.FNodes.size() : s.FNodes.size() - 1;
     const TRectDbl keep = s.FBoundBox;
     s.MeasureNodes();

@@ -16,7 +16,7 @@ namespace {
 constexpr std::size_t GridThreshold = 16;
 
 // Approximates a segment that was added after its path was approximated.
-inline const std::vector<TNodeSimple>& FreshNodes(TVexaOneSegment& s) {
+inline const TApproxNodes& FreshNodes(TVexaOneSegment& s) {
   if (!s.Approximated()) s.ApproximateSegment(DefaultRecDivMaxLev, DefaultTolerance);
   return s.ApproxNodeList();
 }
@@ -67,14 +67,16 @@ TVexaOnePath::~TVexaOnePath() = default;
 
 bool TVexaOnePath::Closed() const {
   if (FSegments.empty()) return false;
-  const TNodeSimple a = FSegments.front()->StartNode();
-  const TNodeSimple b = FSegments.back()->EndNode();
+  const TNodeSimple a = FSegments.front().StartNode();
+  const TNodeSimple b = FSegments.back().EndNode();
   return a.X == b.X && a.Y == b.Y;
 }
 
 void TVexaOnePath::SetSegments(std::int32_t i, const TVexaOneSegment& s) {
   if (i < 0 || i >= SegmentCount()) return;
-  FSegments[static_cast<std::size_t>(i)] = s.GetCopy();
+  TVexaOneSegment copy;
+  s.CopyInto(copy);
+  FSegments[static_cast<std::size_t>(i)] = std::move(copy);
 }
 
 std::int32_t TVexaOnePath::ArrayOfNodesCount() const {
@@ -83,8 +85,8 @@ std::int32_t TVexaOnePath::ArrayOfNodesCount() const {
 
 TNodeSimple TVexaOnePath::ArrayOfNodes(std::int32_t i) const {
   if (FSegments.empty()) return TNodeSimple{};
-  if (i < 1 || i > 3 * SegmentCount()) return FSegments.front()->StartNode();
-  const TVexaOneSegment& s = *FSegments[static_cast<std::size_t>((i - 1) / 3)];
+  if (i < 1 || i > 3 * SegmentCount()) return FSegments.front().StartNode();
+  const TVexaOneSegment& s = FSegments[static_cast<std::size_t>((i - 1) / 3)];
   switch ((i - 1) % 3) {
     case 0: return s.StartControlNode();
     case 1: return s.EndControlNode();
@@ -97,7 +99,7 @@ void TVexaOnePath::EnsureApproximated() {
     ApproximatePath(DefaultRecDivMaxLev, DefaultTolerance);
     return;
   }
-  for (auto& s : FSegments) FreshNodes(*s);
+  for (auto& s : FSegments) FreshNodes(s);
 }
 
 double TVexaOnePath::Length() {
@@ -110,29 +112,37 @@ double TVexaOnePath::Area() {
   if (!Closed()) return 0.0;
   double area = 0.0;
   for (const auto& s : FSegments) {
-    const std::vector<TNodeSimple>& n = s->ApproxNodeList();
-    for (std::size_t i = 1; i < n.size(); ++i)
-      area += (n[i - 1].X + n[i].X) * (n[i - 1].Y - n[i].Y) / 2;
+    const TApproxNodes& n = s.ApproxNodeList();
+    if (n.empty()) continue;
+    TNodeSimple a = n[0];
+    for (std::size_t i = 1; i < n.size(); ++i) {
+      const TNodeSimple b = n[i];
+      area += (a.X + b.X) * (a.Y - b.Y) / 2;
+      a = b;
+    }
   }
   return area;
 }
 
 void TVexaOnePath::AddSegment(const TVexaOneSegment& Segment) {
-  FSegments.push_back(Segment.GetCopy());
+  // Copied first: Segment may be one of this path's own segments.
+  TVexaOneSegment copy;
+  Segment.CopyInto(copy);
+  FSegments.push_back(std::move(copy));
 }
 
 void TVexaOnePath::ClosePath() {
   if (FSegments.empty() || Closed()) return;
   TVexaOneSegment line;
-  const TNodeSimple a = FSegments.back()->EndNode();
-  const TNodeSimple b = FSegments.front()->StartNode();
+  const TNodeSimple a = FSegments.back().EndNode();
+  const TNodeSimple b = FSegments.front().StartNode();
   line.MakeLine(a.X, a.Y, b.X, b.Y);
   AddSegment(line);
 }
 
 TVexaOnePath& TVexaOnePath::AppendPathLineSegment(double X, double Y, bool relative) {
   if (FSegments.empty()) return *this;
-  const TNodeSimple a = FSegments.back()->EndNode();
+  const TNodeSimple a = FSegments.back().EndNode();
   TVexaOneSegment line;
   if (relative) line.MakeLine(a.X, a.Y, a.X + X, a.Y + Y);
   else line.MakeLine(a.X, a.Y, X, Y);
@@ -149,9 +159,7 @@ void TVexaOnePath::ColorSet(std::int32_t NewFill, std::int32_t NewOutline, doubl
 
 void TVexaOnePath::CreatePathFromTwoPoints(double x1, double y1, double x2, double y2) {
   FSegments.clear();
-  auto s = std::make_unique<TVexaOneSegment>();
-  s->MakeLine(x1, y1, x2, y2);
-  FSegments.push_back(std::move(s));
+  FSegments.emplace_back().MakeLine(x1, y1, x2, y2);
   FLength = PointDistance(x1, y1, x2, y2, false);
   FLengthFromCDR = FLength;
   FType = 0;
@@ -163,9 +171,7 @@ void TVexaOnePath::CreatePathCircle(double X, double Y, double r) {
   FSegments.clear();
   const TNodeSimple p[5] = {{0, r}, {-r, 0}, {0, -r}, {r, 0}, {0, r}};
   for (int i = 0; i < 4; ++i) {
-    auto s = std::make_unique<TVexaOneSegment>();
-    s->MakeARC(p[i].X, p[i].Y, p[i + 1].X, p[i + 1].Y, quarter);
-    FSegments.push_back(std::move(s));
+    FSegments.emplace_back().MakeARC(p[i].X, p[i].Y, p[i + 1].X, p[i + 1].Y, quarter);
   }
   Move(X, Y);
   FLengthFromCDR = Length();
@@ -177,9 +183,7 @@ void TVexaOnePath::CreatePathRectangle(double Left, double Top, double Right, do
   FSegments.clear();
   const TNodeSimple p[5] = {{Left, Bottom}, {Right, Bottom}, {Right, Top}, {Left, Top}, {Left, Bottom}};
   for (int i = 0; i < 4; ++i) {
-    auto s = std::make_unique<TVexaOneSegment>();
-    s->MakeLine(p[i].X, p[i].Y, p[i + 1].X, p[i + 1].Y);
-    FSegments.push_back(std::move(s));
+    FSegments.emplace_back().MakeLine(p[i].X, p[i].Y, p[i + 1].X, p[i + 1].Y);
   }
   FType = 0;
   ApproximatePath(DefaultRecDivMaxLev, DefaultTolerance);
@@ -191,12 +195,16 @@ void TVexaOnePath::ApproximatePath(std::int32_t RecDivMaxLev, double Tolerance) 
   double len = 0.0;
   TRectDbl box = EmptyBox();
   for (auto& s : FSegments) {
-    s->ApproximateSegment(RecDivMaxLev, Tolerance);
-    len += s->ApproxLength();
-    WidenBox(box, s->BoundBox());
+    s.ApproximateSegment(RecDivMaxLev, Tolerance);
+    len += s.ApproxLength();
+    WidenBox(box, s.BoundBox());
   }
   FLength = len;
   FBoundBox = box;
+}
+
+void TVexaOnePath::DropApproximationNodes() {
+  for (auto& s : FSegments) s.FNodes.clear();
 }
 
 std::unique_ptr<TVexaOnePath> TVexaOnePath::CopyFields() const {
@@ -217,14 +225,14 @@ std::unique_ptr<TVexaOnePath> TVexaOnePath::CopyFields() const {
 std::unique_ptr<TVexaOnePath> TVexaOnePath::GetCopy() const {
   auto c = CopyFields();
   c->FApproximated = FApproximated;
-  for (const auto& s : FSegments) c->FSegments.push_back(s->GetCopy());
+  for (const auto& s : FSegments) s.CopyInto(c->FSegments.emplace_back());
   return c;
 }
 
 std::unique_ptr<TVexaOnePath> TVexaOnePath::GetCopyBeziers() const {
   auto c = CopyFields();
   c->FApproximated = false;
-  for (const auto& s : FSegments) c->FSegments.push_back(s->GetCopyBeziers());
+  for (const auto& s : FSegments) s.CopyBeziersInto(c->FSegments.emplace_back());
   return c;
 }
 
@@ -232,23 +240,23 @@ std::unique_ptr<TVexaOnePath> TVexaOnePath::GetCopyBeziers() const {
 // change the same way and the single approximation below gives identical nodes.
 void TVexaOnePath::Move(double dx, double dy) {
   FApproximated = false;
-  for (auto& s : FSegments) s->MovePoints(dx, dy);
+  for (auto& s : FSegments) s.MovePoints(dx, dy);
   ApproximatePath(DefaultRecDivMaxLev, DefaultTolerance);
-  for (auto& s : FSegments) s->FinishTransform();
+  for (auto& s : FSegments) s.FinishTransform();
 }
 
 void TVexaOnePath::Flip(double X, double Y, std::int32_t Direction) {
   FApproximated = false;
-  for (auto& s : FSegments) s->FlipPoints(X, Y, Direction);
+  for (auto& s : FSegments) s.FlipPoints(X, Y, Direction);
   ApproximatePath(DefaultRecDivMaxLev, DefaultTolerance);
-  for (auto& s : FSegments) s->FinishTransform();
+  for (auto& s : FSegments) s.FinishTransform();
 }
 
 void TVexaOnePath::Rotate(double X, double Y, double alpha) {
   FApproximated = false;
-  for (auto& s : FSegments) s->RotatePoints(X, Y, alpha);
+  for (auto& s : FSegments) s.RotatePoints(X, Y, alpha);
   ApproximatePath(DefaultRecDivMaxLev, DefaultTolerance);
-  for (auto& s : FSegments) s->FinishTransform();
+  for (auto& s : FSegments) s.FinishTransform();
 }
 
 void TVexaOnePath::MoveNode(std::int32_t Index, double dx, double dy) {
@@ -265,12 +273,12 @@ void TVexaOnePath::MoveNode(std::int32_t Index, double dx, double dy) {
     if (Index > 0) entering = Index - 1;
   }
   if (leaving >= 0) {
-    TVexaOneSegment& s = *FSegments[static_cast<std::size_t>(leaving)];
+    TVexaOneSegment& s = FSegments[static_cast<std::size_t>(leaving)];
     s.SetStartNode(TNodeSimple{s.StartNode().X + dx, s.StartNode().Y + dy});
     s.SetStartControlNode(TNodeSimple{s.StartControlNode().X + dx, s.StartControlNode().Y + dy});
   }
   if (entering >= 0) {
-    TVexaOneSegment& s = *FSegments[static_cast<std::size_t>(entering)];
+    TVexaOneSegment& s = FSegments[static_cast<std::size_t>(entering)];
     s.SetEndNode(TNodeSimple{s.EndNode().X + dx, s.EndNode().Y + dy});
     s.SetEndControlNode(TNodeSimple{s.EndControlNode().X + dx, s.EndControlNode().Y + dy});
   }
@@ -288,7 +296,7 @@ void TVexaOnePath::MovePoint(std::int32_t Index, double X, double Y) {
     if (Index == 0 || Index == n) entering = n - 1;
   }
   if (leaving >= 0) {
-    TVexaOneSegment& s = *FSegments[static_cast<std::size_t>(leaving)];
+    TVexaOneSegment& s = FSegments[static_cast<std::size_t>(leaving)];
     const double dx = X - s.StartNode().X;
     const double dy = Y - s.StartNode().Y;
     s.SetStartNode(TNodeSimple{X, Y});
@@ -296,7 +304,7 @@ void TVexaOnePath::MovePoint(std::int32_t Index, double X, double Y) {
     s.SetApproximated(false);
   }
   if (entering >= 0) {
-    TVexaOneSegment& s = *FSegments[static_cast<std::size_t>(entering)];
+    TVexaOneSegment& s = FSegments[static_cast<std::size_t>(entering)];
     const double dx = X - s.EndNode().X;
     const double dy = Y - s.EndNode().Y;
     s.SetEndNode(TNodeSimple{X, Y});
@@ -309,16 +317,16 @@ void TVexaOnePath::MovePoint(std::int32_t Index, double X, double Y) {
 
 void TVexaOnePath::ReverseDirection() {
   for (auto& s : FSegments) {
-    const TNodeSimple a = s->StartNode();
-    const TNodeSimple ac = s->StartControlNode();
-    const std::uint8_t at = s->StartNodeType();
-    s->SetStartNode(s->EndNode());
-    s->SetStartControlNode(s->EndControlNode());
-    s->SetStartNodeType(s->EndNodeType());
-    s->SetEndNode(a);
-    s->SetEndControlNode(ac);
-    s->SetEndNodeType(at);
-    s->SetApproximated(false);
+    const TNodeSimple a = s.StartNode();
+    const TNodeSimple ac = s.StartControlNode();
+    const std::uint8_t at = s.StartNodeType();
+    s.SetStartNode(s.EndNode());
+    s.SetStartControlNode(s.EndControlNode());
+    s.SetStartNodeType(s.EndNodeType());
+    s.SetEndNode(a);
+    s.SetEndControlNode(ac);
+    s.SetEndNodeType(at);
+    s.SetApproximated(false);
   }
   std::reverse(FSegments.begin(), FSegments.end());
   ApproximatePath(DefaultRecDivMaxLev, DefaultTolerance);
@@ -331,12 +339,15 @@ bool TVexaOnePath::IsPointInsidePath(double X, double Y) {
     return false;
   bool inside = false;
   for (auto& s : FSegments) {
-    const std::vector<TNodeSimple>& n = FreshNodes(*s);
+    const TApproxNodes& n = FreshNodes(s);
+    TNodeSimple next = n.empty() ? TNodeSimple{} : n[0];
     for (std::size_t i = 1; i < n.size(); ++i) {
-      const double ax = n[i - 1].X;
-      const double bx = n[i].X;
-      double ay = n[i - 1].Y;
-      double by = n[i].Y;
+      const TNodeSimple from = next;
+      next = n[i];
+      const double ax = from.X;
+      const double bx = next.X;
+      double ay = from.Y;
+      double by = next.Y;
       // A node on the scan line counts as lying slightly above it.
       if (ay > by) {
         if (Y == ay) ay += 0.0001;
@@ -370,9 +381,12 @@ double TVexaOnePath::DistanceToPoint(double X, double Y) {
   double best = FarValue;
   bool any = false;
   for (const auto& s : FSegments) {
-    const std::vector<TNodeSimple>& n = s->ApproxNodeList();
+    const TApproxNodes& n = s.ApproxNodeList();
+    TNodeSimple next = n.empty() ? TNodeSimple{} : n[0];
     for (std::size_t i = 1; i < n.size(); ++i) {
-      const double d = PairDistance(n[i - 1], n[i], X, Y);
+      const TNodeSimple from = next;
+      next = n[i];
+      const double d = PairDistance(from, next, X, Y);
       if (!any || d < best) best = d;
       any = true;
     }
@@ -487,6 +501,8 @@ void TVexaOneCurve::ApproximateCurve(std::int32_t RecDivMaxLev, double Tolerance
   FApproximated = true;
   TRectDbl box = EmptyBox();
   for (auto& p : FPaths) {
+    // Segments come one at a time; a large selection would otherwise keep the lists' spare room.
+    p->FSegments.shrink_to_fit();
     p->ApproximatePath(RecDivMaxLev, Tolerance);
     WidenBox(box, p->BoundBox());
   }
@@ -563,6 +579,8 @@ void TVexaOneShape::ApproximateShape(std::int32_t RecDivMaxLev, double Tolerance
   FApproximated = true;
   FCurve->ApproximateCurve(RecDivMaxLev, Tolerance);
   FBoundBox = FCurve->BoundBox();
+  if (!FKeepsNodes)
+    for (std::int32_t i = 0; i < FCurve->PathCount(); ++i) FCurve->Paths(i)->DropApproximationNodes();
 }
 
 std::unique_ptr<TVexaOneShape> TVexaOneShape::GetCopy() const {
@@ -571,6 +589,7 @@ std::unique_ptr<TVexaOneShape> TVexaOneShape::GetCopy() const {
   c->FOriginalPointer = FOriginalPointer;
   c->FApproximated = FApproximated;
   c->FCurve = FCurve->GetCopy();
+  c->FKeepsNodes = FKeepsNodes;
   c->FBoundBox = FBoundBox;
   c->FColor = FColor;
   return c;
@@ -585,6 +604,7 @@ std::unique_ptr<TVexaOneShape> TVexaOneShape::GetCopyBeziers() const {
   c->FBoundBox = FBoundBox;
   c->FColor = FColor;
   c->FName = FName;
+  c->FKeepsNodes = FKeepsNodes;
   return c;
 }
 
@@ -666,17 +686,29 @@ void TVexaShapes::SetShapeCount(std::int32_t v) {
   if (v < 0) v = 0;
   const auto n = static_cast<std::size_t>(v);
   if (n < FShapes.size()) FShapes.resize(n);
-  while (FShapes.size() < n) FShapes.push_back(std::make_unique<TVexaOneShape>());
+  while (FShapes.size() < n) Store(std::make_unique<TVexaOneShape>());
+}
+
+void TVexaShapes::Store(std::unique_ptr<TVexaOneShape> Shape) {
+  Shape->SetKeepsNodes(FKeepsNodes);
+  FShapes.push_back(std::move(Shape));
 }
 
 void TVexaShapes::SetShapes(std::int32_t i, const TVexaOneShape& Shape) {
   if (i < 0 || i >= ShapeCount()) return;
-  FShapes[static_cast<std::size_t>(i)] = Shape.GetCopy();
+  std::unique_ptr<TVexaOneShape> copy = Shape.GetCopy();
+  copy->SetKeepsNodes(FKeepsNodes);
+  FShapes[static_cast<std::size_t>(i)] = std::move(copy);
   UpdateBoundBox();
 }
 
 void TVexaShapes::AddShape(const TVexaOneShape& Shape, bool ReCalculateBoundBox) {
-  FShapes.push_back(Shape.GetCopy());
+  Store(Shape.GetCopy());
+  if (ReCalculateBoundBox) UpdateBoundBox();
+}
+
+void TVexaShapes::AddShape(std::unique_ptr<TVexaOneShape> Shape, bool ReCalculateBoundBox) {
+  Store(std::move(Shape));
   if (ReCalculateBoundBox) UpdateBoundBox();
 }
 
@@ -684,7 +716,7 @@ void TVexaShapes::AddShapeFromPath(const TVexaOnePath& Path, bool ReCalculateBou
   auto s = std::make_unique<TVexaOneShape>();
   s->Curve()->AddPath(Path);
   s->SetColor(Path.Color());
-  FShapes.push_back(std::move(s));
+  Store(std::move(s));
   if (ReCalculateBoundBox) UpdateBoundBox();
 }
 
@@ -699,7 +731,7 @@ void TVexaShapes::AddShapeLine(double x1, double y1, double x2, double y2, bool 
   auto s = std::make_unique<TVexaOneShape>();
   s->Curve()->AddPathLine(x1, y1, x2, y2);
   FinishNewShape(*s);
-  FShapes.push_back(std::move(s));
+  Store(std::move(s));
   if (ReCalculateBoundBox) UpdateBoundBox();
 }
 
@@ -708,7 +740,7 @@ void TVexaShapes::AddShapeRectangle(double Left, double Top, double Right, doubl
   auto s = std::make_unique<TVexaOneShape>();
   s->Curve()->AddPathRectangle(Left, Bottom, Right, Top);
   FinishNewShape(*s);
-  FShapes.push_back(std::move(s));
+  Store(std::move(s));
   if (ReCalculateBoundBox) UpdateBoundBox();
 }
 
@@ -716,7 +748,7 @@ void TVexaShapes::AddShapeCircle(double X, double Y, double r, bool ReCalculateB
   auto s = std::make_unique<TVexaOneShape>();
   s->Curve()->AddPathCircle(X, Y, r);
   FinishNewShape(*s);
-  FShapes.push_back(std::move(s));
+  Store(std::move(s));
   if (ReCalculateBoundBox) UpdateBoundBox();
 }
 
@@ -804,6 +836,7 @@ std::unique_ptr<TVexaShapes> TVexaShapes::GetCopy() const {
   auto c = std::make_unique<TVexaShapes>();
   c->FBoundBox = FBoundBox;
   c->FOnlyBounds = FOnlyBounds;
+  c->FKeepsNodes = FKeepsNodes;
   c->FShapes.reserve(FShapes.size());
   for (const auto& s : FShapes) c->FShapes.push_back(s->GetCopy());
   // Widening once gives the same box as recomputing it after every addition.
@@ -815,6 +848,7 @@ std::unique_ptr<TVexaShapes> TVexaShapes::GetCopyBeziers() const {
   auto c = std::make_unique<TVexaShapes>();
   c->FBoundBox = FBoundBox;
   c->FOnlyBounds = FOnlyBounds;
+  c->FKeepsNodes = FKeepsNodes;
   c->FShapes.reserve(FShapes.size());
   for (const auto& s : FShapes) c->FShapes.push_back(s->GetCopyBeziers());
   if (!FShapes.empty()) c->UpdateBoundBox();

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "geometry/ApproxNodes.h"
 #include "geometry/VexaGeometry.h"
 
 namespace vexa {
@@ -18,13 +19,16 @@ class TVexaOnePath;
 class TBezierView;  // the preview view, provided by the window layer
 
 // One straight line or cubic Bezier between two anchors, with its polyline approximation.
+// Paths hold their segments by value; copies go through GetCopy and GetCopyBeziers.
 class TVexaOneSegment {
  public:
   // All points (0, 0), a line, no nodes, not approximated.
   TVexaOneSegment();
-  virtual ~TVexaOneSegment();
+  ~TVexaOneSegment();
   TVexaOneSegment(const TVexaOneSegment&) = delete;
   TVexaOneSegment& operator=(const TVexaOneSegment&) = delete;
+  TVexaOneSegment(TVexaOneSegment&&) noexcept;
+  TVexaOneSegment& operator=(TVexaOneSegment&&) noexcept;
 
   // 0 = line, 1 = curve.
   std::int8_t Type_() const { return FType; }
@@ -53,7 +57,7 @@ class TVexaOneSegment {
   // Replaces node i when it exists; other indexes are ignored.
   void SetApproxNodes(std::int32_t i, const TNodeSimple& v);
   // All approximation nodes, first = StartNode, last = EndNode.
-  const std::vector<TNodeSimple>& ApproxNodeList() const { return FNodes; }
+  const TApproxNodes& ApproxNodeList() const { return FNodes; }
   // Length of the polyline in mm.
   double ApproxLength() const { return FApproxLength; }
   // Length as known when the segment was built.
@@ -96,8 +100,11 @@ class TVexaOneSegment {
 
  private:
   friend class TVexaOnePath;
-  // A new segment with the Bezier data, box and lengths of this one; the copies add the rest.
-  std::unique_ptr<TVexaOneSegment> CopyBezierData() const;
+  // Into c: the Bezier data, box and lengths of this one; the copies add the rest.
+  void CopyBezierData(TVexaOneSegment& c) const;
+  // Into c: what GetCopy and GetCopyBeziers copy.
+  void CopyInto(TVexaOneSegment& c) const;
+  void CopyBeziersInto(TVexaOneSegment& c) const;
   // The curve parameter at a fraction of the arc length (the 512-sample walk).
   double ParameterAt(double RelativeOffset) const;
   // ApproxLength and BoundBox from the current nodes.
@@ -109,19 +116,19 @@ class TVexaOneSegment {
   // LengthFromCDR = ApproxLength, as every transform ends.
   void FinishTransform();
 
-  std::int8_t FType = SegmentTypeLine;
   TNodeSimple FStartNode;
   TNodeSimple FEndNode;
   TNodeSimple FStartControlNode;
   TNodeSimple FEndControlNode;
-  std::uint8_t FStartNodeType = 0;
-  std::uint8_t FEndNodeType = 0;
-  bool FApproximated = false;
   TRectDbl FBoundBox;
-  std::vector<TNodeSimple> FNodes;
+  TApproxNodes FNodes;
   double FApproxLength = 0.0;
   double FLengthFromCDR = 0.0;
   std::int32_t FTag = 0;
+  std::int8_t FType = SegmentTypeLine;
+  std::uint8_t FStartNodeType = 0;
+  std::uint8_t FEndNodeType = 0;
+  bool FApproximated = false;
 };
 
 // One subpath: a chain of owned segments, each starting where the previous one ends.
@@ -138,8 +145,10 @@ class TVexaOnePath {
   std::int8_t Type_() const { return FType; }
   void SetType_(std::int8_t v) { FType = v; }
   std::int32_t SegmentCount() const { return static_cast<std::int32_t>(FSegments.size()); }
-  // The stored segment i (0 <= i < SegmentCount).
-  TVexaOneSegment* Segments(std::int32_t i) const { return FSegments[static_cast<std::size_t>(i)].get(); }
+  // The stored segment i (0 <= i < SegmentCount); valid until segments are added or replaced
+  // or the path's curve is approximated.
+  TVexaOneSegment* Segments(std::int32_t i) { return &FSegments[static_cast<std::size_t>(i)]; }
+  const TVexaOneSegment* Segments(std::int32_t i) const { return &FSegments[static_cast<std::size_t>(i)]; }
   // Stores a copy of s in slot i (the previous segment is freed).
   void SetSegments(std::int32_t i, const TVexaOneSegment& s);
   // 3 * SegmentCount + 1, or 0 without segments.
@@ -187,6 +196,8 @@ class TVexaOnePath {
 
   // Approximates every segment; Length and BoundBox from them.
   void ApproximatePath(std::int32_t RecDivMaxLev, double Tolerance);
+  // Frees the segments' polyline nodes; lengths, boxes and approximation flags stay.
+  void DropApproximationNodes();
 
   std::unique_ptr<TVexaOnePath> GetCopy() const;
   // Copy of the Bezier data only, not approximated.
@@ -226,12 +237,13 @@ class TVexaOnePath {
   std::unique_ptr<TVexaOnePath> GetParallelPath(double Offset, bool RightDirection);
 
  private:
+  friend class TVexaOneCurve;
   void EnsureApproximated();
   // A new path with every field of this one but the segments and the approximated flag.
   std::unique_ptr<TVexaOnePath> CopyFields() const;
 
   std::int8_t FType = 0;
-  std::vector<std::unique_ptr<TVexaOneSegment>> FSegments;
+  std::vector<TVexaOneSegment> FSegments;
   double FLength = 0.0;
   double FLengthFromCDR = 0.0;
   double FTagFloat = 0.0;
@@ -328,6 +340,10 @@ class TVexaOneShape {
   void SetColor(const TShapeColor& v) { FColor = v; }
   const std::string& Name() const { return FName; }
   void SetName(const std::string& v) { FName = v; }
+  // False: every approximation keeps the lengths, boxes and nesting classes but not the
+  // polyline nodes, for a shape whose users read nothing else.
+  bool KeepsNodes() const { return FKeepsNodes; }
+  void SetKeepsNodes(bool v) { FKeepsNodes = v; }
 
   // Curve.AddPath (a copy), then approximated with the defaults.
   void AddPath(const TVexaOnePath& Path);
@@ -363,6 +379,7 @@ class TVexaOneShape {
   std::unique_ptr<TVexaOneCurve> FCurve;
   TShapeColor FColor;
   std::string FName;
+  bool FKeepsNodes = true;
 };
 
 // The list of shapes a tool works on.
@@ -384,11 +401,15 @@ class TVexaShapes {
   void SetBoundBox(const TRectDbl& v) { FBoundBox = v; }
   bool OnlyBounds() const { return FOnlyBounds; }
   void SetOnlyBounds(bool v) { FOnlyBounds = v; }
+  // KeepsNodes of the shapes added or grown from now on (true until set).
+  void SetKeepsNodes(bool v) { FKeepsNodes = v; }
   const std::string& FileName() const { return FFileName; }
   void SetFileName(const std::string& v) { FFileName = v; }
 
   // Appends a copy of Shape.
   void AddShape(const TVexaOneShape& Shape, bool ReCalculateBoundBox);
+  // Appends Shape itself, with all it holds (a large result is not copied).
+  void AddShape(std::unique_ptr<TVexaOneShape> Shape, bool ReCalculateBoundBox);
   // Appends a new shape holding a copy of Path, with the path's colour; not approximated.
   void AddShapeFromPath(const TVexaOnePath& Path, bool ReCalculateBoundBox);
   // Append new approximated shapes with one line, rectangle or circle.
@@ -414,9 +435,13 @@ class TVexaShapes {
                            double Margin);
 
  private:
+  // Appends Shape with the list's KeepsNodes.
+  void Store(std::unique_ptr<TVexaOneShape> Shape);
+
   std::vector<std::unique_ptr<TVexaOneShape>> FShapes;
   TRectDbl FBoundBox;
   bool FOnlyBounds = false;
+  bool FKeepsNodes = true;
   std::string FFileName;
 };
 

@@ -23,8 +23,9 @@ inline TFixedPoint Half(const TFixedPoint& a, const TFixedPoint& b) {
 
 class TSubdivision {
  public:
-  TSubdivision(std::vector<TNodeSimple>& Nodes, std::int32_t MaxLev, double Tolerance)
-      : FNodes(Nodes), FMaxLev(MaxLev), FTolerance(Tolerance) {}
+  // Units receives the emitted points as x, y pairs.
+  TSubdivision(std::vector<std::int64_t>& Units, std::int32_t MaxLev, double Tolerance)
+      : FUnits(Units), FMaxLev(MaxLev), FTolerance(Tolerance) {}
 
   void Run(const TFixedPoint& P1, const TFixedPoint& P2, const TFixedPoint& P3,
            const TFixedPoint& P4, std::int32_t d) {
@@ -78,13 +79,12 @@ class TSubdivision {
   }
 
   bool Emit(const TFixedPoint& P) {
-    // The working list grows in steps of 100 once fewer than 5 places are free.
-    if (FNodes.capacity() - FNodes.size() < 5) FNodes.reserve(FNodes.capacity() + 100);
-    FNodes.push_back(TNodeSimple{static_cast<double>(P.X) / 10000, static_cast<double>(P.Y) / 10000});
+    FUnits.push_back(P.X);
+    FUnits.push_back(P.Y);
     return true;
   }
 
-  std::vector<TNodeSimple>& FNodes;
+  std::vector<std::int64_t>& FUnits;
   std::int32_t FMaxLev;
   double FTolerance;
 };
@@ -140,6 +140,8 @@ double LineDistance(const TNodeSimple& A, const TNodeSimple& B, double X, double
 
 TVexaOneSegment::TVexaOneSegment() = default;
 TVexaOneSegment::~TVexaOneSegment() = default;
+TVexaOneSegment::TVexaOneSegment(TVexaOneSegment&&) noexcept = default;
+TVexaOneSegment& TVexaOneSegment::operator=(TVexaOneSegment&&) noexcept = default;
 
 TNodeSimple TVexaOneSegment::ApproxNodes(std::int32_t i) const {
   if (i >= 0 && i < ApproxNodeCount()) return FNodes[static_cast<std::size_t>(i)];
@@ -148,7 +150,7 @@ TNodeSimple TVexaOneSegment::ApproxNodes(std::int32_t i) const {
 }
 
 void TVexaOneSegment::SetApproxNodes(std::int32_t i, const TNodeSimple& v) {
-  if (i >= 0 && i < ApproxNodeCount()) FNodes[static_cast<std::size_t>(i)] = v;
+  if (i >= 0 && i < ApproxNodeCount()) FNodes.Set(static_cast<std::size_t>(i), v);
 }
 
 void TVexaOneSegment::MakeLine(double x1, double y1, double x2, double y2) {
@@ -224,61 +226,69 @@ void TVexaOneSegment::CreateFromSegment(TVexaOneSegment& Segment, double x1, dou
 void TVexaOneSegment::ApproximateSegment(std::int32_t RecDivMaxLev, double Tolerance) {
   FApproximated = true;
   if (FType != SegmentTypeCurve) {
-    FNodes.assign({FStartNode, FEndNode});
+    FNodes.AssignUnits(FStartNode, nullptr, 0, FEndNode);
     MeasureNodes();
     return;
   }
   // One working list per thread, reused; the segment keeps an exact-size copy, so that
   // large jobs do not carry the list's spare capacity in every segment.
-  thread_local std::vector<TNodeSimple> work;
+  thread_local std::vector<std::int64_t> work;
   work.clear();
-  if (work.capacity() < 40) work.reserve(40);
-  work.push_back(FStartNode);
   TSubdivision sub(work, RecDivMaxLev, Tolerance);
   sub.Run(ToFixed(FStartNode), ToFixed(FStartControlNode), ToFixed(FEndControlNode),
           ToFixed(FEndNode), 0);
-  work.push_back(FEndNode);
-  FNodes.assign(work.begin(), work.end());
+  FNodes.AssignUnits(FStartNode, work.data(), work.size() / 2, FEndNode);
   MeasureNodes();
 }
 
 void TVexaOneSegment::MeasureNodes() {
   double len = 0.0;
   TRectDbl box = EmptyBox();
+  TNodeSimple prev{};
   for (std::size_t i = 0; i < FNodes.size(); ++i) {
-    if (i > 0) len += PointDistance(FNodes[i - 1].X, FNodes[i - 1].Y, FNodes[i].X, FNodes[i].Y, false);
-    WidenBox(box, FNodes[i]);
+    const TNodeSimple p = FNodes[i];
+    if (i > 0) len += PointDistance(prev.X, prev.Y, p.X, p.Y, false);
+    WidenBox(box, p);
+    prev = p;
   }
   FApproxLength = len;
   FBoundBox = box;
 }
 
-std::unique_ptr<TVexaOneSegment> TVexaOneSegment::CopyBezierData() const {
-  auto c = std::make_unique<TVexaOneSegment>();
-  c->FType = FType;
-  c->FStartNode = FStartNode;
-  c->FEndNode = FEndNode;
-  c->FStartControlNode = FStartControlNode;
-  c->FEndControlNode = FEndControlNode;
-  c->FStartNodeType = FStartNodeType;
-  c->FEndNodeType = FEndNodeType;
-  c->FApproxLength = FApproxLength;
-  c->FBoundBox = FBoundBox;
-  c->FLengthFromCDR = FLengthFromCDR;
-  return c;
+void TVexaOneSegment::CopyBezierData(TVexaOneSegment& c) const {
+  c.FType = FType;
+  c.FStartNode = FStartNode;
+  c.FEndNode = FEndNode;
+  c.FStartControlNode = FStartControlNode;
+  c.FEndControlNode = FEndControlNode;
+  c.FStartNodeType = FStartNodeType;
+  c.FEndNodeType = FEndNodeType;
+  c.FApproxLength = FApproxLength;
+  c.FBoundBox = FBoundBox;
+  c.FLengthFromCDR = FLengthFromCDR;
+}
+
+void TVexaOneSegment::CopyInto(TVexaOneSegment& c) const {
+  CopyBezierData(c);
+  c.FApproximated = FApproximated;
+  c.FNodes = FNodes;
+}
+
+void TVexaOneSegment::CopyBeziersInto(TVexaOneSegment& c) const {
+  CopyBezierData(c);
+  c.FTag = FTag;
+  c.FApproximated = false;
 }
 
 std::unique_ptr<TVexaOneSegment> TVexaOneSegment::GetCopy() const {
-  auto c = CopyBezierData();
-  c->FApproximated = FApproximated;
-  c->FNodes = FNodes;
+  auto c = std::make_unique<TVexaOneSegment>();
+  CopyInto(*c);
   return c;
 }
 
 std::unique_ptr<TVexaOneSegment> TVexaOneSegment::GetCopyBeziers() const {
-  auto c = CopyBezierData();
-  c->FTag = FTag;
-  c->FApproximated = false;
+  auto c = std::make_unique<TVexaOneSegment>();
+  CopyBeziersInto(*c);
   return c;
 }
 
@@ -388,9 +398,13 @@ void TVexaOneSegment::BreakAtPoint(std::unique_ptr<TVexaOneSegment>& Seg1,
 double TVexaOneSegment::GetDistanceToSegment(double X, double Y) {
   if (!FApproximated) ApproximateSegment(DefaultRecDivMaxLev, DefaultTolerance);
   if (FNodes.size() < 2) return FarValue;
-  double best = PairDistance(FNodes[0], FNodes[1], X, Y);
+  TNodeSimple prev = FNodes[0];
+  TNodeSimple cur = FNodes[1];
+  double best = PairDistance(prev, cur, X, Y);
   for (std::size_t i = 2; i < FNodes.size(); ++i) {
-    const double d = PairDistance(FNodes[i - 1], FNodes[i], X, Y);
+    prev = cur;
+    cur = FNodes[i];
+    const double d = PairDistance(prev, cur, X, Y);
     if (d < best) best = d;
   }
   return best;

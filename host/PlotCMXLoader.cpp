@@ -85,7 +85,9 @@ void SeedRect(TCMXRect& r) {
   r.Top = kSeedMax;
 }
 
-void FlattenOne(TFlatBuffer& buffer, TCMXOneRecord& rec, bool WithLength) {
+// The flattened polyline of rec into the buffer; throws, leaving rec as it was, when the record
+// has no nodes or an incomplete segment.
+void FlattenToBuffer(TFlatBuffer& buffer, const TCMXOneRecord& rec) {
   if (rec.NodeCount <= 0 || rec.Node.size() < static_cast<std::size_t>(rec.NodeCount)) {
     throw EVexaError("plot record without nodes");
   }
@@ -105,13 +107,22 @@ void FlattenOne(TFlatBuffer& buffer, TCMXOneRecord& rec, bool WithLength) {
     }
     AddPoint(buffer, p3.X, p3.Y);
   }
-  rec.PointCount = buffer.Count;
-  rec.Point.assign(buffer.Points.begin(), buffer.Points.begin() + buffer.Count);
+}
+
+// The bounds of the flattening just done.
+void TakeBounds(const TFlatBuffer& buffer, TCMXOneRecord& rec) {
   rec.BoundBox.Left = buffer.MinX;
   rec.BoundBox.Right = buffer.MaxX;
   rec.BoundBox.Bottom = buffer.MinY;
   rec.BoundBox.Top = buffer.MaxY;
   rec.Length = 0;
+}
+
+void FlattenOne(TFlatBuffer& buffer, TCMXOneRecord& rec, bool WithLength) {
+  FlattenToBuffer(buffer, rec);
+  rec.PointCount = buffer.Count;
+  rec.Point.assign(buffer.Points.begin(), buffer.Points.begin() + buffer.Count);
+  TakeBounds(buffer, rec);
   if (WithLength) {
     double length = 0;
     for (std::size_t i = 1; i < rec.Point.size(); ++i) {
@@ -121,6 +132,15 @@ void FlattenOne(TFlatBuffer& buffer, TCMXOneRecord& rec, bool WithLength) {
     }
     rec.Length = length;
   }
+}
+
+// Kept between calls: the run flattens record by record, on several threads at a time, each
+// record on one of them.
+TFlatBuffer& ThreadFlatBuffer(std::int32_t MaxDepth, double Tolerance2) {
+  thread_local TFlatBuffer buffer;
+  buffer.MaxDepth = MaxDepth;
+  buffer.Tolerance2 = Tolerance2;
+  return buffer;
 }
 
 }  // namespace
@@ -296,11 +316,7 @@ bool FlattenRecords(std::int32_t MaxDepth, double Tolerance2, bool WithLength,
     first = last = Index;
   }
   try {
-    // Kept between calls: the run flattens record by record when only some are ordered, on
-    // several threads at a time, each record on one of them.
-    thread_local TFlatBuffer buffer;
-    buffer.MaxDepth = MaxDepth;
-    buffer.Tolerance2 = Tolerance2;
+    TFlatBuffer& buffer = ThreadFlatBuffer(MaxDepth, Tolerance2);
     for (std::int32_t i = first; i <= last; ++i) {
       FlattenOne(buffer, PlotJob.Sbp[static_cast<std::size_t>(i)], WithLength);
     }
@@ -314,13 +330,11 @@ double LineDistance2(const TPoint& P, const TPoint& A, const TPoint& B) {
   return LineDistance2At(P.X, P.Y, A.X, A.Y, B.X, B.Y);
 }
 
-void SimplifyRecord(std::int32_t Index, double V) {
-  if (Index < 1 || Index > PlotJob.SbpCount) return;
-  TCMXOneRecord& rec = PlotJob.Sbp[static_cast<std::size_t>(Index)];
-  const std::int32_t n = std::min<std::int32_t>(rec.PointCount,
-                                                static_cast<std::int32_t>(rec.Point.size()));
-  if (n < 3) return;
-  // Kept between records: a job simplifies one record after the other on each of its threads.
+namespace {
+
+// The thinning of n >= 3 points: the work list, B set on the points kept.
+const std::vector<TTempPoint>& ThinningMarks(const TPoint* Points, std::int32_t n, double V) {
+  // Kept between records: a job thins one record after the other on each of its threads.
   // Each point's position in mm is converted once, not in every distance it takes part in.
   thread_local std::vector<TTempPoint> buffer;
   thread_local std::vector<TPointMM> buffermm;
@@ -329,7 +343,7 @@ void SimplifyRecord(std::int32_t Index, double V) {
   pts.resize(static_cast<std::size_t>(n));
   mm.resize(static_cast<std::size_t>(n));
   for (std::int32_t i = 0; i < n; ++i) {
-    const TPoint& p = rec.Point[static_cast<std::size_t>(i)];
+    const TPoint& p = Points[i];
     pts[static_cast<std::size_t>(i)] = {p.X, p.Y, true};
     mm[static_cast<std::size_t>(i)] = InMM(p);
   }
@@ -381,6 +395,18 @@ void SimplifyRecord(std::int32_t Index, double V) {
 
   pts.front().B = true;
   pts.back().B = true;
+  return pts;
+}
+
+}  // namespace
+
+void SimplifyRecord(std::int32_t Index, double V) {
+  if (Index < 1 || Index > PlotJob.SbpCount) return;
+  TCMXOneRecord& rec = PlotJob.Sbp[static_cast<std::size_t>(Index)];
+  const std::int32_t n = std::min<std::int32_t>(rec.PointCount,
+                                                static_cast<std::int32_t>(rec.Point.size()));
+  if (n < 3) return;
+  const std::vector<TTempPoint>& pts = ThinningMarks(rec.Point.data(), n, V);
   // The kept points move forward in place: the list keeps its room for the points the start
   // point and the closing overlap append later.
   std::size_t kept = 0;
@@ -395,22 +421,63 @@ void SimplifyRecord(std::int32_t Index, double V) {
   rec.PointCount = static_cast<std::int32_t>(rec.Point.size());
 }
 
-void UpdatePointRects() {
-  for (std::int32_t i = 1; i <= PlotJob.SbpCount; ++i) {
-    TCMXOneRecord& rec = PlotJob.Sbp[static_cast<std::size_t>(i)];
-    TCMXRect r;
-    SeedRect(r);
-    const std::size_t n = std::min<std::size_t>(static_cast<std::size_t>(std::max(rec.PointCount, 0)),
-                                                rec.Point.size());
-    for (std::size_t k = 0; k < n; ++k) {
-      const TPoint& p = rec.Point[k];
-      r.Left = std::min(r.Left, p.X);
-      r.Right = std::max(r.Right, p.X);
-      r.Bottom = std::min(r.Bottom, p.Y);
-      r.Top = std::max(r.Top, p.Y);
-    }
-    rec.PointRect = r;
+void FlattenAndThinRecord(std::int32_t Index, std::int32_t MaxDepth, double Tolerance2, double V,
+                          std::int32_t Times, std::size_t Room) {
+  if (Index < 1 || Index > PlotJob.SbpCount) return;
+  TCMXOneRecord& rec = PlotJob.Sbp[static_cast<std::size_t>(Index)];
+  TFlatBuffer& buffer = ThreadFlatBuffer(MaxDepth, Tolerance2);
+  try {
+    FlattenToBuffer(buffer, rec);
+  } catch (const std::exception&) {
+    // The record keeps its points, as a failed flattening leaves them.
+    UpdatePointRect(rec);
+    for (std::int32_t t = 0; t < Times; ++t) SimplifyRecord(Index, V);
+    return;
   }
+  TakeBounds(buffer, rec);
+  rec.PointRect = rec.BoundBox;
+  const std::int32_t n = buffer.Count;
+  if (Times <= 0) {
+    rec.Point.assign(buffer.Points.begin(), buffer.Points.begin() + n);
+  } else {
+    std::vector<TPoint> list;
+    if (n < 3) {
+      list.reserve(static_cast<std::size_t>(n) + Room);
+      list.assign(buffer.Points.begin(), buffer.Points.begin() + n);
+    } else {
+      const std::vector<TTempPoint>& pts = ThinningMarks(buffer.Points.data(), n, V);
+      std::size_t kept = 0;
+      for (const TTempPoint& p : pts) kept += p.B ? 1 : 0;
+      list.reserve(kept + Room);
+      for (const TTempPoint& p : pts) {
+        if (p.B) list.push_back(TPoint{p.X, p.Y});
+      }
+    }
+    rec.Point.swap(list);
+  }
+  rec.PointCount = static_cast<std::int32_t>(rec.Point.size());
+  for (std::int32_t t = 1; t < Times; ++t) SimplifyRecord(Index, V);
+}
+
+void UpdatePointRect(TCMXOneRecord& rec) {
+  TCMXRect r;
+  SeedRect(r);
+  const std::size_t n = std::min<std::size_t>(static_cast<std::size_t>(std::max(rec.PointCount, 0)),
+                                              rec.Point.size());
+  for (std::size_t k = 0; k < n; ++k) {
+    const TPoint& p = rec.Point[k];
+    r.Left = std::min(r.Left, p.X);
+    r.Right = std::max(r.Right, p.X);
+    r.Bottom = std::min(r.Bottom, p.Y);
+    r.Top = std::max(r.Top, p.Y);
+  }
+  rec.PointRect = r;
+}
+
+void UpdatePointRects() {
+  // Each record's rectangle is its own: the records are done several at a time.
+  ParallelFor(static_cast<std::size_t>(std::max(PlotJob.SbpCount, 0)),
+              [](std::size_t i) { UpdatePointRect(PlotJob.Sbp[i + 1]); });
 }
 
 void BuildColorOrder() {

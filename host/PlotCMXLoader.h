@@ -138,12 +138,22 @@ void SubdivideBezier(TFlatBuffer& Buffer, const TPoint& P0, const TPoint& P1, co
 // the first and the last point are always kept.
 void SimplifyRecord(std::int32_t Index, double V);
 
+// FlattenRecords(MaxDepth, Tolerance2, false, Index) and then Times times SimplifyRecord(Index,
+// V), with PointRect the bounds of the flattened points, as UpdatePointRects gives them: the
+// flattened list is thinned where it is made and never stored. A thinned list gets Room points
+// of room beyond its points. A record that cannot be flattened keeps its points, and its
+// PointRect is theirs.
+void FlattenAndThinRecord(std::int32_t Index, std::int32_t MaxDepth, double Tolerance2, double V,
+                          std::int32_t Times, std::size_t Room);
+
 // Squared distance in mm² of P from the line through A and B; 0 when A equals B.
 double LineDistance2(const TPoint& P, const TPoint& A, const TPoint& B);
 
 // Computes PointRect of every record anew (a record without points keeps the seeds
 // Left = Bottom = 2147483647, Right = Top = -2147483647).
 void UpdatePointRects();
+// The same for one record.
+void UpdatePointRect(TCMXOneRecord& rec);
 
 // Rebuilds ColorOrder: one group per colour (ColorFill, or ColorOut when ColorFill is 0) in the
 // order of first occurrence, with the union of the members' PointRect.

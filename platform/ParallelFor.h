@@ -3,10 +3,13 @@
 #pragma once
 
 #include <sched.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
 #include <cstddef>
+#include <cstdint>
 #include <exception>
 #include <mutex>
 #include <system_error>
@@ -23,14 +26,107 @@ inline std::size_t UsableCores() {
   return static_cast<std::size_t>(std::max(1, CPU_COUNT(&set)));
 }
 
+namespace detail {
+
+// Threads kept for the whole process and lent to one parallel loop at a time: a loop that
+// started threads of its own paid for their start, their stacks and their heaps' first pages
+// on every call. The pool is never destroyed (its threads sleep through the exit).
+class TWorkerPool {
+ public:
+  static TWorkerPool& Get() {
+    static TWorkerPool* pool = new TWorkerPool;
+    return *pool;
+  }
+
+  // Runs Job(Context) on up to Helpers pool threads; the caller then calls Wait. False (nothing
+  // started) while the pool serves another loop, a loop inside a loop, or in a forked child.
+  bool Start(std::size_t Helpers, void (*Job)(void*), void* Context) {
+    std::lock_guard<std::mutex> lock(FLock);
+    if (FTaken || FPid != ::getpid()) return false;
+    while (FThreads.size() < Helpers) {
+      try {
+        FThreads.emplace_back([this, index = FThreads.size(), seen = FGeneration] { Serve(index, seen); });
+      } catch (const std::system_error&) {
+        break;  // fewer threads do the same work
+      }
+    }
+    FTaken = true;
+    FJob = Job;
+    FContext = Context;
+    FWanted = std::min(Helpers, FThreads.size());
+    FBusy = FWanted;
+    ++FGeneration;
+    FWake.notify_all();
+    return true;
+  }
+
+  // Returns once every thread of the started job has returned from it.
+  void Wait() {
+    std::unique_lock<std::mutex> lock(FLock);
+    FDone.wait(lock, [this] { return FBusy == 0; });
+    FTaken = false;
+  }
+
+ private:
+  TWorkerPool() = default;
+
+  void Serve(std::size_t index, std::uint64_t seen) {
+    std::unique_lock<std::mutex> lock(FLock);
+    while (true) {
+      FWake.wait(lock, [&] { return FGeneration != seen; });
+      seen = FGeneration;
+      if (index >= FWanted) continue;
+      void (*job)(void*) = FJob;
+      void* context = FContext;
+      lock.unlock();
+      job(context);
+      lock.lock();
+      if (--FBusy == 0) FDone.notify_all();
+    }
+  }
+
+  std::mutex FLock;
+  std::condition_variable FWake;
+  std::condition_variable FDone;
+  std::vector<std::thread> FThreads;
+  const pid_t FPid = ::getpid();
+  std::uint64_t FGeneration = 0;
+  bool FTaken = false;
+  void (*FJob)(void*) = nullptr;
+  void* FContext = nullptr;
+  std::size_t FWanted = 0;
+  std::size_t FBusy = 0;
+};
+
+template <typename F>
+void Invoke(void* f) {
+  (*static_cast<F*>(f))();
+}
+
+// Runs Job on Helpers pool threads while the caller runs Own, and returns when all are done;
+// without the pool the caller runs Job after Own.
+template <typename J, typename O>
+void RunBeside(std::size_t Helpers, J& Job, O&& Own) {
+  TWorkerPool& pool = TWorkerPool::Get();
+  const bool started = pool.Start(Helpers, &Invoke<J>, &Job);
+  Own();
+  if (started) {
+    pool.Wait();
+  } else {
+    Job();
+  }
+}
+
+}  // namespace detail
+
 // Calls Work(i) for every i in [0, Count), on up to UsableCores() threads, and returns when
 // all are done; a thread takes Grain items at a time (a few light items per take are cheaper
-// than threads that wait), and a thread is started only for every PerThread items (below that
-// it costs more than it saves). Work(i) must touch nothing that another item touches. The
-// first exception a call throws is rethrown here once every thread has stopped; items not yet
-// begun are left.
+// than threads that wait), and a thread helps only for every PerThread items (below that it
+// costs more than it saves). Work(i) must touch nothing that another item touches. The first
+// exception a call throws is rethrown here once every thread has stopped; items not yet begun
+// are left.
 template <typename F>
-void ParallelFor(std::size_t Count, F&& Work, std::size_t Grain = 64, std::size_t PerThread = 2048) {
+void ParallelFor(std::size_t Count, F&& Work, std::size_t Grain = 64, std::size_t PerThread = 256) {
   const std::size_t Chunk = std::max<std::size_t>(Grain, 1);
   const std::size_t threads = std::min(UsableCores(), Count / std::max<std::size_t>(PerThread, 1));
   if (threads <= 1) {
@@ -55,17 +151,96 @@ void ParallelFor(std::size_t Count, F&& Work, std::size_t Grain = 64, std::size_
       failed = true;
     }
   };
-  std::vector<std::thread> pool;
-  pool.reserve(threads - 1);
-  for (std::size_t t = 1; t < threads; ++t) {
-    try {
-      pool.emplace_back(run);
-    } catch (const std::system_error&) {
-      break;  // fewer threads do the same work
+  detail::RunBeside(threads - 1, run, run);
+  if (error) std::rethrow_exception(error);
+}
+
+// Produce(i, slot) for every i in [0, Count) on the cores, and Consume(i, slot) on this thread
+// in the order of i, as soon as item i is there; slot = i % Window names the buffer of an item,
+// so no more than Window items are produced ahead of the one consumed. This thread produces
+// items too while the next one is not there yet. The first exception either throws stops the
+// rest and is rethrown here once every thread has stopped.
+template <typename P, typename C>
+void ParallelOrdered(std::size_t Count, std::size_t Window, P&& Produce, C&& Consume) {
+  const std::size_t threads = std::min(UsableCores(), Count);
+  if (threads <= 1 || Window < 2) {
+    for (std::size_t i = 0; i < Count; ++i) {
+      Produce(i, i % std::max<std::size_t>(Window, 1));
+      Consume(i, i % std::max<std::size_t>(Window, 1));
     }
+    return;
   }
-  run();
-  for (std::thread& t : pool) t.join();
+  std::mutex lock;
+  std::condition_variable arrived;  // the item the consumer waits for is there, or a failure
+  std::condition_variable room;     // half the window is free again, or a failure
+  std::vector<char> ready(Window, 0);
+  std::size_t next = 0;
+  std::size_t consumed = 0;
+  std::size_t idle = 0;  // helpers waiting for room
+  bool waiting = false;  // the consumer waits for item consumed
+  bool failed = false;
+  std::exception_ptr error;
+  auto fail = [&](std::unique_lock<std::mutex>& held) {
+    if (!held.owns_lock()) held.lock();
+    if (!error) error = std::current_exception();
+    failed = true;
+    arrived.notify_all();
+    room.notify_all();
+  };
+  // Claims the next item when it is within the window and produces it; held is locked again
+  // on return. False when there is no such item.
+  auto produceNext = [&](std::unique_lock<std::mutex>& held) {
+    if (failed || next >= Count || next >= consumed + Window) return false;
+    const std::size_t i = next++;
+    held.unlock();
+    try {
+      Produce(i, i % Window);
+    } catch (...) {
+      fail(held);
+      return true;
+    }
+    held.lock();
+    ready[i % Window] = 1;
+    if (waiting && i == consumed) arrived.notify_one();
+    return true;
+  };
+  // Waking a thread costs more than an item's work: helpers sleep until half the window is
+  // free, and the consumer only for the item it needs.
+  const std::size_t half = Window / 2;
+  auto helper = [&] {
+    std::unique_lock<std::mutex> held(lock);
+    while (!failed && next < Count) {
+      if (produceNext(held)) continue;
+      ++idle;
+      room.wait(held, [&] { return failed || next >= Count || next + half <= consumed + Window; });
+      --idle;
+    }
+  };
+  auto consumer = [&] {
+    std::unique_lock<std::mutex> held(lock);
+    for (std::size_t i = 0; i < Count && !failed; ++i) {
+      const std::size_t slot = i % Window;
+      while (!failed && !ready[slot]) {
+        if (produceNext(held)) continue;
+        waiting = true;
+        arrived.wait(held);
+        waiting = false;
+      }
+      if (failed) break;
+      ready[slot] = 0;
+      held.unlock();
+      try {
+        Consume(i, slot);
+      } catch (...) {
+        fail(held);
+        break;
+      }
+      held.lock();
+      consumed = i + 1;
+      if (idle > 0 && next + half == consumed + Window) room.notify_all();
+    }
+  };
+  detail::RunBeside(threads - 1, helper, consumer);
   if (error) std::rethrow_exception(error);
 }
 

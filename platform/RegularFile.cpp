@@ -26,7 +26,8 @@ TFileRead Fail(TFileRead outcome, std::string& text) {
 
 }  // namespace
 
-TFileRead ReadRegularFile(const std::string& fileName, std::uint64_t limit, std::string& text, int& error) {
+TFileRead ReadRegularFile(const std::string& fileName, std::uint64_t limit, std::string& text, int& error,
+                          const std::function<bool(std::uint64_t size)>& admit) {
   text.clear();
   error = 0;
   // Non-blocking, so that opening a FIFO does not wait for a writer.
@@ -44,6 +45,7 @@ TFileRead ReadRegularFile(const std::string& fileName, std::uint64_t limit, std:
   if (!S_ISREG(st.st_mode)) return TFileRead::NotRegular;
   const std::uint64_t size = static_cast<std::uint64_t>(st.st_size);
   if (size > limit) return TFileRead::TooLarge;
+  if (admit && !admit(size)) return TFileRead::Refused;
   // One buffer a byte longer than the file, so that the read that finds its end needs no
   // second buffer.
   text.resize(static_cast<std::size_t>(size) + 1);

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 namespace vexa {
@@ -13,10 +14,14 @@ enum class TFileRead {
   Folder,
   NotRegular,  // a pipe, a device, a socket: never waited on
   TooLarge,
+  Refused,  // admit said no
 };
 
 // Reads fileName into text, up to limit bytes; text is empty unless the result is Done. Links are
-// followed. A file that grows while it is read is read on up to the limit.
-TFileRead ReadRegularFile(const std::string& fileName, std::uint64_t limit, std::string& text, int& error);
+// followed. A file that grows while it is read is read on up to the limit. admit, when given, is
+// asked with the file's size once it is known to be a regular file within the limit, before any
+// byte is read.
+TFileRead ReadRegularFile(const std::string& fileName, std::uint64_t limit, std::string& text, int& error,
+                          const std::function<bool(std::uint64_t size)>& admit = nullptr);
 
 }  // namespace vexa

@@ -426,95 +426,299 @@ double PositiveAngle(const TPoint& a, const TPoint& b) {
   return u;
 }
 
-void StartPointsByAngle() {
-  double reference = PlotParams.RotateAxis ? 0.0 : Pi / 2;
+TXYmm PointMM(const TPoint& p) { return {static_cast<double>(p.X) / 10000.0, static_cast<double>(p.Y) / 10000.0}; }
+
+// Records the cut order lists more than once (2) or once (1). A record cut again starts from
+// where its earlier cut left it, so its starts are chosen and applied one after the other; the
+// others' starts are chosen in cut order and applied afterwards, each record on its own.
+std::vector<std::uint8_t> CutTimes() {
+  std::vector<std::uint8_t> times(PlotJob.Sbp.size(), 0);
   for (std::int32_t k = 1; k <= CutOrder.Count; ++k) {
-    TCMXOneRecord& r = MutableRecord(CutOrder.Item[static_cast<std::size_t>(k)]);
-    if (IsClosedRecord(r)) {
-      std::int32_t n = PointsOf(r);
-      std::int32_t c = 0;
-      if (n >= 3) {
-        double best = 2147483647.0;
-        for (std::int32_t i = 0; i <= n - 2; ++i) {
-          const double u = PositiveAngle(r.Point[static_cast<std::size_t>(i)], r.Point[static_cast<std::size_t>(i + 1)]);
-          const double delta = std::fabs(AngleDelta(reference, u));
-          if (delta < best) {
-            best = delta;
-            c = i;
-          }
-        }
-      }
-      if (c > 0 && c < n - 1) RotateClosed(r, c);
-      n = PointsOf(r);
-      if (n > 1) {
-        const TPoint p0 = r.Point[0];
-        const TPoint p1 = r.Point[1];
-        const double length = SegmentMM(p0, p1);
-        if (length > 1.0) {
-          // E and G are whole units: halving an odd E leaves G / E just below one half.
-          const std::int64_t e = SegmentLength(p0.X, p0.Y, p1.X, p1.Y) + 1;
-          const std::int64_t g = std::min<std::int64_t>(e / 2, 50000);
-          const double ge = static_cast<double>(g);
-          const double ee = static_cast<double>(e);
-          TPoint start = p0;
-          start.X = static_cast<std::int32_t>(Trunc(static_cast<double>(p0.X) + (static_cast<double>(p1.X) - static_cast<double>(p0.X)) * ge / ee));
-          start.Y = static_cast<std::int32_t>(Trunc(static_cast<double>(p0.Y) + (static_cast<double>(p1.Y) - static_cast<double>(p0.Y)) * ge / ee));
-          r.Point[0] = start;
-          AppendPoint(r, start);
-        }
-      }
-    }
-    const std::int32_t n = PointsOf(r);
-    switch (PlotParams.ChangeFirstPointAngleCombo) {
-      case 1: reference = 0.0; break;
-      case 2: reference = Pi / 2; break;
-      default:
-        if (n >= 2) {
-          const TPoint& a = r.Point[static_cast<std::size_t>(n - 2)];
-          const TPoint& b = r.Point[static_cast<std::size_t>(n - 1)];
-          reference = SegmentAngle(a.X, a.Y, b.X, b.Y);
-        }
-        break;
-    }
+    std::uint8_t& t = times[static_cast<std::size_t>(CutOrder.Item[static_cast<std::size_t>(k)])];
+    t = static_cast<std::uint8_t>(std::min(t + 1, 2));
+  }
+  return times;
+}
+
+// The start of a closed record: its list turned to start at point C (when C > 0), then with
+// Shift its first point moved to Start and Start appended.
+struct TStartChoice {
+  bool Chosen = false;
+  std::int32_t C = 0;
+  bool Shift = false;
+  TPoint Start;
+};
+
+void ApplyStart(TCMXOneRecord& r, const TStartChoice& s) {
+  if (s.C > 0) RotateClosed(r, s.C);
+  if (s.Shift) {
+    r.Point[0] = s.Start;
+    AppendPoint(r, s.Start);
   }
 }
 
-void StartPointsByDistance() {
-  double px = 0, py = 0;  // mm
-  for (std::int32_t k = 1; k <= CutOrder.Count; ++k) {
-    TCMXOneRecord& r = MutableRecord(CutOrder.Item[static_cast<std::size_t>(k)]);
-    const std::int32_t n = PointsOf(r);
-    if (IsClosedRecord(r)) {
-      std::int32_t c = 0;
-      if (n >= 3) {
-        double best = 2147483647.0;
-        for (std::int32_t i = 0; i <= n - 2; ++i) {
-          const double dx = static_cast<double>(r.Point[static_cast<std::size_t>(i)].X) / 10000.0 - px;
-          const double dy = static_cast<double>(r.Point[static_cast<std::size_t>(i)].Y) / 10000.0 - py;
-          const double d = dx * dx + dy * dy;
-          if (d < best) {
-            best = d;
-            c = i;
-          }
-        }
-      }
-      if (c > 0) RotateClosed(r, c);
-    }
-    if (PointsOf(r) > 0) {
-      const TXY last = LastPoint(r);
-      px = static_cast<double>(last.X) / 10000.0;
-      py = static_cast<double>(last.Y) / 10000.0;
+// What the choice of one cut-order entry needs, worked out ahead of it: a record cut more than
+// once is chosen on its points when its turn comes (Later); one whose effect on what follows
+// does not depend on the choice gives it here (Fixed: Leaving, or nothing with Keeps); a closed
+// record of three points or more has its Edges values in the list.
+struct TStartEntry {
+  enum TKind : std::uint8_t { Later, Fixed, Closed };
+  TKind Kind = Later;
+  bool Keeps = false;
+  std::int32_t Edges = 0;
+  double Leaving = 0;  // by angle: the reference after it
+  TXYmm Last;          // by distance: the position after it
+};
+
+// The starts are chosen block by block of the cut order: a block's entries are worked out on
+// the cores ahead of the choice, which carries its state from record to record.
+constexpr std::size_t StartBlock = 256;
+
+// Values(record, list) returns the entry of one record and puts its values into list;
+// Choose(record, entry, values) then makes the choice, on this thread, in cut order, and
+// returns the values after its own. Finally each chosen start is applied, records on their own.
+template <typename T, typename V, typename C>
+void ChooseStartsInOrder(std::vector<TStartChoice>& choices, V&& Values, C&& Choose) {
+  const std::size_t count = static_cast<std::size_t>(std::max(CutOrder.Count, 0));
+  const std::size_t blocks = (count + StartBlock - 1) / StartBlock;
+  const std::size_t window = 2 * UsableCores() + 2;
+  struct TSlot {
+    std::vector<TStartEntry> Entries;
+    std::vector<T> Values;
+  };
+  std::vector<TSlot> slots(std::min(window, std::max<std::size_t>(blocks, 1)));
+  ParallelOrdered(
+      blocks, window,
+      [&](std::size_t b, std::size_t slot) {
+        TSlot& s = slots[slot];
+        s.Entries.clear();
+        s.Values.clear();
+        for (std::size_t k = b * StartBlock + 1; k <= std::min(count, (b + 1) * StartBlock); ++k)
+          s.Entries.push_back(Values(CutOrder.Item[k], s.Values));
+      },
+      [&](std::size_t b, std::size_t slot) {
+        const TSlot& s = slots[slot];
+        const T* values = s.Values.data();
+        const TStartEntry* entry = s.Entries.data();
+        for (std::size_t k = b * StartBlock + 1; k <= std::min(count, (b + 1) * StartBlock); ++k)
+          values = Choose(CutOrder.Item[k], *entry++, values);
+      });
+  ParallelFor(choices.size(), [&choices](std::size_t r) {
+    if (choices[r].Chosen) ApplyStart(MutableRecord(static_cast<std::int32_t>(r)), choices[r]);
+  });
+}
+
+// Whether the record is cut once and closed with three points or more: its start is chosen
+// from values worked out ahead.
+bool ChosenAhead(const std::vector<std::uint8_t>& times, std::int32_t index, const TCMXOneRecord& r) {
+  return times[static_cast<std::size_t>(index)] == 1 && PointsOf(r) >= 3 && IsClosedRecord(r);
+}
+
+// The edge of a closed record of n >= 3 points whose direction (Angle(i), 0 .. 2pi) is
+// nearest the reference, the first one on a tie.
+template <typename A>
+std::int32_t NearestDirection(std::int32_t n, double reference, A&& Angle) {
+  std::int32_t c = 0;
+  double best = 2147483647.0;
+  for (std::int32_t i = 0; i <= n - 2; ++i) {
+    const double delta = std::fabs(AngleDelta(reference, Angle(i)));
+    if (delta < best) {
+      best = delta;
+      c = i;
     }
   }
+  return c;
+}
+
+// The start of a closed record of n points by angle, from the directions of its edges and its
+// points (At(i)).
+template <typename A, typename P>
+TStartChoice StartByAngle(std::int32_t n, double reference, A&& Angle, P&& At) {
+  TStartChoice s;
+  if (n >= 3) s.C = NearestDirection(n, reference, Angle);
+  if (s.C >= n - 1) s.C = 0;
+  if (n > 1) {
+    const TPoint p0 = At(s.C);
+    const TPoint p1 = At(s.C + 1);
+    if (SegmentMM(p0, p1) > 1.0) {
+      // E and G are whole units: halving an odd E leaves G / E just below one half.
+      const std::int64_t e = SegmentLength(p0.X, p0.Y, p1.X, p1.Y) + 1;
+      const std::int64_t g = std::min<std::int64_t>(e / 2, 50000);
+      const double ge = static_cast<double>(g);
+      const double ee = static_cast<double>(e);
+      s.Shift = true;
+      s.Start.X = static_cast<std::int32_t>(Trunc(static_cast<double>(p0.X) + (static_cast<double>(p1.X) - static_cast<double>(p0.X)) * ge / ee));
+      s.Start.Y = static_cast<std::int32_t>(Trunc(static_cast<double>(p0.Y) + (static_cast<double>(p1.Y) - static_cast<double>(p0.Y)) * ge / ee));
+    }
+  }
+  s.Chosen = s.C > 0 || s.Shift;
+  return s;
+}
+
+// The direction of the last segment of a closed record of n >= 3 points (At(i)) once its
+// start s is applied.
+template <typename P>
+double LeavingDirection(std::int32_t n, const TStartChoice& s, P&& At) {
+  TPoint a, b;
+  if (s.Shift) {
+    a = At(s.C > 0 ? s.C : n - 1);
+    b = s.Start;
+  } else if (s.C > 0) {
+    // The list runs P[c] .. P[n - 1], P[1] .. P[c]; before P[c] comes P[c - 1] (P[n - 1],
+    // which equals P[0], when c is 1).
+    a = At(s.C - 1);
+    b = At(s.C);
+  } else {
+    a = At(n - 2);
+    b = At(n - 1);
+  }
+  return SegmentAngle(a.X, a.Y, b.X, b.Y);
+}
+
+double LastDirection(const TCMXOneRecord& r, double reference) {
+  const std::int32_t n = PointsOf(r);
+  if (n < 2) return reference;
+  const TPoint& a = r.Point[static_cast<std::size_t>(n - 2)];
+  const TPoint& b = r.Point[static_cast<std::size_t>(n - 1)];
+  return SegmentAngle(a.X, a.Y, b.X, b.Y);
+}
+
+// One edge of a closed record: its direction and its first point.
+struct TEdge {
+  double Angle;
+  TPoint From;
+};
+
+void StartPointsByAngle() {
+  double reference = PlotParams.RotateAxis ? 0.0 : Pi / 2;
+  const std::vector<std::uint8_t> times = CutTimes();
+  std::vector<TStartChoice> choices(PlotJob.Sbp.size());
+  ChooseStartsInOrder<TEdge>(
+      choices,
+      [&times](std::int32_t index, std::vector<TEdge>& edges) {
+        const TCMXOneRecord& r = Record(index);
+        TStartEntry e;
+        if (times[static_cast<std::size_t>(index)] != 1) return e;
+        if (ChosenAhead(times, index, r)) {
+          e.Kind = TStartEntry::Closed;
+          e.Edges = PointsOf(r) - 1;
+          for (std::int32_t i = 0; i < e.Edges; ++i) {
+            const TPoint& p = r.Point[static_cast<std::size_t>(i)];
+            edges.push_back({PositiveAngle(p, r.Point[static_cast<std::size_t>(i + 1)]), p});
+          }
+          return e;
+        }
+        // Open, or closed with fewer than three points: nothing changes.
+        e.Kind = TStartEntry::Fixed;
+        e.Keeps = PointsOf(r) < 2;
+        e.Leaving = LastDirection(r, 0);
+        return e;
+      },
+      [&](std::int32_t index, const TStartEntry& e, const TEdge* edges) {
+        double leaving = reference;
+        if (e.Kind == TStartEntry::Closed) {
+          // The closing point P[n - 1] equals P[0].
+          const std::int32_t n = e.Edges + 1;
+          auto at = [edges, n](std::int32_t i) { return edges[i < n - 1 ? i : 0].From; };
+          const TStartChoice s = StartByAngle(n, reference, [edges](std::int32_t i) { return edges[i].Angle; }, at);
+          leaving = LeavingDirection(n, s, at);
+          choices[static_cast<std::size_t>(index)] = s;
+          edges += e.Edges;
+        } else if (e.Kind == TStartEntry::Fixed) {
+          if (!e.Keeps) leaving = e.Leaving;
+        } else {
+          TCMXOneRecord& r = MutableRecord(index);
+          if (IsClosedRecord(r)) {
+            const TPoint* P = r.Point.data();
+            ApplyStart(r, StartByAngle(PointsOf(r), reference, [P](std::int32_t i) { return PositiveAngle(P[i], P[i + 1]); },
+                                       [P](std::int32_t i) { return P[i]; }));
+          }
+          leaving = LastDirection(r, reference);
+        }
+        switch (PlotParams.ChangeFirstPointAngleCombo) {
+          case 1: reference = 0.0; break;
+          case 2: reference = Pi / 2; break;
+          default: reference = leaving; break;
+        }
+        return edges;
+      });
+}
+
+// The point of a closed record of n >= 3 points (At(i) in mm, i < n - 1) nearest (px, py),
+// the first one on a tie.
+template <typename M>
+std::int32_t NearestPoint(std::int32_t n, double px, double py, M&& At) {
+  std::int32_t c = 0;
+  double best = 2147483647.0;
+  for (std::int32_t i = 0; i <= n - 2; ++i) {
+    const TXYmm p = At(i);
+    const double dx = p.X - px;
+    const double dy = p.Y - py;
+    const double d = dx * dx + dy * dy;
+    if (d < best) {
+      best = d;
+      c = i;
+    }
+  }
+  return c;
+}
+
+void StartPointsByDistance() {
+  TXYmm position;  // mm
+  const std::vector<std::uint8_t> times = CutTimes();
+  std::vector<TStartChoice> choices(PlotJob.Sbp.size());
+  ChooseStartsInOrder<TXYmm>(
+      choices,
+      [&times](std::int32_t index, std::vector<TXYmm>& points) {
+        const TCMXOneRecord& r = Record(index);
+        TStartEntry e;
+        if (times[static_cast<std::size_t>(index)] != 1) return e;
+        const std::int32_t n = PointsOf(r);
+        if (ChosenAhead(times, index, r)) {
+          e.Kind = TStartEntry::Closed;
+          e.Edges = n - 1;
+          for (std::int32_t i = 0; i < e.Edges; ++i) points.push_back(PointMM(r.Point[static_cast<std::size_t>(i)]));
+          return e;
+        }
+        e.Kind = TStartEntry::Fixed;
+        e.Keeps = n == 0;
+        if (n > 0) e.Last = PointMM(r.Point[static_cast<std::size_t>(n - 1)]);
+        return e;
+      },
+      [&](std::int32_t index, const TStartEntry& e, const TXYmm* points) {
+        if (e.Kind == TStartEntry::Closed) {
+          TStartChoice& s = choices[static_cast<std::size_t>(index)];
+          s.C = NearestPoint(e.Edges + 1, position.X, position.Y, [points](std::int32_t i) { return points[i]; });
+          s.Chosen = s.C > 0;
+          // Turned to start at P[c], the list ends there too; unturned it ends at P[n - 1],
+          // which equals P[0].
+          position = points[s.C];
+          points += e.Edges;
+        } else if (e.Kind == TStartEntry::Fixed) {
+          if (!e.Keeps) position = e.Last;
+        } else {
+          TCMXOneRecord& r = MutableRecord(index);
+          const std::int32_t n = PointsOf(r);
+          if (IsClosedRecord(r) && n >= 3) {
+            const TPoint* P = r.Point.data();
+            const std::int32_t c = NearestPoint(n, position.X, position.Y, [P](std::int32_t i) { return PointMM(P[i]); });
+            if (c > 0) RotateClosed(r, c);
+          }
+          if (PointsOf(r) > 0) position = PointMM(r.Point[static_cast<std::size_t>(PointsOf(r) - 1)]);
+        }
+        return points;
+      });
 }
 
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
 
+// A few points at most are appended: room for them, not a doubled list per record.
+std::size_t PointRoom(bool appends) { return appends ? 8 : 0; }
+
 void FitPointRoom(TCMXOneRecord& record, bool appends) {
-  // A few points at most are appended: room for them, not a doubled list per record.
-  const std::size_t room = record.Point.size() + (appends ? 8 : 0);
+  const std::size_t room = record.Point.size() + PointRoom(appends);
   if (record.Point.capacity() == room) return;
   std::vector<TPoint> fitted;
   fitted.reserve(room);

@@ -58,6 +58,8 @@ bool StartPointsAppend();
 // ChooseStartPoints and AddClosingOverlap append (so that they do not move the list again): the
 // larger list of the flattening before the thinning is not kept through the run.
 void FitPointRoom(TCMXOneRecord& record, bool appends);
+// The room FitPointRoom leaves beyond the points.
+std::size_t PointRoom(bool appends);
 
 // Appends the closing overlap (PlotParams.CloseCurveVal mm) to every closed ordered record when
 // PlotParams.CloseCurve is set and PlotLayout.PassCount is at most 1.

@@ -222,7 +222,7 @@ void ApplyScaleCompensation() {
 namespace {
 // Lines are collected and handed to the sink in blocks of about this size (as large as the file
 // sink's buffer, so that a block goes to the file without another copy).
-constexpr std::size_t WriterBlock = 1 << 16;
+constexpr std::size_t WriterBlock = 1 << 15;
 }  // namespace
 
 TPltWriter::TPltWriter(TPltSink& sink, const TParameters& params)
@@ -510,44 +510,39 @@ void WritePlt(TPltSink& sink) {
     stretches.push_back({i, prev[n - 1].X, prev[n - 1].Y, LeavingAngle(prev, n)});
   }
 
-  // A few stretches per thread at a time, joined in order with their lengths; the pen state
-  // of the last one is the job's.
-  const std::size_t wave = std::min(2 * UsableCores(), stretches.size());
-  std::vector<TStretchText> texts(wave);
-  std::vector<TPltPenState> pens(wave);
-  for (std::size_t s0 = 0; s0 < stretches.size(); s0 += wave) {
-    const std::size_t count = std::min(wave, stretches.size() - s0);
-    for (std::size_t k = 0; k < count; ++k) {
-      texts[k].Text.clear();
-      pens[k].Lengths.clear();
-    }
-    if (s0 == 0) {
-      pens[0].StartPD = StartPD;
-      pens[0].LastLogX = LastLogX;
-      pens[0].LastLogY = LastLogY;
-    }
-    ParallelFor(
-        count,
-        [&](std::size_t k) {
-          const TPathStretch& s = stretches[s0 + k];
-          const std::size_t end = s0 + k + 1 < stretches.size() ? stretches[s0 + k + 1].First : paths.size();
-          TPltWriter part(texts[k], p, pens[k]);
-          part.LastX = s.LastX;
-          part.LastY = s.LastY;
-          part.KnifeAngle = s.KnifeAngle;
-          for (std::size_t i = s.First; i < end; ++i) WritePath(part, paths[i]->Point.data(), PointsOf(*paths[i]), passes);
-          part.Flush();
-        },
-        1, 2);
-    w.Flush();
-    for (std::size_t k = 0; k < count; ++k) {
-      sink.Write(texts[k].Text);
-      for (const double length : pens[k].Lengths) CutLength += length;
-    }
-    StartPD = pens[count - 1].StartPD;
-    LastLogX = pens[count - 1].LastLogX;
-    LastLogY = pens[count - 1].LastLogY;
-  }
+  // Stretches are formatted on the cores, a few per core ahead of the one written, and joined
+  // in order with their lengths; the pen state of the last one is the job's.
+  const std::size_t window = 2 * UsableCores() + 2;
+  std::vector<TStretchText> texts(std::min(window, stretches.size()));
+  std::vector<TPltPenState> pens(texts.size());
+  w.Flush();
+  ParallelOrdered(
+      stretches.size(), window,
+      [&](std::size_t k, std::size_t slot) {
+        const TPathStretch& s = stretches[k];
+        const std::size_t end = k + 1 < stretches.size() ? stretches[k + 1].First : paths.size();
+        TPltPenState& pen = pens[slot];
+        // A later stretch opens with a pen-up move, which sets the pen state anew.
+        pen.StartPD = k == 0 ? StartPD : true;
+        pen.LastLogX = k == 0 ? LastLogX : 0;
+        pen.LastLogY = k == 0 ? LastLogY : 0;
+        pen.Lengths.clear();
+        texts[slot].Text.clear();
+        TPltWriter part(texts[slot], p, pen);
+        part.LastX = s.LastX;
+        part.LastY = s.LastY;
+        part.KnifeAngle = s.KnifeAngle;
+        for (std::size_t i = s.First; i < end; ++i) WritePath(part, paths[i]->Point.data(), PointsOf(*paths[i]), passes);
+        part.Flush();
+      },
+      [&](std::size_t, std::size_t slot) {
+        sink.Write(texts[slot].Text);
+        const TPltPenState& pen = pens[slot];
+        for (const double length : pen.Lengths) CutLength += length;
+        StartPD = pen.StartPD;
+        LastLogX = pen.LastLogX;
+        LastLogY = pen.LastLogY;
+      });
 
   std::int64_t x = 0;
   std::int64_t y = 0;

@@ -68,15 +68,26 @@ class TFlagGuard {
   bool FOld;
 };
 
-// Work(r) for every record of Records, several at a time, in blocks; after each block Done(k)
-// for its positions k (from 1), in order, on this thread (the windows' progress).
+// Work(r, times) for every record r of Records (storage order, a record listed times times
+// side by side), several records at a time, in blocks; after each block Done(k) for the
+// positions k (from 1) of its entries, in order, on this thread (the windows' progress).
 template <typename W, typename D>
 void EachRecordInParallel(const std::vector<std::int32_t>& Records, W&& Work, D&& Done) {
   constexpr std::size_t Block = 8192;
-  for (std::size_t first = 0; first < Records.size(); first += Block) {
-    const std::size_t n = std::min(Block, Records.size() - first);
-    EachStoredRecordInParallel(Records.data() + first, n, Work);
-    for (std::size_t i = 0; i < n; ++i) Done(static_cast<std::int32_t>(first + i + 1));
+  // Where the entries of each record begin, and the end.
+  std::vector<std::size_t> runs;
+  runs.reserve(Records.size() + 1);
+  for (std::size_t i = 0; i < Records.size(); ++i)
+    if (i == 0 || Records[i - 1] != Records[i]) runs.push_back(i);
+  runs.push_back(Records.size());
+  for (std::size_t first = 0; first + 1 < runs.size();) {
+    const std::size_t last = std::min(first + Block, runs.size() - 1);
+    ParallelFor(last - first, [&](std::size_t k) {
+      const std::size_t at = runs[first + k];
+      Work(Records[at], static_cast<std::int32_t>(runs[first + k + 1] - at));
+    });
+    for (std::size_t i = runs[first]; i < runs[last]; ++i) Done(static_cast<std::int32_t>(i + 1));
+    first = last;
   }
 }
 
@@ -148,8 +159,10 @@ bool StartPlotJob(const TPlotProgressEvent& OnProgress, bool previewBoxes, const
 namespace {
 
 // Steps shared by a run and the knife way: the layout, the cut order, every ordered record
-// flattened at depth, and the check that the flattened job still fits the selection box.
-bool FlattenOrderedJob(const TPlotRunLayout& layout, std::int32_t depth, const TPlotProgressEvent& OnProgress) {
+// flattened at depth (and thinned, for a run), and the check that the flattened job still fits
+// the selection box.
+bool FlattenOrderedJob(const TPlotRunLayout& layout, std::int32_t depth, bool thin,
+                       const TPlotProgressEvent& OnProgress) {
   Progress(OnProgress, 0);
   CutLength = 0;
   PlotLayout.WidthScale = layout.WidthScale;
@@ -162,14 +175,26 @@ bool FlattenOrderedJob(const TPlotRunLayout& layout, std::int32_t depth, const T
   InitCutOrder();
   const std::int32_t count = CutOrder.Count;
   const double tolerance2 = PlotParams.CurveQualityVal * PlotParams.CurveQualityVal;
-  // Each record is flattened and thinned on its own, so they are visited in storage order.
+  // Each record is flattened and thinned on its own, so they are visited in storage order;
+  // the thinning takes the flattened list where it is made, on the same thread, and leaves the
+  // room start points and overlaps need.
+  const std::vector<std::int32_t> stored = OrderedInStorage();
+  const std::size_t room = PointRoom(StartPointsAppend());
   EachRecordInParallel(
-      OrderedInStorage(), [depth, tolerance2](std::int32_t r) { FlattenRecords(depth, tolerance2, false, r); },
+      stored,
+      [depth, tolerance2, thin, room](std::int32_t r, std::int32_t times) {
+        FlattenAndThinRecord(r, depth, tolerance2, tolerance2, thin ? times : 0, room);
+      },
       [&](std::int32_t k) {
         if (k % 10 == 1) Progress(OnProgress, Round(static_cast<double>(k) * 30 / count));
       });
+  // The records left out of the order get the rectangle of the points they hold.
+  std::vector<std::uint8_t> ordered(PlotJob.Sbp.size(), 0);
+  for (const std::int32_t r : stored) ordered[static_cast<std::size_t>(r)] = 1;
+  ParallelFor(static_cast<std::size_t>(std::max(PlotJob.SbpCount, 0)), [&ordered](std::size_t i) {
+    if (!ordered[i + 1]) UpdatePointRect(PlotJob.Sbp[i + 1]);
+  });
 
-  UpdatePointRects();
   JobRect = EmptyJobRect();
   ComputeJobRect();
   const std::int64_t jobWidth = static_cast<std::int64_t>(JobRect.Right) - JobRect.Left;
@@ -180,6 +205,11 @@ bool FlattenOrderedJob(const TPlotRunLayout& layout, std::int32_t depth, const T
     ShowInfo(ErrorTexts[22] + "\n" + ErrorTexts[23]);
     PlotRunFailed = true;
     return false;
+  }
+  // The thinning's share of the progress, done with the flattening.
+  if (thin) {
+    for (std::size_t k = 1; k <= stored.size(); ++k)
+      if (k % 10 == 1) Progress(OnProgress, 30 + Round(static_cast<double>(k) * 30 / count));
   }
   return true;
 }
@@ -202,21 +232,7 @@ void PlaceOrderedJob(const TPlotProgressEvent& OnProgress) {
 }  // namespace
 
 bool RunPlotJob(const TPlotRunLayout& layout, const TPlotProgressEvent& OnProgress, bool measureCutLength) {
-  if (!FlattenOrderedJob(layout, 15, OnProgress)) return false;
-  const std::int32_t count = CutOrder.Count;
-  const double tolerance2 = PlotParams.CurveQualityVal * PlotParams.CurveQualityVal;
-  // The thinned list is fitted here too, on the thread that made it, with the room start points
-  // and overlaps need.
-  const bool appends = StartPointsAppend();
-  EachRecordInParallel(OrderedInStorage(),
-                       [tolerance2, appends](std::int32_t r) {
-                         SimplifyRecord(r, tolerance2);
-                         FitPointRoom(PlotJob.Sbp[static_cast<std::size_t>(r)], appends);
-                       },
-                       [&](std::int32_t k) {
-                         if (k % 10 == 1) Progress(OnProgress, 30 + Round(static_cast<double>(k) * 30 / count));
-                       });
-
+  if (!FlattenOrderedJob(layout, 15, true, OnProgress)) return false;
   PlaceOrderedJob(OnProgress);
   Progress(OnProgress, 85);
   ChooseStartPoints();
@@ -282,7 +298,7 @@ TPrintCutResult PrintCut(const std::string& plotterName, const std::string& prof
 }
 
 bool PrepareKnifeWay(const TPlotRunLayout& layout, const TPlotProgressEvent& OnProgress) {
-  if (!FlattenOrderedJob(layout, 1, OnProgress)) return false;
+  if (!FlattenOrderedJob(layout, 1, false, OnProgress)) return false;
   PlaceOrderedJob(OnProgress);
   return true;
 }

@@ -7,7 +7,9 @@
 namespace vexa {
 
 namespace {
-constexpr std::size_t BufferSize = 1 << 16;
+// The file gets its bytes in writes of this size: larger writes make the page cache take
+// larger blocks of memory, which the kernel can be slow to find.
+constexpr std::size_t BufferSize = 1 << 15;
 }
 
 TPltFileSink::TPltFileSink(std::string fileName) : FFile(std::move(fileName)) {
@@ -27,9 +29,9 @@ void TPltFileSink::Fail(const std::string& what) {
 void TPltFileSink::Write(std::string_view bytes) {
   if (FCommitted) Fail("the file is already closed");
   if (FBuffer.size() + bytes.size() > BufferSize) Flush();
-  if (bytes.size() >= BufferSize) {
-    if (!FFile.Write(bytes)) Fail("write failed");
-    return;
+  while (bytes.size() >= BufferSize) {
+    if (!FFile.Write(bytes.substr(0, BufferSize))) Fail("write failed");
+    bytes.remove_prefix(BufferSize);
   }
   FBuffer.append(bytes);
 }

@@ -78,6 +78,27 @@ void RemoveAbandonedJobFolders(const std::string& temp) {
   ::closedir(dir);
 }
 
+bool IsRegularFile(const std::string& path) {
+  struct stat st {};
+  return ::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+// Swaps the job in for an old temp.plt in one step, then removes the old one from the private
+// folder. A plain rename over an old file makes some file systems write the new job out at once
+// and wait on the old one's pages. False (nothing changed) where the swap does not apply.
+bool ExchangeWithOldJob(const std::string& job, const std::string& published) {
+  if (!IsRegularFile(published)) return false;
+  if (::renameat2(AT_FDCWD, job.c_str(), AT_FDCWD, published.c_str(), RENAME_EXCHANGE) != 0) return false;
+  // What came out is the old temp.plt unless its name changed hands meanwhile; anything else
+  // goes back, and the rename reports on it.
+  if (!IsRegularFile(job)) {
+    ::renameat2(AT_FDCWD, job.c_str(), AT_FDCWD, published.c_str(), RENAME_EXCHANGE);
+    return false;
+  }
+  ::unlink(job.c_str());
+  return true;
+}
+
 }  // namespace
 
 TPltJobFile::TPltJobFile() {
@@ -137,6 +158,7 @@ void TPltJobFile::Publish() {
   // A second private name first: the rename then replaces temp.plt in one step.
   const std::string link = FFolder + "/publish.plt";
   if (::link(FFile.c_str(), link.c_str()) != 0) Fail("cannot link the job", errno);
+  if (ExchangeWithOldJob(link, published)) return;
   if (std::rename(link.c_str(), published.c_str()) != 0) {
     const int error = errno;
     ::unlink(link.c_str());

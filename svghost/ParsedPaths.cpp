@@ -3,13 +3,15 @@
 #include "svghost/ParsedPaths.h"
 
 #include <algorithm>
+#include <string_view>
 
 #include "platform/ParallelFor.h"
 #include "svghost/GeometryBuilder.h"
 
 namespace vexa::svg {
 
-void TParsedPaths::Read(const std::vector<std::pair<const void*, std::string_view>>& paths, unsigned workers) {
+void TParsedPaths::Read(const std::vector<std::pair<const void*, const char*>>& paths, unsigned workers,
+                        TGeometryArenas& arenas) {
   workers = static_cast<unsigned>(std::min<std::size_t>(workers, paths.size() / kPathsPerWorker));
   if (workers < 2) return;
   FParsed.resize(paths.size());
@@ -17,6 +19,8 @@ void TParsedPaths::Read(const std::vector<std::pair<const void*, std::string_vie
   for (const auto& path : paths) FElements.push_back(path.first);
   const std::size_t run = (paths.size() + workers - 1) / workers;
   std::vector<std::vector<TError>> errors(workers);
+  std::vector<std::pmr::memory_resource*> arena(workers);
+  for (auto& a : arena) a = arenas.Add();
   // One item per run: each run is a thread's share.
   ParallelFor(
       workers,
@@ -24,32 +28,45 @@ void TParsedPaths::Read(const std::vector<std::pair<const void*, std::string_vie
         std::vector<TNode> scratch;
         const std::size_t end = std::min(paths.size(), (w + 1) * run);
         for (std::size_t i = w * run; i < end; ++i) {
-          FParsed[i] = std::make_shared<TGeometry>();
-          TPathDataResult result = ParsePathGeometry(paths[i].second, *FParsed[i], scratch);
+          // Entity references are the walk's to expand, as it charges them against its bound.
+          const std::string_view data = paths[i].second;
+          if (data.empty() || data.find('&') != std::string_view::npos) continue;
+          FParsed[i] = TGeometryArenas::New(arena[w]);
+          TPathDataResult result = ParsePathGeometry(data, *FParsed[i], scratch);
           if (!result) errors[w].emplace_back(i, std::move(result));
         }
       },
       1, 1);
+  FAhead.reserve(FParsed.size());
+  for (const auto& geometry : FParsed) FAhead.push_back(geometry.get());
   // The runs are in order, so the errors are too.
   for (std::vector<TError>& found : errors) {
     for (TError& error : found) FErrors.push_back(std::move(error));
   }
 }
 
-bool TParsedPaths::Take(const void* element, std::shared_ptr<TGeometry>& geometry, TPathDataResult& result) {
-  std::size_t i = FNext;
-  if (i >= FElements.size() || FElements[i] != element) {
-    // The walk left document order (<use>, skipped content): look the element up.
-    if (FElements.empty()) return false;
-    if (FIndex.empty()) {
+bool TParsedPaths::Take(const void* element, std::size_t& cursor, std::shared_ptr<TGeometry>& geometry,
+                        TPathDataResult& result) {
+  if (FElements.empty()) return false;
+  // Mostly the next one; what the walk skips (hidden content, <defs>) lies a little ahead.
+  constexpr std::size_t kLookAhead = 64;
+  std::size_t i = cursor;
+  const std::size_t end = std::min(FElements.size(), i + kLookAhead);
+  while (i < end && FElements[i] != element) ++i;
+  if (i == end) {
+    // Further, or behind (<use>): look the element up.
+    std::call_once(FIndexBuilt, [this] {
       FIndex.reserve(FElements.size());
       for (std::size_t k = 0; k < FElements.size(); ++k) FIndex.emplace(FElements[k], k);
-    }
+    });
     const auto found = FIndex.find(element);
     if (found == FIndex.end()) return false;
     i = found->second;
   }
-  FNext = i + 1;
+  cursor = i + 1;
+  // The walk looks at each geometry it takes, which another core wrote: fetch a few ahead.
+  constexpr std::size_t kAhead = 8;
+  if (i + kAhead < FAhead.size() && FAhead[i + kAhead]) __builtin_prefetch(FAhead[i + kAhead]);
   if (!FParsed[i]) return false;
   geometry = std::move(FParsed[i]);
   const auto error = std::lower_bound(FErrors.begin(), FErrors.end(), i,
@@ -60,10 +77,10 @@ bool TParsedPaths::Take(const void* element, std::shared_ptr<TGeometry>& geometr
 
 void TParsedPaths::Clear() {
   FParsed = {};
+  FAhead = {};
   FErrors = {};
   FElements = {};
   FIndex = {};
-  FNext = 0;
 }
 
 }  // namespace vexa::svg

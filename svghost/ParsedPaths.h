@@ -4,7 +4,7 @@
 
 #include <cstddef>
 #include <memory>
-#include <string_view>
+#include <mutex>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -19,22 +19,30 @@ class TParsedPaths {
   // Fewer paths than this per core are read as the walk meets them.
   static constexpr std::size_t kPathsPerWorker = 1024;
 
-  // Reads the path data of every element (its raw "d", free of entity references) on up to
-  // `workers` threads, each a fixed run of the list; reads nothing when one would do.
-  void Read(const std::vector<std::pair<const void*, std::string_view>>& paths, unsigned workers);
+  // Reads the path data of every element (its raw "d"; data with entity references is left to
+  // the walk) on up to `workers` threads, each a fixed run of the list, into an arena of its
+  // own from arenas; reads nothing when one would do.
+  void Read(const std::vector<std::pair<const void*, const char*>>& paths, unsigned workers,
+            TGeometryArenas& arenas);
+  // The elements read ahead, in document order (empty when nothing was).
+  const std::vector<const void*>& Elements() const { return FElements; }
   // Moves the geometry read for element out, with the parse's outcome; false when nothing was
-  // read ahead for it (or it was taken already).
-  bool Take(const void* element, std::shared_ptr<TGeometry>& geometry, TPathDataResult& result);
+  // read ahead for it (or it was taken already). cursor is where the caller expects the element
+  // in Elements() (a walk in document order asks for the next); it is left after it. Walks on
+  // several threads may take at once, each with its own cursor and its own elements.
+  bool Take(const void* element, std::size_t& cursor, std::shared_ptr<TGeometry>& geometry,
+            TPathDataResult& result);
   // Frees what the walk did not take.
   void Clear();
 
  private:
   using TError = std::pair<std::size_t, TPathDataResult>;  // path index -> what stopped it
   std::vector<std::shared_ptr<TGeometry>> FParsed;  // null once taken
+  std::vector<const TGeometry*> FAhead;  // the same, never changed: for fetching ahead
   std::vector<TError> FErrors;  // by path index
   std::vector<const void*> FElements;  // in document order, as the walk mostly asks
-  std::size_t FNext = 0;  // where the walk is expected to ask next
-  std::unordered_map<const void*, std::size_t> FIndex;  // built when the walk leaves that order
+  std::once_flag FIndexBuilt;
+  std::unordered_map<const void*, std::size_t> FIndex;  // built when a walk leaves that order
 };
 
 }  // namespace vexa::svg

@@ -381,20 +381,20 @@ TSvgLoadResult TSvgDocument::SelectIds(const std::vector<std::string>& ids) {
   result.File = FModel->FileName;
   std::vector<TItem*> selection;
   for (const std::string& id : ids) {
-    auto node = FModel->Ids.find(id);
-    if (node == FModel->Ids.end()) {
+    const pugi::xml_node node = FModel->ElementById(id);
+    if (!node) {
       result.Status = TSvgStatus::BadDocument;
       result.Reason = "unknown id \"" + id + "\"";
       return result;
     }
-    auto item = FModel->ItemOfNode.find(node->second.internal_object());
-    if (item == FModel->ItemOfNode.end()) {
+    TItem* item = FModel->ItemOf(node);
+    if (!item) {
       result.Status = TSvgStatus::BadDocument;
-      result.Line = FModel->LineOf(node->second);
+      result.Line = FModel->LineOf(node);
       result.Reason = "id \"" + id + "\" names no visible item";
       return result;
     }
-    selection.push_back(item->second);
+    selection.push_back(item);
   }
   FModel->Selection = std::move(selection);
   return result;

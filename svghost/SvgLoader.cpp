@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <set>
 #include <tuple>
@@ -32,6 +33,40 @@ bool IsXmlnsAttribute(std::string_view name) {
   return name.substr(0, 5) == "xmlns" && (name.size() == 5 || name[5] == ':');
 }
 
+// The attributes the walk reads of most elements, found in one pass over each element's
+// attributes.
+enum TProperty {
+  pStyle, pId, pClass, pLabel, pDisplay, pVisibility, pColor, pFill, pStroke, pFillRule, pClipPath,
+  pFontSize, pTransform, pTransformOrigin, pTransformBox, kProperties
+};
+constexpr const char* kPropertyNames[kProperties] = {
+    "style", "id", "class", "inkscape:label", "display", "visibility", "color", "fill", "stroke", "fill-rule",
+    "clip-path", "font-size", "transform", "transform-origin", "transform-box"};
+
+// An element with those attributes and the declarations that apply to it.
+struct TStyled {
+  pugi::xml_node Node;
+  std::array<pugi::xml_attribute, kProperties> Attributes{};
+  TDeclarations Declarations;  // weakest first
+  std::string_view Value(TProperty p) const {
+    return Attributes[p] ? std::string_view(Attributes[p].value()) : std::string_view();
+  }
+};
+
+// The paint of an element as its style gives it.
+struct TPaint {
+  ai::Color Fill;
+  ai::Color Stroke;
+  bool Evenodd = false;
+  bool Clipped = false;
+};
+
+// The geometry of a path or shape, read early when transform-box needs its bounds.
+struct TOwnGeometry {
+  std::string_view Kind;
+  std::shared_ptr<TGeometry> Geometry;
+};
+
 // Inherited presentation state.
 struct TInherited {
   ai::Color Fill = ai::Color::MakeRGB(0, 0, 0);
@@ -44,7 +79,9 @@ struct TInherited {
 
 class TLoader {
  public:
-  TLoader(TSvgModel& model, const TXmlProlog& prolog) : M(model), FEntities(prolog.Entities) {}
+  TLoader(TSvgModel& model, const TXmlProlog& prolog, TParsedPaths& parsedPaths)
+      : M(model), FEntities(prolog.Entities), FParsedPaths(parsedPaths), FArena(model.Arenas.Add()),
+        FWarnings(&model.Warnings), FItemCount(&model.ItemCount) {}
 
   void Run() {
     try {
@@ -64,7 +101,6 @@ class TLoader {
       Warn(root, "the external entity \"" + name + "\" is not read");
     }
     ScanTree(root);
-    M.ItemOfNode.reserve(FElements);
     // Without <use> every element is shown at most once and the item limit cannot be reached
     // by multiplication.
     int low = 0;
@@ -76,17 +112,21 @@ class TLoader {
     item->Kind = TElementKind::Group;
     item->Type = ai::aiGroup;
     TInherited inherited;
-    const TDeclarations declarations = Declarations(root);
+    const TStyled styled = Styled(root, Name(root));
     // display:none on the root hides everything.
-    const bool shown = Style(root, declarations, *item, inherited) || !DisplayNone(root, declarations);
+    TPaint paint;
+    const bool shown = Style(styled, paint, inherited) || !DisplayNone(styled);
+    item->Fill = paint.Fill;
+    item->Stroke = paint.Stroke;
+    item->Evenodd = paint.Evenodd;
+    item->Clipped = paint.Clipped;
     FRootFontSize = inherited.FontSize;
     FFontSize = inherited.FontSize;
-    PageSize(root, declarations);
+    PageSize(styled);
     item->Ctm = FRootCtm;
     M.Root = std::move(item);
-    M.ItemOfNode.emplace(root.internal_object(), M.Root.get());
     if (shown && FRootDrawn) {
-      FParsedPaths.Read(FPathData, static_cast<unsigned>(UsableCores()));
+      FParsedPaths.Read(FPathData, static_cast<unsigned>(UsableCores()), M.Arenas);
       FPathData = {};
       BuildChildren(*M.Root, inherited, 1);
     }
@@ -103,7 +143,7 @@ class TLoader {
   void Warn(pugi::xml_node node, std::string reason) {
     const int line = M.LineOf(node);
     if (!FWarned.emplace(line, reason).second) return;
-    M.Warnings.push_back(TSvgWarning{M.FileName, line, std::move(reason)});
+    FWarnings->push_back(TSvgWarning{M.FileName, line, std::move(reason)});
   }
 
   // An error in what, its text value (empty: not worth quoting) and why: fails for an
@@ -226,8 +266,7 @@ class TLoader {
       if (name.size() >= 3 && name.substr(name.size() - 3) == "use") ++FUses;
       if (name.size() >= 5 && name.substr(name.size() - 5) == "style") styles.push_back(node);
       if (IsPathName(name)) {
-        const std::string_view data = Attr(node, "d");
-        if (!data.empty() && data.find('&') == std::string_view::npos) FPathData.emplace_back(node.internal_object(), data);
+        if (pugi::xml_attribute data = node.attribute("d")) FPathData.emplace_back(node.internal_object(), data.value());
       }
       if (depth > kMaxSvgNesting) {
         Fail(node, "elements nested deeper than " + std::to_string(kMaxSvgNesting) + " levels",
@@ -235,7 +274,11 @@ class TLoader {
       }
       for (pugi::xml_attribute a = node.first_attribute(); a; a = a.next_attribute()) {
         const char* n = a.name();
-        if (n[0] == 'i' && n[1] == 'd' && n[2] == 0) M.Ids.emplace(Text(Trim(a.value())), node);
+        if (n[0] == 'i' && n[1] == 'd' && n[2] == 0) {
+          const std::string_view id = Trim(a.value());
+          if (id.find('&') == std::string_view::npos) M.AddId(id, node, false);
+          else M.AddId(Text(id), node, true);
+        }
         else if (n[0] == 'x' && node != root && IsXmlnsAttribute(n)) FNestedNamespaces = true;
       }
       if (FEntities.Empty()) {
@@ -269,22 +312,36 @@ class TLoader {
     FSheet.Add(sheet);
   }
 
-  // The declarations that apply to an element, weakest first.
-  TDeclarations Declarations(pugi::xml_node node) {
+  // An element's presentation attributes (the first of each name, as a look-up by name finds)
+  // and the declarations that apply to it; name is its local name.
+  TStyled Styled(pugi::xml_node node, std::string_view name) {
+    TStyled e;
+    e.Node = node;
+    for (pugi::xml_attribute a = node.first_attribute(); a; a = a.next_attribute()) {
+      const char* n = a.name();
+      for (int p = 0; p < kProperties; ++p) {
+        if (n[0] == kPropertyNames[p][0] && std::strcmp(n, kPropertyNames[p]) == 0) {
+          if (!e.Attributes[p]) e.Attributes[p] = a;
+          break;
+        }
+      }
+    }
     std::string styleText;
-    auto own = ParseStyleAttribute(Resolved(Attr(node, "style"), styleText));
-    return FSheet.Apply(Name(node), Trim(Attr(node, "id")), Attr(node, "class"), std::move(own));
+    auto own = ParseStyleAttribute(Resolved(e.Value(pStyle), styleText));
+    e.Declarations = FSheet.Apply(name, Trim(e.Value(pId)), e.Value(pClass), std::move(own));
+    return e;
   }
 
   // The value of a presentation property: declarations win over the attribute.
-  std::string PropertyValue(const TDeclarations& style, pugi::xml_node node, const char* name, bool& given) {
+  std::string PropertyValue(const TStyled& e, TProperty p, bool& given) {
+    const TDeclarations& style = e.Declarations;
     for (auto it = style.rbegin(); it != style.rend(); ++it) {
-      if (it->first == name) {
+      if (it->first == kPropertyNames[p]) {
         given = true;
         return it->second;
       }
     }
-    pugi::xml_attribute a = node.attribute(name);
+    pugi::xml_attribute a = e.Attributes[p];
     given = static_cast<bool>(a);
     if (!given) return std::string();
     std::string storage;
@@ -340,8 +397,7 @@ class TLoader {
     if (href.empty()) href = Attr(node, "xlink:href");
     const std::string ref = Text(Trim(href));
     if (ref.size() < 2 || ref[0] != '#') return {};
-    auto found = M.Ids.find(ref.substr(1));
-    return found == M.Ids.end() ? pugi::xml_node() : found->second;
+    return M.ElementById(std::string_view(ref).substr(1));
   }
 
   // A length in user units, percentages against axis 'x' (the viewport's width), 'y' (its
@@ -444,7 +500,8 @@ class TLoader {
     return 0;
   }
 
-  void PageSize(pugi::xml_node root, const TDeclarations& declarations) {
+  void PageSize(const TStyled& styled) {
+    const pugi::xml_node root = styled.Node;
     double vb[4] = {0, 0, 0, 0};
     const bool hasViewBox = ViewBox(root, vb);
     bool widthPercent = false, heightPercent = false;
@@ -480,37 +537,39 @@ class TLoader {
     const TMatrix view = hasViewBox ? ViewBoxMap(root, M.PageWidth, M.PageHeight, vb) : TMatrix{0.75, 0, 0, 0.75, 0, 0};
     const TMatrix flip{1, 0, 0, -1, 0, M.PageHeight};
     TMatrix own;
-    FRootDrawn = Transform(root, declarations, own);
+    FRootDrawn = Transform(styled, own);
     FRootCtm = flip * view * own;
   }
 
   // The element's transform (the property, else the attribute) about its transform-origin;
-  // false when it cannot be read: the element is then not drawn. ownBox gives the bounds of the
-  // element's own geometry (paths and shapes), the reference box of transform-box: fill-box.
-  bool Transform(pugi::xml_node node, const TDeclarations& declarations, TMatrix& m,
-                 const std::function<TBox()>* ownBox = nullptr) {
+  // false when it cannot be read: the element is then not drawn. own is the element's own
+  // geometry (paths and shapes), whose bounds are the reference box of transform-box: fill-box.
+  bool Transform(const TStyled& styled, TMatrix& m, TOwnGeometry* own = nullptr) {
+    const pugi::xml_node node = styled.Node;
     m = TMatrix();
     bool given = false;
-    const std::string text = PropertyValue(declarations, node, "transform", given);
+    const std::string text = PropertyValue(styled, pTransform, given);
     if (!given) return true;
     std::string reason;
     if (!ParseTransform(text, m, reason)) {
       Repair(node, "transform", text, reason, "the element is not drawn");
       return false;
     }
-    const std::string origin = PropertyValue(declarations, node, "transform-origin", given);
+    const std::string origin = PropertyValue(styled, pTransformOrigin, given);
     if (!given) return true;
     // The reference box: the viewport, or the element's own bounds (fill-box; the host has no
     // stroke widths, so stroke-box and the CSS boxes that map onto these are the same).
     double box[4] = {0, 0, FViewportW, FViewportH};
-    const std::string boxKind = PropertyValue(declarations, node, "transform-box", given);
-    if (given && ownBox && boxKind != "view-box") {
-      const TBox own = (*ownBox)();
-      if (!own.Empty) {
-        box[0] = own.Left;
-        box[1] = own.Bottom;
-        box[2] = own.Right - own.Left;
-        box[3] = own.Top - own.Bottom;
+    const std::string boxKind = PropertyValue(styled, pTransformBox, given);
+    if (given && own && boxKind != "view-box") {
+      if (!own->Geometry) own->Geometry = LocalGeometry(node, own->Kind);
+      TBox ownBox;
+      for (const TSubpath& sub : *own->Geometry) AddSubpathBounds(ownBox, sub);
+      if (!ownBox.Empty) {
+        box[0] = ownBox.Left;
+        box[1] = ownBox.Bottom;
+        box[2] = ownBox.Right - ownBox.Left;
+        box[3] = ownBox.Top - ownBox.Bottom;
       }
     }
     double ox = 0, oy = 0;
@@ -558,9 +617,10 @@ class TLoader {
   }
 
   // The font size of an element in user units, from its parent's.
-  double FontSize(const TDeclarations& declarations, pugi::xml_node node, double parent) {
+  double FontSize(const TStyled& styled, double parent) {
+    const pugi::xml_node node = styled.Node;
     bool given = false;
-    std::string v = PropertyValue(declarations, node, "font-size", given);
+    std::string v = PropertyValue(styled, pFontSize, given);
     if (!given || v == "inherit") return parent;
     static const struct { const char* Name; double Px; } keywords[] = {
         {"xx-small", 9}, {"x-small", 10}, {"small", 13}, {"medium", 16}, {"large", 18},
@@ -580,27 +640,27 @@ class TLoader {
   }
 
   // Applies the element's presentation properties; false when the element is hidden.
-  bool Style(pugi::xml_node node, const TDeclarations& style, TItem& item, TInherited& s) {
+  bool Style(const TStyled& style, TPaint& item, TInherited& s) {
     bool given = false;
-    std::string v = PropertyValue(style, node, "display", given);
+    std::string v = PropertyValue(style, pDisplay, given);
     if (given && v == "none") return false;
-    v = PropertyValue(style, node, "visibility", given);
+    v = PropertyValue(style, pVisibility, given);
     if (given) {
       if (v == "hidden" || v == "collapse") s.Visible = false;
       else if (v == "visible") s.Visible = true;
     }
     ai::Color c;
-    v = PropertyValue(style, node, "color", given);
+    v = PropertyValue(style, pColor, given);
     if (given && v != "inherit" && ParseColor(v, s.Current, c) && c.Kind() != ai::TColorKind::Other) s.Current = c;
-    v = PropertyValue(style, node, "fill", given);
+    v = PropertyValue(style, pFill, given);
     if (given && v != "inherit" && ParseColor(v, s.Current, c)) s.Fill = c;
-    v = PropertyValue(style, node, "stroke", given);
+    v = PropertyValue(style, pStroke, given);
     if (given && v != "inherit" && ParseColor(v, s.Current, c)) s.Stroke = c;
-    v = PropertyValue(style, node, "fill-rule", given);
+    v = PropertyValue(style, pFillRule, given);
     if (given && v != "inherit") s.Evenodd = v == "evenodd";
-    v = PropertyValue(style, node, "clip-path", given);
+    v = PropertyValue(style, pClipPath, given);
     item.Clipped = given && !v.empty() && v != "none";
-    s.FontSize = FontSize(style, node, s.FontSize);
+    s.FontSize = FontSize(style, s.FontSize);
     item.Fill = s.Fill;
     item.Stroke = s.Stroke;
     item.Evenodd = s.Evenodd;
@@ -652,8 +712,8 @@ class TLoader {
     std::shared_ptr<TGeometry> geometry;
     if (kind == "path") {
       TPathDataResult r;
-      if (!FParsedPaths.Take(node.internal_object(), geometry, r)) {
-        geometry = std::make_shared<TGeometry>();
+      if (!FParsedPaths.Take(node.internal_object(), FPathCursor, geometry, r)) {
+        geometry = TGeometryArenas::New(FArena);
         std::string text;
         r = ParsePathGeometry(Resolved(Attr(node, "d"), text), *geometry, FScratch);
       }
@@ -661,7 +721,7 @@ class TLoader {
         Repair(node, "broken path data at character " + std::to_string(r.Offset + 1), {}, r.Reason, "drawn up to there");
       }
     } else {
-      geometry = std::make_shared<TGeometry>();
+      geometry = TGeometryArenas::New(FArena);
       ShapeGeometry(node, kind, *geometry);
     }
     if (FUses > 0) FGeometryCache.emplace(key, geometry);
@@ -729,11 +789,104 @@ class TLoader {
   }
 
   void BuildChildren(TItem& parent, const TInherited& inherited, int depth) {
+    if (FMayRun && BuildRuns(parent, inherited, depth)) return;
     ForEachChild(parent.Node, [&](pugi::xml_node child) { BuildElement(child, parent, inherited, depth); });
   }
 
-  TItem* NewItem(pugi::xml_node node, TItem& parent, TElementKind kind, int type) {
-    if (++M.ItemCount > kMaxSvgItems) {
+  // Builds the children of a large container in fixed runs of consecutive children, each run
+  // on a core by a copy of the walk with its own repairs and item count, joined in document
+  // order. Only where runs cannot meet: without <use> and entity references, each element is
+  // read once and depends only on its ancestors. False when not worth it, and when a run
+  // fails or the item limit is passed: the plain walk then builds the children and fails
+  // exactly where it does.
+  bool BuildRuns(TItem& parent, const TInherited& inherited, int depth) {
+    // The paths read ahead measure the work: a run is started for this many and more.
+    constexpr std::size_t kPathsPerRun = 1024;
+    const std::vector<const void*>& read = FParsedPaths.Elements();
+    if (FUses > 0 || !FEntities.Empty() || FElements > kMaxSvgItems || read.size() < 2 * kPathsPerRun) return false;
+    std::vector<pugi::xml_node> children;
+    for (pugi::xml_node child = parent.Node.first_child(); child; child = child.next_sibling()) {
+      if (child.type() == pugi::node_element) children.push_back(child);
+    }
+    if (children.size() < 2) return false;
+    std::vector<std::size_t> starts(children.size());
+    for (std::size_t i = 0; i < children.size(); ++i) starts[i] = ReadIndexAt(children[i]);
+    const std::size_t first = starts.front();
+    const std::size_t end = ReadIndexAfter(parent.Node);
+    const std::size_t paths = end - first;
+    const std::size_t runs = std::min(UsableCores(), paths / kPathsPerRun);
+    if (runs < 2) return false;
+    // A child holding more than a run's share (a layer, say) splits its own children instead.
+    for (std::size_t i = 0; i < children.size(); ++i) {
+      if ((i + 1 < children.size() ? starts[i + 1] : end) - starts[i] > paths / runs) return false;
+    }
+    struct TRun {
+      std::unique_ptr<TLoader> Walk;
+      TItem Parent;  // stands in for parent while the run builds
+      std::vector<TSvgWarning> Warnings;
+      std::size_t Items = 0;
+      std::size_t First = 0, End = 0;  // its children
+      bool Failed = false;
+    };
+    // Runs of about as many paths each: a run starts at the first child whose paths begin at or
+    // after its share.
+    std::vector<TRun> out(runs);
+    for (std::size_t r = 0; r < runs; ++r) {
+      TRun& run = out[r];
+      auto boundary = [&](std::size_t k) {
+        if (k == 0) return std::size_t{0};
+        if (k == runs) return children.size();
+        const std::size_t share = first + paths * k / runs;
+        return static_cast<std::size_t>(std::lower_bound(starts.begin(), starts.end(), share) - starts.begin());
+      };
+      run.First = boundary(r);
+      run.End = boundary(r + 1);
+      run.Walk = std::make_unique<TLoader>(*this);
+      TLoader& walk = *run.Walk;
+      walk.FMayRun = false;
+      walk.FWarnings = &run.Warnings;
+      run.Items = *FItemCount;
+      walk.FItemCount = &run.Items;
+      walk.FArena = M.Arenas.Add();
+      walk.FPathCursor = run.First < children.size() ? starts[run.First] : read.size();
+      run.Parent.Node = parent.Node;
+      run.Parent.Ctm = parent.Ctm;
+    }
+    ParallelFor(
+        runs,
+        [&](std::size_t r) {
+          TRun& run = out[r];
+          try {
+            for (std::size_t i = run.First; i < run.End; ++i) run.Walk->BuildElement(children[i], run.Parent, inherited, depth);
+          } catch (...) {
+            run.Failed = true;
+          }
+        },
+        1, 1);
+    std::size_t items = *FItemCount;
+    for (const TRun& run : out) {
+      if (run.Failed) return false;
+      items += run.Items - *FItemCount;
+    }
+    if (items > kMaxSvgItems) return false;
+    for (TRun& run : out) {
+      for (TSvgWarning& warning : run.Warnings) {
+        if (FWarned.emplace(warning.Line, warning.Reason).second) FWarnings->push_back(std::move(warning));
+      }
+      for (auto& child : run.Parent.Children) {
+        child->Parent = &parent;
+        parent.Children.push_back(std::move(child));
+      }
+    }
+    *FItemCount = items;
+    FAt = out.back().Walk->FAt;
+    FPathCursor = out.back().Walk->FPathCursor;
+    return true;
+  }
+
+  TItem* NewItem(const TStyled& styled, TItem& parent, TElementKind kind, int type) {
+    const pugi::xml_node node = styled.Node;
+    if (++*FItemCount > kMaxSvgItems) {
       Fail(node, "more than " + std::to_string(kMaxSvgItems) + " items", TSvgStatus::LimitExceeded);
     }
     auto item = std::make_unique<TItem>();
@@ -743,12 +896,11 @@ class TLoader {
     item->Type = type;
     // What <use> and entity references show has no element of its own in the file.
     item->ReadOnly = FUseDepth > 0 || (!M.EntityContent.empty() && node.root() != M.Xml);
-    pugi::xml_attribute label = node.attribute("inkscape:label");
-    if (!label) label = node.attribute("id");
+    pugi::xml_attribute label = styled.Attributes[pLabel];
+    if (!label) label = styled.Attributes[pId];
     if (label) item->Name = Text(label.value());
     TItem* raw = item.get();
     parent.Children.push_back(std::move(item));
-    if (!raw->ReadOnly) M.ItemOfNode.emplace(node.internal_object(), raw);
     return raw;
   }
 
@@ -772,15 +924,15 @@ class TLoader {
     else return;  // not drawn: defs, clipPath, mask, symbol, marker, pattern, metadata, ...
 
     TInherited s = inherited;
-    TItem scratch;
+    TPaint scratch;
     // Visibility is inherited and a child may turn it back on, so a hidden container still
     // holds its visible children; it is dropped below when it has none.
     bool hiddenContainer = false;
     std::array<double, 2> nestedViewport{FViewportW, FViewportH};
-    const TDeclarations declarations = Declarations(node);
-    if (!Style(node, declarations, scratch, s)) {
+    const TStyled styled = Styled(node, name);
+    if (!Style(styled, scratch, s)) {
       if (kind != TElementKind::Group && kind != TElementKind::Use) return;
-      if (DisplayNone(node, declarations)) return;
+      if (DisplayNone(styled)) return;
       hiddenContainer = true;
     }
     const double outerFontSize = FFontSize;
@@ -790,17 +942,10 @@ class TLoader {
       double Value;
       ~TRestore() { Slot = Value; }
     } restoreFont{FFontSize, outerFontSize};
-    // The own geometry of a path or shape, read early when transform-box needs its bounds.
-    std::shared_ptr<TGeometry> geometry;
-    const std::function<TBox()> ownBox = [&] {
-      if (!geometry) geometry = LocalGeometry(node, name);
-      TBox box;
-      for (const TSubpath& sub : *geometry) AddSubpathBounds(box, sub);
-      return box;
-    };
+    TOwnGeometry own{name, nullptr};
     const bool ownGeometry = kind == TElementKind::Path || kind == TElementKind::Shape;
     TMatrix local;
-    if (!Transform(node, declarations, local, ownGeometry ? &ownBox : nullptr)) return;
+    if (!Transform(styled, local, ownGeometry ? &own : nullptr)) return;
     if (kind == TElementKind::Use) {
       local = local * TMatrix{1, 0, 0, 1, Length(node, "x", 0, 'x'), Length(node, "y", 0, 'y')};
     } else if (name == "svg") {
@@ -835,7 +980,7 @@ class TLoader {
       }
     }
 
-    TItem* item = NewItem(node, parent, kind, type);
+    TItem* item = NewItem(styled, parent, kind, type);
     item->Ctm = ctm;
     item->Fill = scratch.Fill;
     item->Stroke = scratch.Stroke;
@@ -868,9 +1013,9 @@ class TLoader {
           }
         }
         TInherited ts = s;
-        TItem symbolScratch;
-        const TDeclarations symbolDeclarations = Declarations(target);
-        if (Style(target, symbolDeclarations, symbolScratch, ts) || !DisplayNone(target, symbolDeclarations)) {
+        TPaint symbolScratch;
+        const TStyled symbol = Styled(target, "symbol");
+        if (Style(symbol, symbolScratch, ts) || !DisplayNone(symbol)) {
           ForEachChild(target, [&](pugi::xml_node child) { BuildElement(child, *item, ts, depth + 2); });
         }
       } else {
@@ -882,7 +1027,7 @@ class TLoader {
       }
       --FUseDepth;
     } else if (kind == TElementKind::Path || kind == TElementKind::Shape) {
-      item->Local = geometry ? std::move(geometry) : LocalGeometry(node, name);
+      item->Local = own.Geometry ? std::move(own.Geometry) : LocalGeometry(node, name);
       if (kind == TElementKind::Path && item->Local->size() >= 2) item->Type = ai::aiCompoundPath;
     } else if (kind == TElementKind::Image || name == "foreignObject") {
       // The frame, with units and percentages, gives the bounds.
@@ -907,18 +1052,34 @@ class TLoader {
     if (empty) DropLastItem(parent);
   }
 
-  bool DisplayNone(pugi::xml_node node, const TDeclarations& declarations) {
+  bool DisplayNone(const TStyled& styled) {
     bool given = false;
-    return PropertyValue(declarations, node, "display", given) == "none" && given;
+    return PropertyValue(styled, pDisplay, given) == "none" && given;
+  }
+
+  // Where the paths read ahead at or after element begin (they lie in document order; an
+  // estimate only serves to start looking).
+  std::size_t ReadIndexAt(pugi::xml_node element) const {
+    const std::vector<const void*>& read = FParsedPaths.Elements();
+    const std::ptrdiff_t offset = element.offset_debug();
+    return static_cast<std::size_t>(std::partition_point(read.begin(), read.end(), [offset](const void* e) {
+                                      return pugi::xml_node(static_cast<pugi::xml_node_struct*>(const_cast<void*>(e))).offset_debug() < offset;
+                                    }) - read.begin());
+  }
+  // Where those after element's content begin.
+  std::size_t ReadIndexAfter(pugi::xml_node element) const {
+    for (pugi::xml_node n = element; n && n.type() == pugi::node_element; n = n.parent()) {
+      for (pugi::xml_node next = n.next_sibling(); next; next = next.next_sibling()) {
+        if (next.type() == pugi::node_element) return ReadIndexAt(next);
+      }
+    }
+    return FParsedPaths.Elements().size();
   }
 
   // Takes back the item just added to parent (one that shows nothing).
   void DropLastItem(TItem& parent) {
-    TItem* last = parent.Children.back().get();
-    auto found = M.ItemOfNode.find(last->Node.internal_object());
-    if (found != M.ItemOfNode.end() && found->second == last) M.ItemOfNode.erase(found);
     parent.Children.pop_back();
-    --M.ItemCount;
+    --*FItemCount;
   }
 
   // The child a <switch> draws: the first whose test attributes hold. No extension is
@@ -1019,12 +1180,21 @@ class TLoader {
   };
   std::unordered_map<TGeometryKey, std::shared_ptr<TGeometry>, TGeometryKeyHash> FGeometryCache;
   std::vector<TNode> FScratch;  // points of the subpath being built
-  std::vector<std::pair<const void*, std::string_view>> FPathData;  // element -> its "d", to read ahead
-  TParsedPaths FParsedPaths;
+  std::vector<std::pair<const void*, const char*>> FPathData;  // element -> its "d", to read ahead
+  TParsedPaths& FParsedPaths;
+  std::size_t FPathCursor = 0;  // where the walk expects to take read-ahead geometry next
+  std::pmr::memory_resource* FArena;  // for the geometry this walk builds
+  // Where repairs and the item count go: the model's, or a run's own (see BuildRuns).
+  std::vector<TSvgWarning>* FWarnings;
+  std::size_t* FItemCount;
+  bool FMayRun = true;  // the walk may build a container's children in runs on several cores
 };
 
 }  // namespace
 
-void LoadTree(TSvgModel& model, const TXmlProlog& prolog) { TLoader(model, prolog).Run(); }
+void LoadTree(TSvgModel& model, const TXmlProlog& prolog) {
+  TParsedPaths parsedPaths;
+  TLoader(model, prolog, parsedPaths).Run();
+}
 
 }  // namespace vexa::svg

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <charconv>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -194,19 +195,98 @@ TSvgLoadResult TSvgModel::LoadBuffer() {
   return result;
 }
 
+namespace {
+
+// Hands out memory from blocks of one size and frees nothing until it goes; a request too
+// large for a block gets one of its own. Blocks of one size keep the unused tail small.
+class TBlockArena final : public std::pmr::memory_resource {
+ public:
+  ~TBlockArena() override {
+    for (void* block : FBlocks) std::free(block);
+  }
+
+ private:
+  static constexpr std::size_t kBlockBytes = 256 * 1024;
+
+  void* do_allocate(std::size_t bytes, std::size_t alignment) override {
+    std::size_t start = (FUsed + alignment - 1) & ~(alignment - 1);
+    if (FBlock == nullptr || start + bytes > kBlockBytes) {
+      if (bytes > kBlockBytes / 4) return Block(bytes);
+      FBlock = static_cast<std::byte*>(Block(kBlockBytes));
+      start = 0;
+    }
+    FUsed = start + bytes;
+    return FBlock + start;
+  }
+  void do_deallocate(void*, std::size_t, std::size_t) override {}
+  bool do_is_equal(const std::pmr::memory_resource& other) const noexcept override { return this == &other; }
+
+  void* Block(std::size_t bytes) {
+    FBlocks.reserve(FBlocks.size() + 1);
+    void* block = std::malloc(bytes);
+    if (block == nullptr) throw std::bad_alloc();
+    FBlocks.push_back(block);
+    return block;
+  }
+
+  std::vector<void*> FBlocks;
+  std::byte* FBlock = nullptr;
+  std::size_t FUsed = 0;
+};
+
+}  // namespace
+
+std::pmr::memory_resource* TGeometryArenas::Add() {
+  return FArenas.emplace_back(std::make_unique<TBlockArena>()).get();
+}
+
+std::shared_ptr<TGeometry> TGeometryArenas::New(std::pmr::memory_resource* arena) {
+  // The allocator builds the geometry with itself: the points go into the arena too.
+  return std::allocate_shared<TGeometry>(std::pmr::polymorphic_allocator<TGeometry>(arena));
+}
+
+void TSvgModel::AddId(std::string_view id, pugi::xml_node element, bool copy) {
+  FIdList.emplace_back(copy ? std::string_view(FIdCopies.emplace_back(id)) : id, element);
+}
+
+pugi::xml_node TSvgModel::ElementById(std::string_view id) {
+  if (FIds.empty() && !FIdList.empty()) {
+    FIds.reserve(FIdList.size());
+    for (const auto& [name, element] : FIdList) FIds.emplace(name, element);
+  }
+  const auto found = FIds.find(id);
+  return found == FIds.end() ? pugi::xml_node() : found->second;
+}
+
+TItem* TSvgModel::ItemOf(pugi::xml_node element) {
+  if (FItemOfNode.empty() && Root) {
+    FItemOfNode.reserve(ItemCount + 1);
+    std::vector<TItem*> stack{Root.get()};
+    while (!stack.empty()) {
+      TItem* item = stack.back();
+      stack.pop_back();
+      // What <use> shows is a copy, and paths added since the load have no element of the file.
+      if (item->ReadOnly || item->IsNew) continue;
+      FItemOfNode.emplace(item->Node.internal_object(), item);
+      for (auto it = item->Children.rbegin(); it != item->Children.rend(); ++it) stack.push_back(it->get());
+    }
+  }
+  const auto found = FItemOfNode.find(element.internal_object());
+  return found == FItemOfNode.end() ? nullptr : found->second;
+}
+
 TGeometry& TSvgModel::HostGeometry(TItem& item) {
   if (!item.Host) {
-    auto host = std::make_unique<TGeometry>();
-    if (item.Local) {
-      // Geometry no other copy shares is mapped where it lies.
-      if (item.Local.use_count() == 1) *host = std::move(*item.Local);
-      else *host = *item.Local;
-      for (TSubpath& s : *host) {
-        for (TNode& n : s.Points) {
-          item.Ctm.Apply(n.Anchor[0], n.Anchor[1], n.Anchor[0], n.Anchor[1]);
-          item.Ctm.Apply(n.Left[0], n.Left[1], n.Left[0], n.Left[1]);
-          item.Ctm.Apply(n.Right[0], n.Right[1], n.Right[0], n.Right[1]);
-        }
+    std::unique_ptr<TGeometry> host;
+    if (!item.Local) host = std::make_unique<TGeometry>();
+    // Geometry no other copy shares is mapped where it lies, in its own memory.
+    else if (item.Local.use_count() == 1) host = std::make_unique<TGeometry>(std::move(*item.Local));
+    else host = std::make_unique<TGeometry>(*item.Local);
+    for (TSubpath& s : *host) {
+      for (TNode& n : s.Points) {
+        item.Ctm.Apply(n.Anchor[0], n.Anchor[1], n.Anchor[0], n.Anchor[1]);
+        item.Ctm.Apply(n.Left[0], n.Left[1], n.Left[0], n.Left[1]);
+        item.Ctm.Apply(n.Right[0], n.Right[1], n.Right[0], n.Right[1]);
       }
     }
     item.Host = std::move(host);

@@ -4,8 +4,11 @@
 
 #include <array>
 #include <cstdint>
+#include <deque>
 #include <memory>
+#include <memory_resource>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -24,12 +27,35 @@ struct TNode {
   ai::TPointArray Right{};
 };
 
+// Geometry takes its memory from where its container was made (see TGeometryArenas).
 struct TSubpath {
-  std::vector<TNode> Points;
+  using allocator_type = std::pmr::polymorphic_allocator<TNode>;
+  TSubpath() = default;
+  explicit TSubpath(const allocator_type& a) : Points(a) {}
+  TSubpath(const TSubpath& other, const allocator_type& a) : Points(other.Points, a), Closed(other.Closed) {}
+  TSubpath(TSubpath&& other, const allocator_type& a) : Points(std::move(other.Points), a), Closed(other.Closed) {}
+  TSubpath(const TSubpath&) = default;
+  TSubpath(TSubpath&&) = default;
+  TSubpath& operator=(const TSubpath&) = default;
+  TSubpath& operator=(TSubpath&&) = default;
+  std::pmr::vector<TNode> Points;
   bool Closed = false;
 };
 
-using TGeometry = std::vector<TSubpath>;
+using TGeometry = std::pmr::vector<TSubpath>;
+
+// The memory of the geometry a load builds, given back as a whole with the document instead
+// of one block per subpath. One arena per building thread: an arena is not shared between
+// threads.
+class TGeometryArenas {
+ public:
+  std::pmr::memory_resource* Add();
+  // New empty geometry, itself and its points in arena.
+  static std::shared_ptr<TGeometry> New(std::pmr::memory_resource* arena);
+
+ private:
+  std::vector<std::unique_ptr<std::pmr::memory_resource>> FArenas;
+};
 
 // Left, bottom, right, top; Empty until something is added.
 struct TBox {
@@ -92,6 +118,7 @@ class TSvgModel {
   std::vector<std::unique_ptr<pugi::xml_document>> EntityContent;
   std::unordered_map<const void*, int> EntityContentLine;
   std::vector<TSvgWarning> Warnings;
+  TGeometryArenas Arenas;  // before the items, which it outlives
   bool HadBom = false;
   double PageWidth = 0;   // points
   double PageHeight = 0;  // points
@@ -99,12 +126,18 @@ class TSvgModel {
   TItem* ActiveLayer = nullptr;
   std::vector<TItem*> Selection;
   std::vector<TItem*> DefaultSelection;  // the selection as loaded
-  std::unordered_map<std::string, pugi::xml_node> Ids;
-  std::unordered_map<const void*, TItem*> ItemOfNode;  // first item of an element
   std::vector<TItem*> Pending;  // items whose changes are not yet in the XML
   std::uint64_t Generation = 1;
   bool Modified = false;
   std::size_t ItemCount = 0;
+
+  // Records an element's id (trimmed, references resolved) in document order; an id that is
+  // not text of the tree itself is copied.
+  void AddId(std::string_view id, pugi::xml_node element, bool copy);
+  // The first element in document order with this id; empty when none.
+  pugi::xml_node ElementById(std::string_view id);
+  // The item an element of the file shows (not through <use>); null when none.
+  TItem* ItemOf(pugi::xml_node element);
 
   // Geometry of a path item in points.
   TGeometry& HostGeometry(TItem& item);
@@ -130,6 +163,12 @@ class TSvgModel {
 
  private:
   TSvgLoadResult LoadBuffer();
+
+  // Most documents are never searched by id: the look-up tables are built on first use.
+  std::vector<std::pair<std::string_view, pugi::xml_node>> FIdList;
+  std::deque<std::string> FIdCopies;
+  std::unordered_map<std::string_view, pugi::xml_node> FIds;
+  std::unordered_map<const void*, TItem*> FItemOfNode;
 };
 
 // Why saving could not or should not replace an existing target ("" when it can): a folder in

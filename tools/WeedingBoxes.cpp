@@ -48,52 +48,57 @@ void TWeedingLines::ApplyWeedingBoxes(const TWeedingOptions& options) {
   // growing union; which box is absorbed first does not change that union (min and max are
   // exact), so the boxes are found through a grid instead of sweeping all of them again and
   // again. A box that grew is registered again with its new extent.
-  TWeedingGrid grid(extent, boxes.size());
-  for (std::size_t g = 0; g < boxes.size(); ++g) grid.Insert(static_cast<std::int32_t>(g), boxes[g]->BoundBox);
-  std::vector<std::int32_t> stack;
-  for (std::size_t a = 0; a < boxes.size(); ++a) {
-    TCrossRect& A = *boxes[a];
-    if (!A.Enable) continue;
-    const TRectDbl before = A.BoundBox;
-    TRectDbl cur = A.BoundBox;
-    bool absorbed = false;
-    auto absorbFrom = [&](const TRectDbl& q) {
-      grid.Query(q, [&](std::int32_t b) {
-        if (static_cast<std::size_t>(b) == a) return;
-        TCrossRect& B = *boxes[static_cast<std::size_t>(b)];
-        if (!B.Enable || !BoxesOverlap(cur, B.BoundBox, 0)) return;
-        B.Enable = false;
-        WidenBox(cur, B.BoundBox);
-        stack.push_back(b);
-        absorbed = true;
-      });
-    };
-    stack.clear();
-    absorbFrom(cur);
-    for (;;) {
-      while (!stack.empty()) {
-        const std::int32_t b = stack.back();
-        stack.pop_back();
-        absorbFrom(boxes[static_cast<std::size_t>(b)]->BoundBox);
-      }
-      // The union can reach boxes that none of its members touches.
-      absorbed = false;
+  {
+    TWeedingGrid grid(extent, boxes.size());
+    for (std::size_t g = 0; g < boxes.size(); ++g) grid.Insert(static_cast<std::int32_t>(g), boxes[g]->BoundBox);
+    std::vector<std::int32_t> stack;
+    for (std::size_t a = 0; a < boxes.size(); ++a) {
+      TCrossRect& A = *boxes[a];
+      if (!A.Enable) continue;
+      const TRectDbl before = A.BoundBox;
+      TRectDbl cur = A.BoundBox;
+      bool absorbed = false;
+      auto absorbFrom = [&](const TRectDbl& q) {
+        grid.Query(q, [&](std::int32_t b) {
+          if (static_cast<std::size_t>(b) == a) return;
+          TCrossRect& B = *boxes[static_cast<std::size_t>(b)];
+          if (!B.Enable || !BoxesOverlap(cur, B.BoundBox, 0)) return;
+          B.Enable = false;
+          WidenBox(cur, B.BoundBox);
+          stack.push_back(b);
+          absorbed = true;
+        });
+      };
+      stack.clear();
       absorbFrom(cur);
-      if (!absorbed) break;
+      for (;;) {
+        while (!stack.empty()) {
+          const std::int32_t b = stack.back();
+          stack.pop_back();
+          absorbFrom(boxes[static_cast<std::size_t>(b)]->BoundBox);
+        }
+        // The union can reach boxes that none of its members touches.
+        absorbed = false;
+        absorbFrom(cur);
+        if (!absorbed) break;
+      }
+      A.BoundBox = cur;
+      if (!(cur == before)) grid.Insert(static_cast<std::int32_t>(a), cur);
     }
-    A.BoundBox = cur;
-    if (!(cur == before)) grid.Insert(static_cast<std::int32_t>(a), cur);
   }
 
-  TVexaOneShape result;
-  TVexaOneCurve& curve = *result.Curve();
-  for (const TCrossRect* r : boxes) {
-    if (!r->Enable) continue;
-    curve.AddPathRectangle(r->BoundBox.Left, r->BoundBox.Bottom, r->BoundBox.Right, r->BoundBox.Top);
-  }
-  ColorShapeAndPaths(result, WeedLineColor, WeedLineColor, WeedLineWidth);
-  result.ApproximateShape(DefaultRecDivMaxLev, DefaultTolerance);
-  FBoxesList->AddShape(result, true);
+  std::vector<TRectDbl> kept;
+  for (const TCrossRect* r : boxes)
+    if (r->Enable) kept.push_back(r->BoundBox);
+  boxes = {};
+  if (FreeSelectionAfterRun) ReleaseSelection();
+
+  auto result = std::make_unique<TVexaOneShape>();
+  TVexaOneCurve& curve = *result->Curve();
+  for (const TRectDbl& b : kept) curve.AddPathRectangle(b.Left, b.Bottom, b.Right, b.Top);
+  ColorShapeAndPaths(*result, WeedLineColor, WeedLineColor, WeedLineWidth);
+  result->ApproximateShape(DefaultRecDivMaxLev, DefaultTolerance);
+  FBoxesList->AddShape(std::move(result), true);
 }
 
 }  // namespace vexa

@@ -36,14 +36,16 @@ bool Inside(const TRectDbl& inner, const TRectDbl& outer) {
 // segment, own edge, target edge; points computed on a. Both must be approximated.
 void PathCrossings(const TVexaOnePath& a, const TVexaOnePath& b, TNodeSimpleArr& result) {
   result.clear();
+  // The nodes are read into plain lists once per segment, not once per edge pair.
+  thread_local std::vector<TNodeSimple> na, nb;
   for (std::int32_t i = 0; i < a.SegmentCount(); ++i) {
     const TVexaOneSegment& si = *a.Segments(i);
-    const std::vector<TNodeSimple>& na = si.ApproxNodeList();
-    if (na.size() < 2) continue;
+    if (si.ApproxNodeCount() < 2) continue;
+    si.ApproxNodeList().CopyTo(na);
     for (std::int32_t k = 0; k < b.SegmentCount(); ++k) {
       const TVexaOneSegment& sk = *b.Segments(k);
-      const std::vector<TNodeSimple>& nb = sk.ApproxNodeList();
-      if (nb.size() < 2 || !BoxesOverlap(si.BoundBox(), sk.BoundBox(), CrossingTolerance)) continue;
+      if (sk.ApproxNodeCount() < 2 || !BoxesOverlap(si.BoundBox(), sk.BoundBox(), CrossingTolerance)) continue;
+      sk.ApproxNodeList().CopyTo(nb);
       for (std::size_t j = 1; j < na.size(); ++j)
         for (std::size_t m = 1; m < nb.size(); ++m) {
           double x = 0, y = 0;
@@ -73,11 +75,14 @@ void LineCrossings(const TNodeSimple& A, const TNodeSimple& B, const TVexaOnePat
   const TRectDbl box = LineBox(A, B);
   for (std::int32_t k = 0; k < Path.SegmentCount(); ++k) {
     const TVexaOneSegment& sk = *Path.Segments(k);
-    const std::vector<TNodeSimple>& n = sk.ApproxNodeList();
+    const TApproxNodes& n = sk.ApproxNodeList();
     if (n.size() < 2 || !BoxesOverlap(box, sk.BoundBox(), CrossingTolerance)) continue;
+    TNodeSimple next = n[0];
     for (std::size_t m = 1; m < n.size(); ++m) {
+      const TNodeSimple from = next;
+      next = n[m];
       double x = 0, y = 0;
-      if (SegmentIntersection(A.X, A.Y, B.X, B.Y, n[m - 1].X, n[m - 1].Y, n[m].X, n[m].Y, x, y, CrossingTolerance))
+      if (SegmentIntersection(A.X, A.Y, B.X, B.Y, from.X, from.Y, next.X, next.Y, x, y, CrossingTolerance))
         Result.push_back(TNodeSimple{x, y});
     }
   }
@@ -110,6 +115,14 @@ void TWeedingLines::ColorShapeAndPaths(TVexaOneShape& Shape, std::int32_t Fill, 
   for (std::int32_t p = 0; p < curve.PathCount(); ++p) curve.Paths(p)->ColorSet(Fill, Outline, Width);
 }
 
+void TWeedingLines::ReleaseSelection() {
+  FSelectionList = std::make_unique<TVexaShapes>();
+  CrossPathShapes = {};
+  FPathIndex.reset();
+  FCandidateGrids.reset();
+  FLinePaths = {};
+}
+
 void TWeedingLines::SetSelectionHairlines() {
   for (std::int32_t s = 0; s < FSelectionList->ShapeCount(); ++s) {
     TVexaOneShape& shape = *FSelectionList->Shapes(s);
@@ -135,7 +148,7 @@ void TWeedingLines::PrepareRun(const TWeedingOptions& options) {
     c.CurveBoundBox.assign(n, TCrossRect{});
   }
   FCandidateGrids.reset();
-  BuildPathIndex();
+  FPathIndex.reset();  // built on first use: the boxes need none
 }
 
 void TWeedingLines::BuildPathIndex() {
@@ -502,8 +515,8 @@ TWeedingLines::TWeedCandidates TWeedingLines::FindCandidates(std::int32_t ShapeI
 }
 
 void TWeedingLines::BuildWeedingLines() {
-  TVexaOneShape linesShape;
-  TVexaOneCurve& lines = *linesShape.Curve();
+  auto linesShape = std::make_unique<TVexaOneShape>();
+  TVexaOneCurve& lines = *linesShape->Curve();
   const double Rf = WeedingFrame.Right, Tf = WeedingFrame.Top;
   const double Lf = WeedingFrame.Left, Bf = WeedingFrame.Bottom;
 
@@ -618,8 +631,8 @@ void TWeedingLines::BuildWeedingLines() {
     }
   }
 
-  linesShape.ApproximateShape(DefaultRecDivMaxLev, DefaultTolerance);
-  FLinesList->AddShape(linesShape, true);
+  linesShape->ApproximateShape(DefaultRecDivMaxLev, DefaultTolerance);
+  FLinesList->AddShape(std::move(linesShape), true);
 }
 
 void TWeedingLines::ResolveCrossings() {
@@ -842,6 +855,7 @@ void TWeedingLines::ApplyWeedingLines(const TWeedingOptions& options) {
   BuildWeedingLines();
   ResolveCrossings();
   AddSeparators();
+  if (FreeSelectionAfterRun) ReleaseSelection();
 }
 
 }  // namespace vexa

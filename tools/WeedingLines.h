@@ -119,6 +119,9 @@ class TWeedingLines {
   void ApplyWeedingLines(const TWeedingOptions& options);
   // The whole "Apply boxes" run (nothing happens with an empty selection).
   void ApplyWeedingBoxes(const TWeedingOptions& options);
+  // Set by a caller that only writes the results out: each run then frees the selection and
+  // its working records as soon as it no longer needs them (the result lists stay).
+  bool FreeSelectionAfterRun = false;
 
   // The steps, in the order ApplyWeedingLines runs them after approximating the selection,
   // clearing the results and computing the frame (PrepareRun). Public for the window's
@@ -159,6 +162,7 @@ class TWeedingLines {
   struct TPathIndex;
   struct TCandidateGrids;
   void BuildPathIndex();
+  void ReleaseSelection();
   bool TraceAxisLine(std::int32_t ShapeIndex, std::int32_t FromPath, bool Horizontal, bool Backward,
                      const TNodeSimple& A, const TNodeSimple& B, TNodeSimple& P, TNodeSimple& Q,
                      std::int32_t& BlockShape, std::int32_t& BlockPath);

@@ -1,7 +1,9 @@
 // The vexa open window with real widgets and events on the offscreen platform: the drawing fitted,
 // selection by click, shift-click, band and select-all handed over as --select would give it,
-// zoom about the pointer and pan, a command that changes the document, saving and closing.
+// zoom about the pointer and pan, a command that changes the document, saving and closing, a
+// document refused for the memory it needs.
 #include <gtest/gtest.h>
+#include <stdlib.h>
 #include <sys/stat.h>
 
 #include <QApplication>
@@ -24,6 +26,7 @@
 #include "host/CollectorForm.h"
 #include "host/SelectionCollector.h"
 #include "host/ShapeWriter.h"
+#include "platform/MemoryFit.h"
 #include "tests/platform/TestFolder.h"
 #include "tools/WeedingLines.h"
 
@@ -333,6 +336,23 @@ TEST_F(OpenWindow, BadFilesAreRefusedWithAMessageAndNothingIsLost) {
   EXPECT_FALSE(FWindow->Changed());
   EXPECT_EQ(FWindow->Document()->FullName(), other);
   EXPECT_EQ(FWindow->RecentFiles().value(0), QString::fromStdString(other));
+}
+
+TEST_F(OpenWindow, ADocumentThatDoesNotFitTheMemoryIsRefusedWithAMessageAndTheOpenOneStays) {
+  ASSERT_TRUE(FWindow->OpenFile(QString::fromStdString(kSign)));
+  const std::string copy = FRoot / "copy.svg";
+  fs::copy_file(kSign, copy);
+  svg::SetDocumentMemoryFactor(41);
+  ::setenv(kMemoryLimitVariable, "1k", 1);
+  QString message;
+  AnswerNextMessageBox(QMessageBox::Ok, &message);
+  const bool opened = FWindow->OpenFile(QString::fromStdString(copy));
+  ::unsetenv(kMemoryLimitVariable);
+  svg::SetDocumentMemoryFactor(0);
+  EXPECT_FALSE(opened);
+  EXPECT_TRUE(message.startsWith(QString::fromStdString(copy + ": is "))) << message.toStdString();
+  EXPECT_TRUE(message.contains(QStringLiteral(" of memory, but only 1.0 kB is available"))) << message.toStdString();
+  EXPECT_EQ(FWindow->Document()->FullName(), kSign);
 }
 
 }  // namespace

@@ -230,6 +230,40 @@ TEST(Shapes, AddStoresCopiesAndBoxes) {
   EXPECT_EQ(copy->Shapes(0)->Curve()->Paths(0)->SegmentCount(), 4);
 }
 
+// A list that keeps no nodes measures exactly what a list with nodes measures.
+TEST(Shapes, WithoutNodesTheLengthsBoxesAndNestingStay) {
+  TVexaShapes kept, light;
+  light.SetKeepsNodes(false);
+  for (TVexaShapes* list : {&kept, &light}) {
+    TVexaOneShape s;
+    s.SetCurve(NestedCurve());
+    s.Curve()->AddPathCircle(70, 5, 4.5);
+    list->AddShape(s, false);
+    list->SetShapeCount(2);
+    list->Shapes(1)->Curve()->AddPathFromNodesArray({{0, 0}, {1, 9}, {8, 3}, {9, 9}}, 1.7);
+    list->ApproximateShapes(4, 0.001, true);
+  }
+  EXPECT_EQ(light.BoundBox(), kept.BoundBox());
+  for (std::int32_t i = 0; i < kept.ShapeCount(); ++i) {
+    TVexaOneCurve& a = *kept.Shapes(i)->Curve();
+    TVexaOneCurve& b = *light.Shapes(i)->Curve();
+    ASSERT_EQ(b.PathCount(), a.PathCount());
+    EXPECT_FALSE(light.Shapes(i)->KeepsNodes());
+    for (std::int32_t p = 0; p < a.PathCount(); ++p) {
+      SCOPED_TRACE(testing::Message() << "shape " << i << " path " << p);
+      EXPECT_EQ(b.Paths(p)->Type_(), a.Paths(p)->Type_());
+      EXPECT_EQ(b.Paths(p)->Length(), a.Paths(p)->Length());
+      EXPECT_EQ(b.Paths(p)->BoundBox(), a.Paths(p)->BoundBox());
+      EXPECT_TRUE(test::AllNodes(*b.Paths(p)).empty());
+      EXPECT_FALSE(test::AllNodes(*a.Paths(p)).empty());
+      for (std::int32_t k = 0; k < a.Paths(p)->SegmentCount(); ++k)
+        EXPECT_EQ(b.Paths(p)->Segments(k)->ApproxLength(), a.Paths(p)->Segments(k)->ApproxLength());
+    }
+  }
+  EXPECT_EQ(kept.Shapes(0)->Curve()->Paths(1)->Type_(), -1);
+  EXPECT_FALSE(light.GetCopy()->Shapes(0)->KeepsNodes());
+}
+
 TEST(Shapes, ParentCountAcrossShapes) {
   TVexaShapes list;
   TVexaOneShape outer, inner;

@@ -1,10 +1,13 @@
 // Plain loops of the cut-order sorting, kept as the reference the fast code must match: a
-// bubble sort over bands, a scan of every band number, the greedy choice by a full scan, and the
-// ring relocation transcribed on its own.
+// bubble sort over bands, a scan of every band number, the greedy choice by a full scan, the
+// ring relocation transcribed on its own, and the start points chosen and applied record after
+// record.
 #pragma once
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <numbers>
 #include <vector>
 
 #include "plot/PlotCutOrder.h"
@@ -151,6 +154,91 @@ inline void SortCutOrderPlain() {
   if (CutOrder.Count <= 1 || !(PlotLayout.BlockHeight > 0)) return;
   if (PlotParams.SortCombo == 1) BubbleBands();
   if (PlotParams.SortCombo == 2) OptimizedBands();
+}
+
+// A closed list turned to start at point c, closed again there.
+inline void TurnClosed(TCMXOneRecord& r, std::int32_t c) {
+  std::vector<TPoint> turned(r.Point.begin() + c, r.Point.begin() + r.PointCount);
+  turned.insert(turned.end(), r.Point.begin() + 1, r.Point.begin() + c + 1);
+  r.Point = turned;
+}
+
+inline bool Closed(const TCMXOneRecord& r) {
+  return r.PointCount > 0 && r.Point[0].X == r.Point[static_cast<std::size_t>(r.PointCount - 1)].X &&
+         r.Point[0].Y == r.Point[static_cast<std::size_t>(r.PointCount - 1)].Y;
+}
+
+// ChooseStartPoints, one record after the other in cut order.
+inline void ChooseStartPointsPlain() {
+  constexpr double Pi = std::numbers::pi;
+  double reference = PlotParams.RotateAxis ? 0.0 : Pi / 2;
+  double px = 0, py = 0;
+  for (std::int32_t k = 1; k <= CutOrder.Count; ++k) {
+    TCMXOneRecord& r = PlotJob.Sbp[static_cast<std::size_t>(CutOrder.Item[static_cast<std::size_t>(k)])];
+    const std::int32_t n = r.PointCount;
+    if (PlotParams.ChangeFirstPointCombo == 1) {
+      if (Closed(r)) {
+        std::int32_t c = 0;
+        double best = 2147483647.0;
+        for (std::int32_t i = 0; n >= 3 && i <= n - 2; ++i) {
+          const TPoint& a = r.Point[static_cast<std::size_t>(i)];
+          const TPoint& b = r.Point[static_cast<std::size_t>(i + 1)];
+          double u = SegmentAngle(a.X, a.Y, b.X, b.Y);
+          if (u < 0) u += 2 * Pi;
+          const double delta = std::fabs(AngleDelta(reference, u));
+          if (delta < best) {
+            best = delta;
+            c = i;
+          }
+        }
+        if (c > 0) TurnClosed(r, c);
+        if (n > 1) {
+          const TPoint p0 = r.Point[0];
+          const TPoint p1 = r.Point[1];
+          const double dx = (static_cast<double>(p1.X) - p0.X) / 10000.0;
+          const double dy = (static_cast<double>(p1.Y) - p0.Y) / 10000.0;
+          if (std::sqrt(dx * dx + dy * dy) > 1.0) {
+            const std::int64_t e = SegmentLength(p0.X, p0.Y, p1.X, p1.Y) + 1;
+            const double g = static_cast<double>(std::min<std::int64_t>(e / 2, 50000));
+            TPoint start;
+            start.X = static_cast<std::int32_t>(std::trunc(p0.X + (static_cast<double>(p1.X) - p0.X) * g / static_cast<double>(e)));
+            start.Y = static_cast<std::int32_t>(std::trunc(p0.Y + (static_cast<double>(p1.Y) - p0.Y) * g / static_cast<double>(e)));
+            r.Point[0] = start;
+            r.Point.push_back(start);
+          }
+        }
+        r.PointCount = static_cast<std::int32_t>(r.Point.size());
+      }
+      const std::int32_t m = r.PointCount;
+      if (PlotParams.ChangeFirstPointAngleCombo == 1) {
+        reference = 0;
+      } else if (PlotParams.ChangeFirstPointAngleCombo == 2) {
+        reference = Pi / 2;
+      } else if (m >= 2) {
+        const TPoint& a = r.Point[static_cast<std::size_t>(m - 2)];
+        const TPoint& b = r.Point[static_cast<std::size_t>(m - 1)];
+        reference = SegmentAngle(a.X, a.Y, b.X, b.Y);
+      }
+    } else if (PlotParams.ChangeFirstPointCombo == 2) {
+      if (Closed(r)) {
+        std::int32_t c = 0;
+        double best = 2147483647.0;
+        for (std::int32_t i = 0; n >= 3 && i <= n - 2; ++i) {
+          const double dx = r.Point[static_cast<std::size_t>(i)].X / 10000.0 - px;
+          const double dy = r.Point[static_cast<std::size_t>(i)].Y / 10000.0 - py;
+          if (dx * dx + dy * dy < best) {
+            best = dx * dx + dy * dy;
+            c = i;
+          }
+        }
+        if (c > 0) TurnClosed(r, c);
+      }
+      if (n > 0) {
+        px = r.Point[static_cast<std::size_t>(n - 1)].X / 10000.0;
+        py = r.Point[static_cast<std::size_t>(n - 1)].Y / 10000.0;
+      }
+    }
+  }
 }
 
 }  // namespace vexa::reference

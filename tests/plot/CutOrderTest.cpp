@@ -1,6 +1,9 @@
 // Cut order, sorting bands, the greedy chain with its ring relocation, start points and the
 // closing overlap, on small hand-made jobs and on random jobs against the plain loops.
 #include <gtest/gtest.h>
+#include <sched.h>
+
+#include <algorithm>
 
 #include <cmath>
 #include <random>
@@ -294,6 +297,73 @@ TEST(CutOrderSort, FastOrdersEqualThePlainLoopsOnRandomJobs) {
 }
 
 // -------------------------------------------------------------------------------------------
+
+// Starts chosen block by block on the cores equal the record-by-record loop: closed outlines
+// of random edges (many of one direction, some shorter than the shift needs), open paths, closed
+// records of one and two points, records cut twice, in every mode and on one core and on all.
+TEST(CutOrderStartPoints, ChosenInBlocksEqualsTheLoopOverRecords) {
+  std::mt19937 rng(20261225);
+  std::uniform_int_distribution<int> kind(0, 9), edges(3, 40), step(-4, 4), unit(1, 30000);
+  auto job = [&](int records, bool twice) {
+    ResetJob();
+    for (int i = 0; i < records; ++i) {
+      const std::int64_t x0 = U((i % 60) * 12.0), y0 = U((i / 60) * 15.0);
+      TPts pts{{x0, y0}};
+      const int k = kind(rng);
+      if (k == 0) {
+        pts.push_back({x0, y0});
+      } else if (k > 1) {
+        for (int e = edges(rng); e > 0; --e) {
+          // Steps of whole directions make many edges point the same way.
+          const std::int64_t len = k == 2 ? 3000 : unit(rng);
+          pts.push_back({pts.back().first + step(rng) * len, pts.back().second + step(rng) * len});
+        }
+        if (k != 3) pts.push_back(pts.front());
+      }
+      AddRecord(pts);
+    }
+    PrepareAll();
+    if (twice) {
+      for (std::int32_t r = 5; r <= PlotJob.SbpCount; r += 97) CutOrder.Item.push_back(r);
+      CutOrder.Count = static_cast<std::int32_t>(CutOrder.Item.size()) - 1;
+    }
+    std::shuffle(CutOrder.Item.begin() + 1, CutOrder.Item.end(), rng);
+  };
+  for (const int records : {40, 3000}) {
+    for (const bool twice : {false, true}) {
+      for (int mode = 0; mode < 6; ++mode) {
+        for (const bool allCores : {false, true}) {
+          SCOPED_TRACE(testing::Message() << records << " records, twice " << twice << ", mode " << mode << ", all cores " << allCores);
+          job(records, twice);
+          const TCMXRecords before = PlotJob;
+          const TOrderType order = CutOrder;
+          PlotParams.ChangeFirstPointCombo = mode < 4 ? 1 : 2;
+          PlotParams.ChangeFirstPointAngleCombo = mode % 3;
+          PlotParams.RotateAxis = mode != 3;
+          reference::ChooseStartPointsPlain();
+          const TCMXRecords plain = PlotJob;
+          PlotJob = before;
+          CutOrder = order;
+          cpu_set_t all, one;
+          sched_getaffinity(0, sizeof all, &all);
+          CPU_ZERO(&one);
+          CPU_SET(sched_getcpu(), &one);
+          if (!allCores) sched_setaffinity(0, sizeof one, &one);
+          ChooseStartPoints();
+          sched_setaffinity(0, sizeof all, &all);
+          for (std::int32_t r = 1; r <= PlotJob.SbpCount; ++r) {
+            ASSERT_EQ(Points(r), [&] {
+              TPts out;
+              const TCMXOneRecord& rec = plain.Sbp[static_cast<std::size_t>(r)];
+              for (std::int32_t i = 0; i < rec.PointCount; ++i) out.emplace_back(rec.Point[static_cast<std::size_t>(i)].X, rec.Point[static_cast<std::size_t>(i)].Y);
+              return out;
+            }()) << "record " << r;
+          }
+        }
+      }
+    }
+  }
+}
 
 TEST(CutOrderStartPoints, ByAngleRotatesToTheEdgeAlongTheReferenceAndShiftsTheStart) {
   ResetJob();

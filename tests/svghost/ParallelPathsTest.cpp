@@ -1,7 +1,9 @@
 // Path data of large documents is read ahead on several cores: the result, the repairs and the
 // refusals must be those of reading each path as the walk meets it, on any number of cores.
 #include <gtest/gtest.h>
+#include <sched.h>
 
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -44,12 +46,14 @@ TEST(ParallelPaths, EveryCoreCountReadsWhatTheWalkWouldRead) {
   const std::size_t count = 5 * TParsedPaths::kPathsPerWorker + 7;
   std::vector<std::string> texts;
   for (std::size_t i = 0; i < count; ++i) texts.push_back(Data(i));
-  std::vector<std::pair<const void*, std::string_view>> paths;
-  for (const std::string& t : texts) paths.emplace_back(&t, t);
+  std::vector<std::pair<const void*, const char*>> paths;
+  for (const std::string& t : texts) paths.emplace_back(&t, t.c_str());
   for (unsigned workers : {2u, 3u, 7u, 64u}) {
+    TGeometryArenas arenas;
     TParsedPaths parsed;
-    parsed.Read(paths, workers);
+    parsed.Read(paths, workers, arenas);
     std::vector<TNode> scratch;
+    std::size_t cursor = 0;
     // Odd counts take the paths backwards, as a walk out of document order would.
     for (std::size_t k = 0; k < count; ++k) {
       const std::size_t i = workers % 2 == 1 ? count - 1 - k : k;
@@ -57,20 +61,22 @@ TEST(ParallelPaths, EveryCoreCountReadsWhatTheWalkWouldRead) {
       const TPathDataResult want = ParsePathGeometry(texts[i], expected, scratch);
       std::shared_ptr<TGeometry> geometry;
       TPathDataResult got;
-      ASSERT_TRUE(parsed.Take(&texts[i], geometry, got)) << workers << " " << i;
+      ASSERT_TRUE(parsed.Take(&texts[i], cursor, geometry, got)) << workers << " " << i;
       EXPECT_EQ(got.Ok, want.Ok) << i;
       EXPECT_EQ(got.Offset, want.Offset) << i;
       EXPECT_EQ(got.Reason, want.Reason) << i;
       ExpectSameGeometry(*geometry, expected, i);
-      EXPECT_FALSE(parsed.Take(&texts[i], geometry, got)) << "taken twice";
+      EXPECT_FALSE(parsed.Take(&texts[i], cursor, geometry, got)) << "taken twice";
     }
   }
   // One worker's worth is read as the walk meets it.
+  TGeometryArenas arenas;
   TParsedPaths few;
-  few.Read(std::vector(paths.begin(), paths.begin() + 2 * TParsedPaths::kPathsPerWorker - 1), 8);
+  few.Read(std::vector(paths.begin(), paths.begin() + 2 * TParsedPaths::kPathsPerWorker - 1), 8, arenas);
   std::shared_ptr<TGeometry> geometry;
   TPathDataResult result;
-  EXPECT_FALSE(few.Take(&texts[0], geometry, result));
+  std::size_t cursor = 0;
+  EXPECT_FALSE(few.Take(&texts[0], cursor, geometry, result));
 }
 
 // A document of many paths, one a line, with path `special` drawn as given.
@@ -92,23 +98,98 @@ std::vector<ai::TPathPointValues> PointsOf(TSvgDocument& document, const std::st
 TEST(ParallelPaths, ALargeDocumentRepairsAndRefusesAsASmallOne) {
   const std::size_t count = 4 * TParsedPaths::kPathsPerWorker;
   const std::size_t special = count - 100;
-  const std::string broken = "M 0 0 L 5 5 L 7";
-  for (std::size_t size : {std::size_t{10}, count}) {
-    SCOPED_TRACE(size);
-    const std::size_t at = size == count ? special : 5;
-    TSvgLoadResult result;
-    auto document = TSvgDocument::OpenText("sheet.svg", Sheet(size, at, broken), result);
-    ASSERT_TRUE(result) << result.Description();
-    ASSERT_EQ(document->Warnings().size(), 1u);
-    EXPECT_EQ(document->Warnings()[0].Line, static_cast<int>(at + 2));
-    EXPECT_EQ(document->Warnings()[0].Reason, "broken path data at character 16: missing number for 'L'; drawn up to there");
-    const auto points = PointsOf(*document, "p" + std::to_string(at));
-    ASSERT_EQ(points.size(), 2u);
-    EXPECT_EQ(points[1].Anchor, (ai::TPointArray{5 * 72 / 25.4, (100 - 5) * 72 / 25.4}));
+  // Data with a character reference is left to the walk, which resolves it first.
+  for (const std::string broken : {"M 0 0 L 5 5 L 7", "M 0 0 L 5&#32;5 L 7"}) {
+    for (std::size_t size : {std::size_t{10}, count}) {
+      SCOPED_TRACE(broken + " " + std::to_string(size));
+      const std::size_t at = size == count ? special : 5;
+      TSvgLoadResult result;
+      auto document = TSvgDocument::OpenText("sheet.svg", Sheet(size, at, broken), result);
+      ASSERT_TRUE(result) << result.Description();
+      ASSERT_EQ(document->Warnings().size(), 1u);
+      EXPECT_EQ(document->Warnings()[0].Line, static_cast<int>(at + 2));
+      EXPECT_EQ(document->Warnings()[0].Reason, "broken path data at character 16: missing number for 'L'; drawn up to there");
+      const auto points = PointsOf(*document, "p" + std::to_string(at));
+      ASSERT_EQ(points.size(), 2u);
+      EXPECT_EQ(points[1].Anchor, (ai::TPointArray{5 * 72 / 25.4, (100 - 5) * 72 / 25.4}));
 
-    auto refused = TSvgDocument::OpenText("sheet.svg", Sheet(size, at, "M 0 0 L 1e11 0"), result);
-    EXPECT_FALSE(refused);
-    EXPECT_EQ(result.Line, static_cast<int>(at + 2));
+      auto refused = TSvgDocument::OpenText("sheet.svg", Sheet(size, at, "M 0 0 L 1e11 0"), result);
+      EXPECT_FALSE(refused);
+      EXPECT_EQ(result.Line, static_cast<int>(at + 2));
+    }
+  }
+}
+
+// Elements of every kind that draw, repair or hide, child i of a large layer.
+std::string Element(std::size_t i) {
+  const std::string n = std::to_string(i);
+  switch (i % 10) {
+    case 0: return "<g id=\"g" + n + "\" fill=\"#10" + std::to_string(i % 90 + 10) + "c0\" transform=\"translate(" + n + " 1)\"><path d=\"M 0 0 L 4 0 4 4 Z\"/><rect width=\"2\" height=\"3\" style=\"fill:red\"/></g>";
+    case 1: return "<path id=\"p" + n + "\" d=\"M 0 0 C 1 2 3 4 " + n + " 6 L 7\"/>";
+    case 2: return "<polygon points=\"0 0 5 0 5 5 1\"/>";
+    case 3: return "<rect x=\"2\" y=\"3\" width=\"5mm\" height=\"10%\" rx=\"1\" transform=\"rotate(" + n + ")\"/>";
+    case 4: return "<g visibility=\"hidden\"><circle r=\"3\"/><circle r=\"4\" visibility=\"visible\" stroke=\"blue\"/></g>";
+    case 5: return "<ellipse rx=\"3\" ry=\"1\" transform=\"bogus(1)\"/>";
+    case 6: return "<svg x=\"5\" width=\"20\" height=\"10\" viewBox=\"0 0 40 20\"><line x1=\"0\" y1=\"0\" x2=\"50%\" y2=\"1em\"/></svg>";
+    case 7: return "<switch><path systemLanguage=\"de\" d=\"M 0 0 L 1 1\"/><path d=\"M 1 1 L 2 " + n + "\"/></switch>";
+    case 8: return "<path display=\"none\" d=\"M 0 0 L 9 9\"/><text x=\"1\" y=\"2\">t</text>";
+    default: return "<path d=\"M 0 0 L 3 3 Q 1\" fill-rule=\"evenodd\"/><path font-size=\"-2\" d=\"M 0 0 h 2 v 2\"/>";
+  }
+}
+
+void Describe(ai::PageItem& item, std::ostringstream& out) {
+  out << item.PageItemType() << ' ' << item.Name() << ' ' << item.Position()[0] << ' ' << item.Position()[1] << ' '
+      << item.Width() << ' ' << item.Height() << ' ' << item.Filled() << ' ' << item.FillColor().Red() << ' '
+      << item.Stroked() << '\n';
+  if (item.PageItemType() == ai::aiGroup) {
+    auto items = item.AsGroup().PageItems();
+    for (int i = 1; i <= items->Count(); ++i) Describe(*items->Item(i), out);
+  } else if (item.PageItemType() == ai::aiCompoundPath) {
+    auto paths = item.AsCompoundPath().PathItems();
+    for (int i = 1; i <= paths->Count(); ++i) Describe(*paths->Item(i), out);
+  } else if (item.PageItemType() == ai::aiPath) {
+    std::vector<ai::TPathPointValues> points;
+    item.AsPath().ReadPathPoints(points);
+    for (const auto& p : points) out << p.Anchor[0] << ' ' << p.Anchor[1] << ' ' << p.LeftDirection[0] << ' ' << p.RightDirection[1] << '\n';
+  }
+}
+
+// The children of a large container are built in runs on several cores: the items, their order
+// and every repair (once per line and reason, also across runs) are those of one core.
+TEST(ParallelPaths, ElementsBuiltInRunsAreThoseOfOneCore) {
+  cpu_set_t all;
+  ASSERT_EQ(sched_getaffinity(0, sizeof all, &all), 0);
+  cpu_set_t one;
+  CPU_ZERO(&one);
+  for (int c = 0; c < CPU_SETSIZE; ++c) {
+    if (CPU_ISSET(c, &all)) {
+      CPU_SET(c, &one);
+      break;
+    }
+  }
+  // Each child on a line of its own, and all on one line, where repairs of the same reason in
+  // different runs are one repair.
+  for (const char* separator : {"\n", ""}) {
+    std::string text = "<svg xmlns=\"http://www.w3.org/2000/svg\" xmlns:inkscape=\"http://www.inkscape.org/namespaces/inkscape\" "
+                       "width=\"200mm\" height=\"100mm\" viewBox=\"0 0 200 100\"><style>rect { stroke: green }</style>\n"
+                       "<g inkscape:groupmode=\"layer\" id=\"layer\">\n";
+    for (std::size_t i = 0; i < 6000; ++i) text += Element(i) + separator;
+    text += "</g>\n</svg>\n";
+    std::vector<std::string> descriptions;
+    for (const cpu_set_t* set : {&one, &all}) {
+      ASSERT_EQ(sched_setaffinity(0, sizeof *set, set), 0);
+      TSvgLoadResult result;
+      auto document = TSvgDocument::OpenText("runs.svg", text, result);
+      sched_setaffinity(0, sizeof all, &all);
+      ASSERT_TRUE(result) << result.Description();
+      std::ostringstream out;
+      out.precision(17);
+      for (const TSvgWarning& w : document->Warnings()) out << w.Line << ": " << w.Reason << '\n';
+      for (const auto& item : document->Selection()) Describe(*item, out);
+      descriptions.push_back(out.str());
+    }
+    EXPECT_GT(descriptions[0].size(), 100000u);
+    EXPECT_TRUE(descriptions[0] == descriptions[1]) << separator;
   }
 }
 
