@@ -29,7 +29,7 @@ constexpr TMemoryFactor kFactors[] = {
     {"cut", nullptr, 17},       // 16.6 (15.4), every sorting and start point
     {"cut", "--align", 23},     // 22.4 (18.7): the groups' boxes are flattened first
     {"cut", "--size", 23},      // as --align
-    {"preview", nullptr, 29},   // 28.4, with the knife way 28.9 (26.6, 27.3)
+    {"preview", nullptr, 30},   // 28.4, with the knife way 29.1 (26.6, 27.3)
     {"estimate", nullptr, 23},  // 22.2 (20.9)
     {"weed", nullptr, 34},      // the larger of its two ways
     {"weed", "--lines", 34},    // 33.4 (31.2)
