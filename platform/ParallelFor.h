@@ -108,13 +108,16 @@ void Invoke(void* f) {
 template <typename J, typename O>
 void RunBeside(std::size_t Helpers, J& Job, O&& Own) {
   TWorkerPool& pool = TWorkerPool::Get();
-  const bool started = pool.Start(Helpers, &Invoke<J>, &Job);
+  // The helpers are waited for on every way out: they work on the caller's frame.
+  struct TWait {
+    TWorkerPool& Pool;
+    const bool Started;
+    ~TWait() {
+      if (Started) Pool.Wait();
+    }
+  } wait{pool, pool.Start(Helpers, &Invoke<J>, &Job)};
   Own();
-  if (started) {
-    pool.Wait();
-  } else {
-    Job();
-  }
+  if (!wait.Started) Job();
 }
 
 }  // namespace detail
