@@ -27,7 +27,7 @@ constexpr TMemoryFactor kFactors[] = {
     {"info", nullptr, 10},      // 9.6 (1 000 000 glyphs: 8.4)
     {"info", "--job", 28},      // 27.9 (26.6)
     {"cut", nullptr, 17},       // 16.6 (15.4), every sorting and start point
-    {"cut", "--align", 23},     // 22.4 (18.7): the groups' boxes are flattened first
+    {"cut", "--align", 20},     // 19.5: the groups' boxes are flattened first
     {"cut", "--size", 23},      // as --align
     {"preview", nullptr, 30},   // 28.4, with the knife way 29.1 (26.6, 27.3)
     {"estimate", nullptr, 23},  // 22.2 (20.9)
@@ -36,7 +36,7 @@ constexpr TMemoryFactor kFactors[] = {
     {"weed", "--boxes", 27},    // 26.1 (23.4)
     {"open", nullptr, 41},      // the drawn document 40.0 (37.5)
     {"--command", nullptr, 11}, // the settings window 10.4 (8.4)
-    {"--command", "1", 36},     // the plot window 29.2, with its Print/Cut 35.0
+    {"--command", "1", 35},     // the plot window 29.1, with its Print/Cut 34.5
     {"--command", "5", 28},     // the time and cost window 27.2
     {"--command", "6", 62},     // the weeding window with lines 54.9, then boxes 61.7
     {"--command", "8", 62},     // the panel runs any of the windows
