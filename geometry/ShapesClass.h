@@ -135,7 +135,7 @@ class TVexaOneSegment {
 class TVexaOnePath {
  public:
   TVexaOnePath();
-  virtual ~TVexaOnePath();
+  ~TVexaOnePath();
   TVexaOnePath(const TVexaOnePath&) = delete;
   TVexaOnePath& operator=(const TVexaOnePath&) = delete;
 
@@ -173,8 +173,10 @@ class TVexaOnePath {
   void SetTag(std::int32_t v) { FTag = v; }
   const std::string& Name() const { return FName; }
   void SetName(const std::string& v) { FName = v; }
-  const TShapeColor& Color() const { return FColor; }
-  void SetColor(const TShapeColor& v) { FColor = v; }
+  // Fill, Outline and Width are kept with the path; the rest of a record that carries more is
+  // kept aside (a collected path carries only the three).
+  TShapeColor Color() const;
+  void SetColor(const TShapeColor& v);
   // The path's approximation flag (segments, Length and BoundBox up to date).
   bool Approximated() const { return FApproximated; }
   void SetApproximated(bool v) { FApproximated = v; }
@@ -251,7 +253,10 @@ class TVexaOnePath {
   TRectDbl FBoundBox;
   std::int32_t FTag = 0;
   std::string FName;
-  TShapeColor FColor;
+  std::int32_t FFill = 0;
+  std::int32_t FOutline = 0;
+  double FWidth = 0.0;
+  std::unique_ptr<TShapeColor> FColorRest;  // the other fields, when any is set
   bool FApproximated = false;
 };
 
