@@ -25,7 +25,7 @@ bool HasOnlyColors(const TShapeColor& c) {
 }
 
 // Approximates a segment that was added after its path was approximated.
-inline const TApproxNodes& FreshNodes(TVexaOneSegment& s) {
+inline TApproxNodeList FreshNodes(TVexaOneSegment& s) {
   if (!s.Approximated()) s.ApproximateSegment(DefaultRecDivMaxLev, DefaultTolerance);
   return s.ApproxNodeList();
 }
@@ -121,7 +121,7 @@ double TVexaOnePath::Area() {
   if (!Closed()) return 0.0;
   double area = 0.0;
   for (const auto& s : FSegments) {
-    const TApproxNodes& n = s.ApproxNodeList();
+    const TApproxNodeList n = s.ApproxNodeList();
     if (n.empty()) continue;
     TNodeSimple a = n[0];
     for (std::size_t i = 1; i < n.size(); ++i) {
@@ -363,7 +363,7 @@ bool TVexaOnePath::IsPointInsidePath(double X, double Y) {
     return false;
   bool inside = false;
   for (auto& s : FSegments) {
-    const TApproxNodes& n = FreshNodes(s);
+    const TApproxNodeList n = FreshNodes(s);
     TNodeSimple next = n.empty() ? TNodeSimple{} : n[0];
     for (std::size_t i = 1; i < n.size(); ++i) {
       const TNodeSimple from = next;
@@ -405,7 +405,7 @@ double TVexaOnePath::DistanceToPoint(double X, double Y) {
   double best = FarValue;
   bool any = false;
   for (const auto& s : FSegments) {
-    const TApproxNodes& n = s.ApproxNodeList();
+    const TApproxNodeList n = s.ApproxNodeList();
     TNodeSimple next = n.empty() ? TNodeSimple{} : n[0];
     for (std::size_t i = 1; i < n.size(); ++i) {
       const TNodeSimple from = next;

@@ -34,9 +34,15 @@ class TVexaOneSegment {
   std::int8_t Type_() const { return FType; }
   void SetType_(std::int8_t v) { FType = v; }
   TNodeSimple StartNode() const { return FStartNode; }
-  void SetStartNode(const TNodeSimple& v) { FStartNode = v; }
+  void SetStartNode(const TNodeSimple& v) {
+    BeforeAnchorsChange();
+    FStartNode = v;
+  }
   TNodeSimple EndNode() const { return FEndNode; }
-  void SetEndNode(const TNodeSimple& v) { FEndNode = v; }
+  void SetEndNode(const TNodeSimple& v) {
+    BeforeAnchorsChange();
+    FEndNode = v;
+  }
   TNodeSimple StartControlNode() const { return FStartControlNode; }
   void SetStartControlNode(const TNodeSimple& v) { FStartControlNode = v; }
   TNodeSimple EndControlNode() const { return FEndControlNode; }
@@ -57,7 +63,7 @@ class TVexaOneSegment {
   // Replaces node i when it exists; other indexes are ignored.
   void SetApproxNodes(std::int32_t i, const TNodeSimple& v);
   // All approximation nodes, first = StartNode, last = EndNode.
-  const TApproxNodes& ApproxNodeList() const { return FNodes; }
+  TApproxNodeList ApproxNodeList() const { return TApproxNodeList(FNodes, FStartNode, FEndNode); }
   // Length of the polyline in mm.
   double ApproxLength() const { return FApproxLength; }
   // Length as known when the segment was built.
@@ -115,6 +121,8 @@ class TVexaOneSegment {
   void RotatePoints(double X, double Y, double alpha);
   // LengthFromCDR = ApproxLength, as every transform ends.
   void FinishTransform();
+  // The nodes keep their own ends while the anchors move away from them.
+  void BeforeAnchorsChange() { FNodes.KeepEnds(FStartNode, FEndNode); }
 
   TNodeSimple FStartNode;
   TNodeSimple FEndNode;
