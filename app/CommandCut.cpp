@@ -102,8 +102,7 @@ int RunCut(TCommandContext& context, std::vector<std::string> args) {
   context.OpenDocument(target.Document, a);
   // The preview flattening only when the alignment or a size needs the groups' boxes; the run
   // flattens every record again, so nothing of it reaches the job. The plot job holds all the
-  // run needs: the document goes once the selection is collected, each collected node list once
-  // its record is built.
+  // run needs: the document goes once the selection is collected.
   const bool started =
       StartPlotJob(nullptr, NeedsGroupBoxes(request), [&context] { context.TakeDocument().reset(); });
   // What "Lost object not in curves" counted, one line each.

@@ -172,40 +172,30 @@ void LoadRecord(TCMXOneRecord& rec, const TSbpData& sbp, std::int32_t Color) {
 
 }  // namespace
 
-bool LoadPlotJob(bool ReleaseNodes) {
+bool LoadPlotJob() {
   PlotJob = TCMXRecords{};
   PlotJob.Sbp.resize(1);
   try {
     // The subpaths that become records, in job order; each record is then built on its own.
     struct TSource {
-      TSbpData* Sbp;
+      const TSbpData* Sbp;
       std::int32_t Color;
     };
     std::vector<TSource> sources;
     std::size_t subpaths = 0;
     for (const TOneShapeData& shape : CollectedJob.Shape) subpaths += shape.Sbp.size();
     sources.reserve(subpaths);
-    for (TOneShapeData& shape : CollectedJob.Shape) {
-      for (TSbpData& sbp : shape.Sbp) {
+    for (const TOneShapeData& shape : CollectedJob.Shape) {
+      for (const TSbpData& sbp : shape.Sbp) {
         // A subpath without nodes has nothing to cut.
         if (sbp.IsCurve && std::min<std::int32_t>(sbp.BezierCount, static_cast<std::int32_t>(sbp.Bezier.size())) > 0)
           sources.push_back({&sbp, shape.Color});
       }
     }
     PlotJob.Sbp.resize(sources.size() + 1);
-    // A block at a time, its node lists freed on this thread in between: freeing on the workers
-    // contends for the heaps the lists came from.
-    constexpr std::size_t Block = 16384;
-    for (std::size_t first = 0; first < sources.size(); first += Block) {
-      const std::size_t count = std::min(Block, sources.size() - first);
-      ParallelFor(count, [&sources, first](std::size_t i) {
-        const TSource& source = sources[first + i];
-        LoadRecord(PlotJob.Sbp[first + i + 1], *source.Sbp, source.Color);
-      });
-      if (ReleaseNodes) {
-        for (std::size_t i = first; i < first + count; ++i) std::vector<TBezierNodeData>().swap(sources[i].Sbp->Bezier);
-      }
-    }
+    ParallelFor(sources.size(), [&sources](std::size_t i) {
+      LoadRecord(PlotJob.Sbp[i + 1], *sources[i].Sbp, sources[i].Color);
+    });
     PlotJob.SbpCount = static_cast<std::int32_t>(sources.size());
   } catch (...) {
     PlotJob = TCMXRecords{};

@@ -118,9 +118,8 @@ struct TFlatBuffer {
 // Clears PlotJob and fills it from CollectedJob: one record per curve subpath that has nodes
 // (bound rectangles of other items are skipped), the records built on several cores. Returns
 // true; throws EJobRangeError, leaving PlotJob empty, when a coordinate does not fit the 32-bit
-// units. ReleaseNodes (a batch run that never reads the collected nodes again) frees each
-// subpath's node list once its record is built.
-bool LoadPlotJob(bool ReleaseNodes = false);
+// units.
+bool LoadPlotJob();
 
 // Flattens record Index of PlotJob, or every record when Index < 0: the Bezier nodes become the
 // polyline Point with its BoundBox (and Length in mm when WithLength). Returns false when there

@@ -1,8 +1,6 @@
 // The Plot/Cut command without its windows.
 #include "plot/PlotRun.h"
 
-#include <malloc.h>
-
 #include <algorithm>
 #include <cmath>
 #include <string>
@@ -114,13 +112,13 @@ std::int32_t CollectJobBounds() {
   return notCurves;
 }
 
-std::int32_t BuildPlotJob(const TPlotProgressEvent& OnProgress, bool previewBoxes, bool releaseNodes) {
+std::int32_t BuildPlotJob(const TPlotProgressEvent& OnProgress, bool previewBoxes) {
   Progress(OnProgress, 0);
   Progress(OnProgress, 25);
   const std::int32_t lost = CollectJobBounds();
   Progress(OnProgress, 50);
   Progress(OnProgress, 75);
-  LoadPlotJob(releaseNodes);
+  LoadPlotJob();
   // The colour groups' rectangles (list sizes, alignment) come from the flattened records.
   if (previewBoxes) {
     FlattenRecords(4, 0, false, -1);
@@ -133,8 +131,6 @@ std::int32_t BuildPlotJob(const TPlotProgressEvent& OnProgress, bool previewBoxe
 void ReleaseCollectedShapes() {
   std::vector<TOneShapeData>().swap(CollectedJob.Shape);
   CollectedJob.count = 0;
-  // The run's threads allocate from heaps of their own and would not reuse these pages.
-  malloc_trim(0);
 }
 
 void ShowLostObjects(std::int32_t lost) {
@@ -154,7 +150,7 @@ bool StartPlotJob(const TPlotProgressEvent& OnProgress, bool previewBoxes, const
     ReleaseHostItems(CollectedJob);
     releaseHost();
   }
-  const std::int32_t lost = BuildPlotJob(OnProgress, previewBoxes, releaseHost != nullptr);
+  const std::int32_t lost = BuildPlotJob(OnProgress, previewBoxes);
   Progress(OnProgress, 100);
   ShowLostObjects(lost);
   return PlotJob.SbpCount > 0;

@@ -84,19 +84,17 @@ std::int32_t CollectJobBounds();
 // (only with previewBoxes: the window's colour list and alignment read them, the cut itself
 // flattens every record again) and the colour groups, then "Lost object not in curves: N"
 // when items were not curves. Returns false when there is nothing to plot. releaseHost, for a
-// batch run that reads neither the host's items nor the collected nodes again: once something
-// is collected, the job's host items are let go and releaseHost is called (to let the document
-// go), and LoadPlotJob frees each node list as it goes.
+// batch run that reads the host's items no more: once something is collected, the job's host
+// items are let go and releaseHost is called (to let the document go) before the plot job is
+// built.
 bool StartPlotJob(const TPlotProgressEvent& OnProgress = nullptr, bool previewBoxes = true,
                   const std::function<void()>& releaseHost = nullptr);
 // The part of the start after the collection: CollectJobBounds, LoadPlotJob, the preview
 // flattening (with previewBoxes) and the colour groups, with progress 0 to 75. Returns the count
 // of collected items that are not curves.
-std::int32_t BuildPlotJob(const TPlotProgressEvent& OnProgress = nullptr, bool previewBoxes = true,
-                          bool releaseNodes = false);
+std::int32_t BuildPlotJob(const TPlotProgressEvent& OnProgress = nullptr, bool previewBoxes = true);
 // Frees the collected shapes once the plot job is built, for a batch run that never reads them
-// again, and gives the freed memory (the document's too, once it is let go) back to the system;
-// the document's file name stays for the job log.
+// again; the document's file name stays for the job log.
 void ReleaseCollectedShapes();
 // "Lost object not in curves: N" when N is positive.
 void ShowLostObjects(std::int32_t lost);

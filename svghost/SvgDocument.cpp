@@ -11,6 +11,21 @@ namespace {
 
 using ModelPtr = std::shared_ptr<TSvgModel>;
 
+// The hold on the model for a new handle: the handles made on one thread share one hold of
+// their own, so that a collection making handles on many threads at once does not have them all
+// count on the model's one counter. The model lives as long as any handle does.
+ModelPtr ThreadHold(const ModelPtr& model) {
+  thread_local const TSvgModel* held = nullptr;
+  thread_local std::weak_ptr<ModelPtr> hold;
+  if (held == model.get()) {
+    if (std::shared_ptr<ModelPtr> live = hold.lock()) return ModelPtr(std::move(live), model.get());
+  }
+  auto fresh = std::make_shared<ModelPtr>(model);
+  held = model.get();
+  hold = fresh;
+  return ModelPtr(std::move(fresh), model.get());
+}
+
 std::shared_ptr<ai::PageItem> MakeHandle(const ModelPtr& model, TItem* item);
 
 // The subpath a path handle stands for: a member of a compound path, or the only one.
@@ -37,8 +52,8 @@ int PointTypeOf(const TNode& n) {
 
 class TPointHandle final : public ai::PathPoint {
  public:
-  TPointHandle(ModelPtr model, TItem* item, int sub, std::size_t index)
-      : FModel(std::move(model)), FItem(item), FSub(sub), FIndex(index) {}
+  TPointHandle(const ModelPtr& model, TItem* item, int sub, std::size_t index)
+      : FModel(ThreadHold(model)), FItem(item), FSub(sub), FIndex(index) {}
   ai::TPointArray Anchor() const override { return Node().Anchor; }
   void SetAnchor(const ai::TPointArray& p) override { Change().Anchor = Checked(p); }
   ai::TPointArray LeftDirection() const override { return Node().Left; }
@@ -72,7 +87,7 @@ class TPointHandle final : public ai::PathPoint {
 
 class TPointCollection final : public ai::TPathPointCollection {
  public:
-  TPointCollection(ModelPtr model, TItem* item, int sub) : FModel(std::move(model)), FItem(item), FSub(sub) {}
+  TPointCollection(const ModelPtr& model, TItem* item, int sub) : FModel(ThreadHold(model)), FItem(item), FSub(sub) {}
   int Count() const override {
     TGeometry& g = FModel->HostGeometry(*FItem);
     return static_cast<std::size_t>(FSub) < g.size() ? static_cast<int>(g[static_cast<std::size_t>(FSub)].Points.size()) : 0;
@@ -97,7 +112,7 @@ class TPointCollection final : public ai::TPathPointCollection {
 // What every page item answers.
 class TItemHandle : public virtual ai::PageItem {
  public:
-  TItemHandle(ModelPtr model, TItem* item, int sub) : FModel(std::move(model)), FItem(item), FSub(sub) {}
+  TItemHandle(const ModelPtr& model, TItem* item, int sub) : FModel(ThreadHold(model)), FItem(item), FSub(sub) {}
   int PageItemType() const override { return FSub >= 0 && FItem->Type == ai::aiCompoundPath ? ai::aiPath : FItem->Type; }
   ai::TPointArray Position() const override {
     const TBox b = Box();
@@ -131,7 +146,7 @@ class TOtherHandle final : public TItemHandle {
 
 class TChildCollection final : public ai::TPageItemCollection {
  public:
-  TChildCollection(ModelPtr model, TItem* item) : FModel(std::move(model)), FItem(item) {}
+  TChildCollection(const ModelPtr& model, TItem* item) : FModel(ThreadHold(model)), FItem(item) {}
   int Count() const override { return static_cast<int>(FItem->Children.size()); }
   std::shared_ptr<ai::PageItem> Item(int index) const override {
     if (index < 1 || index > Count()) throw ai::AutomationError("page item index " + std::to_string(index) + " out of range");
@@ -146,14 +161,14 @@ class TChildCollection final : public ai::TPageItemCollection {
 
 class TGroupHandle final : public ai::GroupItem, public TItemHandle {
  public:
-  TGroupHandle(ModelPtr model, TItem* item) : TItemHandle(std::move(model), item, -1) {}
+  TGroupHandle(const ModelPtr& model, TItem* item) : TItemHandle(model, item, -1) {}
   std::shared_ptr<ai::TPageItemCollection> PageItems() override { return std::make_shared<TChildCollection>(FModel, FItem); }
   bool Clipped() const override { return FItem->Clipped; }
 };
 
 class TPathHandle final : public ai::PathItem, public TItemHandle {
  public:
-  TPathHandle(ModelPtr model, TItem* item, int sub) : TItemHandle(std::move(model), item, sub) {}
+  TPathHandle(const ModelPtr& model, TItem* item, int sub) : TItemHandle(model, item, sub) {}
   bool Closed() const override {
     TGeometry& g = FModel->HostGeometry(*FItem);
     return static_cast<std::size_t>(FSub) < g.size() && g[static_cast<std::size_t>(FSub)].Closed;
@@ -191,7 +206,7 @@ class TPathHandle final : public ai::PathItem, public TItemHandle {
 
 class TMemberCollection final : public ai::TPathItemCollection {
  public:
-  TMemberCollection(ModelPtr model, TItem* item) : FModel(std::move(model)), FItem(item) {}
+  TMemberCollection(const ModelPtr& model, TItem* item) : FModel(ThreadHold(model)), FItem(item) {}
   int Count() const override { return static_cast<int>(FModel->HostGeometry(*FItem).size()); }
   std::shared_ptr<ai::PathItem> Item(int index) const override {
     if (index < 1 || index > Count()) throw ai::AutomationError("path item index " + std::to_string(index) + " out of range");
@@ -211,7 +226,7 @@ class TMemberCollection final : public ai::TPathItemCollection {
 
 class TCompoundHandle final : public ai::CompoundPathItem, public TItemHandle {
  public:
-  TCompoundHandle(ModelPtr model, TItem* item) : TItemHandle(std::move(model), item, -1) {}
+  TCompoundHandle(const ModelPtr& model, TItem* item) : TItemHandle(model, item, -1) {}
   std::shared_ptr<ai::TPathItemCollection> PathItems() override {
     return std::make_shared<TMemberCollection>(FModel, FItem);
   }

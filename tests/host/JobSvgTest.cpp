@@ -385,15 +385,10 @@ TEST_F(JobSvg, CollectionAndPlotJobAreTheSameOnEveryCoreCount) {
     CollectJobFromSelection([&run](int position) { run.Progress.push_back(position); });
     run.Lost = CollectedLostItems;
     run.Job = CollectedJob;
-    const bool loaded = LoadPlotJob(true);
+    const bool loaded = LoadPlotJob();
     sched_setaffinity(0, sizeof all, &all);
     ASSERT_TRUE(loaded);
     run.Plot = PlotJob;
-    for (const TOneShapeData& shape : CollectedJob.Shape) {
-      for (const TSbpData& sbp : shape.Sbp) {
-        EXPECT_TRUE(!sbp.IsCurve || sbp.Bezier.empty());
-      }
-    }
     runs.push_back(std::move(run));
   }
   const TRun& a = runs[0];

@@ -4,6 +4,8 @@
 
 #include <cmath>
 #include <filesystem>
+#include <thread>
+#include <vector>
 
 #include "svghost/SvgDocument.h"
 #include "SvgTestSupport.h"
@@ -322,6 +324,39 @@ TEST(SvgHost, ItemTypes) {
   EXPECT_FALSE(members->Item(3)->AsPath().Closed());
   EXPECT_NEAR(members->Item(3)->AsPath().Length(), 0.75 * std::sqrt(200.0), 1e-12);
   EXPECT_THROW(members->Item(4), ai::AutomationError);
+}
+
+// Handles made on several threads at once (as a collection makes them) keep the document's
+// items readable after the document itself is gone, until the last of them goes.
+TEST(SvgHost, HandlesMadeOnManyThreadsOutliveTheDocument) {
+  auto document = Open("types.svg");
+  ASSERT_TRUE(document);
+  auto compound = ById(*document, "compound");
+  ASSERT_TRUE(compound);
+  std::vector<ai::TPathPointValues> expected;
+  compound->AsCompoundPath().PathItems()->Item(2)->ReadPathPoints(expected);
+  ASSERT_EQ(expected.size(), 3u);
+  std::vector<std::vector<std::shared_ptr<ai::PathItem>>> made(4);
+  {
+    std::vector<std::thread> threads;
+    for (auto& handles : made) {
+      threads.emplace_back([&handles, compound] {
+        for (int i = 0; i < 50; ++i) handles.push_back(compound->AsCompoundPath().PathItems()->Item(2));
+      });
+    }
+    for (std::thread& t : threads) t.join();
+  }
+  compound.reset();
+  document.reset();
+  for (const auto& handles : made) {
+    for (const auto& handle : handles) {
+      std::vector<ai::TPathPointValues> points;
+      handle->ReadPathPoints(points);
+      ASSERT_EQ(points.size(), expected.size());
+      for (std::size_t k = 0; k < points.size(); ++k) EXPECT_EQ(points[k].Anchor, expected[k].Anchor);
+      EXPECT_TRUE(handle->Closed());
+    }
+  }
 }
 
 TEST(SvgHost, BadInputIsRefusedWithFileLineAndReason) {
