@@ -74,102 +74,104 @@ TApproxNodes::TApproxNodes(TApproxNodes&& Other) noexcept { *this = std::move(Ot
 TApproxNodes& TApproxNodes::operator=(TApproxNodes&& Other) noexcept {
   if (this == &Other) return *this;
   Free();
-  FEnds[0] = Other.FEnds[0];
-  FEnds[1] = Other.FEnds[1];
-  FInner = Other.FInner;
+  FStore = Other.FStore;
   FCount = Other.FCount;
-  FIsWide = Other.FIsWide;
-  Other.FInner.Units = nullptr;
+  FMode = Other.FMode;
+  Other.FStore.Units = nullptr;
   Other.FCount = 0;
-  Other.FIsWide = false;
+  Other.FMode = TMode::Units;
   return *this;
 }
 
 TApproxNodes& TApproxNodes::operator=(const TApproxNodes& Other) {
   if (this == &Other) return *this;
   Free();
-  FEnds[0] = Other.FEnds[0];
-  FEnds[1] = Other.FEnds[1];
   FCount = Other.FCount;
-  FIsWide = Other.FIsWide;
-  const std::size_t inner = Other.InnerCount();
-  if (inner == 0) return *this;
-  if (FIsWide) {
-    FInner.Wide = new TNodeSimple[inner];
-    std::copy_n(Other.FInner.Wide, inner, FInner.Wide);
+  FMode = Other.FMode;
+  const std::size_t stored = Other.StoredNodes();
+  if (stored == 0) return *this;
+  if (FMode == TMode::Units) {
+    FStore.Units = NewUnits(stored);
+    std::copy_n(Other.FStore.Units, 2 * stored, FStore.Units);
   } else {
-    FInner.Units = NewUnits(inner);
-    std::copy_n(Other.FInner.Units, 2 * inner, FInner.Units);
+    FStore.Wide = new TNodeSimple[stored];
+    std::copy_n(Other.FStore.Wide, stored, FStore.Wide);
   }
   return *this;
 }
 
-bool operator==(const TApproxNodes& a, const TApproxNodes& b) { return std::equal(a.begin(), a.end(), b.begin(), b.end()); }
-
 void TApproxNodes::Free() {
-  if (FIsWide) delete[] FInner.Wide;
-  else DeleteUnits(FInner.Units, InnerCount());
-  FInner.Units = nullptr;
-  FIsWide = false;
+  if (FMode == TMode::Units) DeleteUnits(FStore.Units, InnerCount());
+  else delete[] FStore.Wide;
+  FStore.Units = nullptr;
+  FMode = TMode::Units;
 }
 
 void TApproxNodes::clear() {
   Free();
   FCount = 0;
-  FEnds[0] = FEnds[1] = TNodeSimple{};
 }
 
-void TApproxNodes::AssignUnits(const TNodeSimple& First, const std::int64_t* Units, std::size_t InnerCount,
-                               const TNodeSimple& Last) {
+void TApproxNodes::AssignUnits(const std::int64_t* Units, std::size_t InnerCount) {
   clear();
-  FEnds[0] = First;
-  FEnds[1] = Last;
   FCount = static_cast<std::uint32_t>(InnerCount + 2);
   if (InnerCount == 0) return;
   if (std::all_of(Units, Units + 2 * InnerCount, FitsUnits)) {
-    FInner.Units = NewUnits(InnerCount);
-    for (std::size_t k = 0; k < 2 * InnerCount; ++k) FInner.Units[k] = static_cast<std::int32_t>(Units[k]);
+    FStore.Units = NewUnits(InnerCount);
+    for (std::size_t k = 0; k < 2 * InnerCount; ++k) FStore.Units[k] = static_cast<std::int32_t>(Units[k]);
     return;
   }
-  FInner.Wide = new TNodeSimple[InnerCount];
-  FIsWide = true;
+  FStore.Wide = new TNodeSimple[InnerCount];
+  FMode = TMode::Wide;
   for (std::size_t k = 0; k < InnerCount; ++k)
-    FInner.Wide[k] = TNodeSimple{static_cast<double>(Units[2 * k]) / 10000, static_cast<double>(Units[2 * k + 1]) / 10000};
+    FStore.Wide[k] = TNodeSimple{static_cast<double>(Units[2 * k]) / 10000, static_cast<double>(Units[2 * k + 1]) / 10000};
+}
+
+void TApproxNodes::KeepEnds(const TNodeSimple& Start, const TNodeSimple& End) {
+  if (FCount == 0 || FMode == TMode::All) return;
+  auto* all = new TNodeSimple[FCount];
+  for (std::size_t i = 0; i < FCount; ++i) all[i] = At(i, Start, End);
+  Free();
+  FStore.Wide = all;
+  FMode = TMode::All;
 }
 
 void TApproxNodes::Widen() {
   const std::size_t inner = InnerCount();
   auto* wide = new TNodeSimple[inner];
-  for (std::size_t k = 0; k < inner; ++k) wide[k] = (*this)[k + 1];
+  for (std::size_t k = 0; k < inner; ++k)
+    wide[k] = TNodeSimple{static_cast<double>(FStore.Units[2 * k]) / 10000,
+                          static_cast<double>(FStore.Units[2 * k + 1]) / 10000};
   Free();
-  FInner.Wide = wide;
-  FIsWide = true;
+  FStore.Wide = wide;
+  FMode = TMode::Wide;
 }
 
-void TApproxNodes::Set(std::size_t i, const TNodeSimple& v) {
-  if (i == 0) {
-    FEnds[0] = v;
+void TApproxNodes::Set(std::size_t i, const TNodeSimple& v, const TNodeSimple& Start, const TNodeSimple& End) {
+  if (FMode != TMode::All && (i == 0 || i + 1 == FCount)) KeepEnds(Start, End);
+  if (FMode == TMode::All) {
+    FStore.Wide[i] = v;
     return;
   }
-  if (i + 1 == FCount) {
-    FEnds[1] = v;
-    return;
-  }
-  if (!FIsWide) {
+  if (FMode == TMode::Units) {
     std::int32_t ux = 0, uy = 0;
     if (UnitsOf(v.X, ux) && UnitsOf(v.Y, uy)) {
-      FInner.Units[2 * (i - 1)] = ux;
-      FInner.Units[2 * (i - 1) + 1] = uy;
+      FStore.Units[2 * (i - 1)] = ux;
+      FStore.Units[2 * (i - 1) + 1] = uy;
       return;
     }
     Widen();
   }
-  FInner.Wide[i - 1] = v;
+  FStore.Wide[i - 1] = v;
 }
 
-void TApproxNodes::CopyTo(std::vector<TNodeSimple>& Out) const {
-  Out.resize(FCount);
-  for (std::size_t i = 0; i < FCount; ++i) Out[i] = (*this)[i];
+bool operator==(const TApproxNodeList& a, const TApproxNodeList& b) {
+  return std::equal(a.begin(), a.end(), b.begin(), b.end());
+}
+
+void TApproxNodeList::CopyTo(std::vector<TNodeSimple>& Out) const {
+  Out.resize(size());
+  for (std::size_t i = 0; i < Out.size(); ++i) Out[i] = (*this)[i];
 }
 
 }  // namespace vexa

@@ -1,6 +1,7 @@
-// The polyline of one segment's approximation, stored compactly: the two ends as given, the
-// inner nodes of a subdivision (whole units of 1/10000 mm) in 32 bits each while they fit.
-// Reading a node gives exactly the double the subdivision computed.
+// The polyline of one segment's approximation, stored compactly. Its ends are the segment's
+// anchors, stored once, until an anchor changes before the next approximation; the inner nodes
+// of a subdivision (whole units of 1/10000 mm) take 32 bits each while they fit. Reading a
+// node gives exactly the double the subdivision computed.
 #pragma once
 
 #include <cstddef>
@@ -12,6 +13,7 @@
 
 namespace vexa {
 
+// The storage, held by a segment; its nodes are read through TApproxNodeList.
 class TApproxNodes {
  public:
   TApproxNodes() = default;
@@ -23,17 +25,52 @@ class TApproxNodes {
 
   std::size_t size() const { return FCount; }
   bool empty() const { return FCount == 0; }
-  TNodeSimple operator[](std::size_t i) const {
-    if (i == 0) return FEnds[0];
-    if (i + 1 == FCount) return FEnds[1];
-    if (FIsWide) return FInner.Wide[i - 1];
-    return TNodeSimple{static_cast<double>(FInner.Units[2 * (i - 1)]) / 10000,
-                       static_cast<double>(FInner.Units[2 * (i - 1) + 1]) / 10000};
+  // Node i (i < size()) of a segment whose anchors are Start and End.
+  TNodeSimple At(std::size_t i, const TNodeSimple& Start, const TNodeSimple& End) const {
+    if (FMode == TMode::All) return FStore.Wide[i];
+    if (i == 0) return Start;
+    if (i + 1 == FCount) return End;
+    if (FMode == TMode::Wide) return FStore.Wide[i - 1];
+    return TNodeSimple{static_cast<double>(FStore.Units[2 * (i - 1)]) / 10000,
+                       static_cast<double>(FStore.Units[2 * (i - 1) + 1]) / 10000};
   }
-  TNodeSimple front() const { return (*this)[0]; }
-  TNodeSimple back() const { return (*this)[FCount - 1]; }
 
-  // Walks the nodes by value.
+  void clear();
+  // The anchors, then the inner nodes in units of 1/10000 mm (x, y pairs), then the anchors' end.
+  void AssignUnits(const std::int64_t* Units, std::size_t InnerCount);
+  // Keeps the present ends as the polyline's own: called before an anchor changes.
+  void KeepEnds(const TNodeSimple& Start, const TNodeSimple& End);
+  // Node i = v (i < size()).
+  void Set(std::size_t i, const TNodeSimple& v, const TNodeSimple& Start, const TNodeSimple& End);
+
+ private:
+  enum class TMode : std::uint8_t { Units, Wide, All };
+  std::size_t InnerCount() const { return FCount > 2 ? FCount - 2 : 0; }
+  std::size_t StoredNodes() const { return FMode == TMode::All ? FCount : InnerCount(); }
+  // Inner nodes as doubles from here on.
+  void Widen();
+  void Free();
+
+  union {
+    std::int32_t* Units;  // inner nodes (x, y) while they fit in 32 bits
+    TNodeSimple* Wide;    // inner nodes otherwise, or every node once the ends are its own
+  } FStore{nullptr};
+  std::uint32_t FCount = 0;
+  TMode FMode = TMode::Units;
+};
+
+// The nodes of one segment's approximation, read by value.
+class TApproxNodeList {
+ public:
+  TApproxNodeList(const TApproxNodes& Nodes, const TNodeSimple& Start, const TNodeSimple& End)
+      : FNodes(&Nodes), FStart(Start), FEnd(End) {}
+
+  std::size_t size() const { return FNodes->size(); }
+  bool empty() const { return FNodes->empty(); }
+  TNodeSimple operator[](std::size_t i) const { return FNodes->At(i, FStart, FEnd); }
+  TNodeSimple front() const { return (*this)[0]; }
+  TNodeSimple back() const { return (*this)[size() - 1]; }
+
   class const_iterator {
    public:
     using iterator_category = std::random_access_iterator_tag;
@@ -42,7 +79,7 @@ class TApproxNodes {
     using pointer = void;
     using reference = TNodeSimple;
     const_iterator() = default;
-    const_iterator(const TApproxNodes* List, std::size_t Index) : FList(List), FIndex(Index) {}
+    const_iterator(const TApproxNodeList& List, std::size_t Index) : FList(&List), FIndex(Index) {}
     TNodeSimple operator*() const { return (*FList)[FIndex]; }
     TNodeSimple operator[](difference_type n) const { return (*FList)[FIndex + static_cast<std::size_t>(n)]; }
     const_iterator& operator++() { ++FIndex; return *this; }
@@ -61,37 +98,22 @@ class TApproxNodes {
     friend auto operator<=>(const const_iterator& a, const const_iterator& b) { return a.FIndex <=> b.FIndex; }
 
    private:
-    const TApproxNodes* FList = nullptr;
+    const TApproxNodeList* FList = nullptr;
     std::size_t FIndex = 0;
   };
-  const_iterator begin() const { return const_iterator(this, 0); }
-  const_iterator end() const { return const_iterator(this, FCount); }
+  // The iterators refer to this list object.
+  const_iterator begin() const { return const_iterator(*this, 0); }
+  const_iterator end() const { return const_iterator(*this, size()); }
 
   // Same nodes, whatever the storage.
-  friend bool operator==(const TApproxNodes& a, const TApproxNodes& b);
-
-  void clear();
-  // First, the inner nodes in units of 1/10000 mm (x, y pairs), Last.
-  void AssignUnits(const TNodeSimple& First, const std::int64_t* Units, std::size_t InnerCount,
-                   const TNodeSimple& Last);
-  // Node i = v (i < size()).
-  void Set(std::size_t i, const TNodeSimple& v);
+  friend bool operator==(const TApproxNodeList& a, const TApproxNodeList& b);
   // The nodes as a plain list (Out is replaced).
   void CopyTo(std::vector<TNodeSimple>& Out) const;
 
  private:
-  std::size_t InnerCount() const { return FCount > 2 ? FCount - 2 : 0; }
-  // Inner nodes as doubles from here on.
-  void Widen();
-  void Free();
-
-  TNodeSimple FEnds[2]{};
-  union {
-    std::int32_t* Units;  // inner nodes (x, y) while they fit in 32 bits
-    TNodeSimple* Wide;    // inner nodes otherwise
-  } FInner{nullptr};
-  std::uint32_t FCount = 0;
-  bool FIsWide = false;
+  const TApproxNodes* FNodes;
+  TNodeSimple FStart;
+  TNodeSimple FEnd;
 };
 
 }  // namespace vexa

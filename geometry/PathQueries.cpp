@@ -21,7 +21,7 @@ double TVexaOnePath::GetNearestPoint(double X, double Y, double& Xp, double& Yp,
   double best = FarValue;
   double a = 0.0;
   for (std::size_t k = 0; k < FSegments.size(); ++k) {
-    const TApproxNodes& n = FSegments[k].ApproxNodeList();
+    const TApproxNodeList n = FSegments[k].ApproxNodeList();
     double b = 0.0;
     for (std::size_t i = 1; i < n.size(); ++i) {
       const TNodeSimple& C = n[i - 1];
@@ -117,7 +117,7 @@ TOffsetHit FindOffset(const std::vector<TVexaOneSegment>& Segments, double Offse
   for (const auto& s : Segments) {
     const double len = s.ApproxLength();
     if (start <= Offset && Offset <= start + len) {
-      const TApproxNodes& n = s.ApproxNodeList();
+      const TApproxNodeList n = s.ApproxNodeList();
       double o = start;
       for (std::size_t i = 1; i < n.size(); ++i) {
         const double d = PointDistance(n[i - 1].X, n[i - 1].Y, n[i].X, n[i].Y, false);
@@ -221,7 +221,7 @@ TNodeSimpleArr TVexaOnePath::GetIntersections(TVexaOnePath& TargetPath, double H
   std::vector<TEdgeRef> edges;
   std::vector<TRectDbl> boxes;
   for (std::size_t k = 0; k < TargetPath.FSegments.size(); ++k) {
-    const TApproxNodes& n = TargetPath.FSegments[k].ApproxNodeList();
+    const TApproxNodeList n = TargetPath.FSegments[k].ApproxNodeList();
     if (n.size() < 2) continue;
     for (std::size_t m = 1; m < n.size(); ++m) {
       bool always = false;
@@ -237,7 +237,7 @@ TNodeSimpleArr TVexaOnePath::GetIntersections(TVexaOnePath& TargetPath, double H
   std::vector<THit> hits;
   for (std::size_t i = 0; i < FSegments.size(); ++i) {
     const TVexaOneSegment& si = FSegments[i];
-    const TApproxNodes& a = si.ApproxNodeList();
+    const TApproxNodeList a = si.ApproxNodeList();
     if (a.size() < 2) continue;
     const TRectDbl boxI = si.BoundBox();
     hits.clear();
@@ -282,7 +282,7 @@ std::unique_ptr<TVexaOnePath> TVexaOnePath::GetParallelPath(double Offset, bool 
 
   std::vector<TNodeSimple> V;
   for (std::size_t k = 0; k < p->FSegments.size(); ++k) {
-    const TApproxNodes& n = p->FSegments[k].FNodes;
+    const TApproxNodeList n = p->FSegments[k].ApproxNodeList();
     const bool last = k + 1 == p->FSegments.size();
     const std::size_t take = last ? n.size() : (n.empty() ? 0 : n.size() - 1);
     V.insert(V.end(), n.begin(), n.begin() + static_cast<std::ptrdiff_t>(take));
@@ -323,13 +323,13 @@ std::unique_ptr<TVexaOnePath> TVexaOnePath::GetParallelPath(double Offset, bool 
   for (std::size_t k = 0; k < p->FSegments.size(); ++k) {
     TVexaOneSegment& s = p->FSegments[k];
     const bool last = k + 1 == p->FSegments.size();
-    for (std::size_t i = 0; i < s.FNodes.size(); ++i) s.FNodes.Set(i, W[std::min(v + i, N - 1)]);
+    for (std::size_t i = 0; i < s.FNodes.size(); ++i) s.SetApproxNodes(static_cast<std::int32_t>(i), W[std::min(v + i, N - 1)]);
     if (!s.FNodes.empty()) v += last ? s.FNodes.size() : s.FNodes.size() - 1;
     const TRectDbl keep = s.FBoundBox;
     s.MeasureNodes();
     s.FBoundBox = keep;  // the segment's own box keeps the unshifted geometry
     len += s.FApproxLength;
-    for (const TNodeSimple& n : s.FNodes) WidenBox(box, n);
+    for (const TNodeSimple& n : s.ApproxNodeList()) WidenBox(box, n);
   }
   p->FLength = len;
   p->FBoundBox = box;

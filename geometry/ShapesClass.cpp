@@ -1,6 +1,7 @@
 // Paths, curves, shapes and shape lists of the geometry model.
 #include "geometry/ShapesClass.h"
 
+#include <bit>
 #include <cmath>
 #include <numbers>
 #include <utility>
@@ -15,8 +16,16 @@ namespace {
 // Below this many candidates the plain loops are as quick as building a grid.
 constexpr std::size_t GridThreshold = 16;
 
+// True when every field but Fill, Outline and Width holds its initial value (zeros positive).
+bool HasOnlyColors(const TShapeColor& c) {
+  auto zero = [](double d) { return std::bit_cast<std::uint64_t>(d) == 0; };
+  return c.FillName.empty() && c.OutlineName.empty() && c.mIndex == 0 && c.sIndex == 0 && zero(c.mPrice) &&
+         zero(c.sPrice) && zero(c.sArea) && zero(c.sPerimeter) && zero(c.sTime) && zero(c.sTimePrice) &&
+         zero(c.sPathCount) && zero(c.sPathPrice);
+}
+
 // Approximates a segment that was added after its path was approximated.
-inline const TApproxNodes& FreshNodes(TVexaOneSegment& s) {
+inline TApproxNodeList FreshNodes(TVexaOneSegment& s) {
   if (!s.Approximated()) s.ApproximateSegment(DefaultRecDivMaxLev, DefaultTolerance);
   return s.ApproxNodeList();
 }
@@ -112,7 +121,7 @@ double TVexaOnePath::Area() {
   if (!Closed()) return 0.0;
   double area = 0.0;
   for (const auto& s : FSegments) {
-    const TApproxNodes& n = s.ApproxNodeList();
+    const TApproxNodeList n = s.ApproxNodeList();
     if (n.empty()) continue;
     TNodeSimple a = n[0];
     for (std::size_t i = 1; i < n.size(); ++i) {
@@ -152,9 +161,23 @@ TVexaOnePath& TVexaOnePath::AppendPathLineSegment(double X, double Y, bool relat
 }
 
 void TVexaOnePath::ColorSet(std::int32_t NewFill, std::int32_t NewOutline, double NewWidth) {
-  FColor.Fill = NewFill;
-  FColor.Outline = NewOutline;
-  FColor.Width = NewWidth;
+  FFill = NewFill;
+  FOutline = NewOutline;
+  FWidth = NewWidth;
+}
+
+TShapeColor TVexaOnePath::Color() const {
+  TShapeColor c = FColorRest ? *FColorRest : TShapeColor{};
+  c.Fill = FFill;
+  c.Outline = FOutline;
+  c.Width = FWidth;
+  return c;
+}
+
+void TVexaOnePath::SetColor(const TShapeColor& v) {
+  ColorSet(v.Fill, v.Outline, v.Width);
+  if (HasOnlyColors(v)) FColorRest.reset();
+  else FColorRest = std::make_unique<TShapeColor>(v);
 }
 
 void TVexaOnePath::CreatePathFromTwoPoints(double x1, double y1, double x2, double y2) {
@@ -217,7 +240,8 @@ std::unique_ptr<TVexaOnePath> TVexaOnePath::CopyFields() const {
   c->FTagFloat = FTagFloat;
   c->FParentCount = FParentCount;
   c->FName = FName;
-  c->FColor = FColor;
+  c->ColorSet(FFill, FOutline, FWidth);
+  if (FColorRest) c->FColorRest = std::make_unique<TShapeColor>(*FColorRest);
   c->FSegments.reserve(FSegments.size());
   return c;
 }
@@ -339,7 +363,7 @@ bool TVexaOnePath::IsPointInsidePath(double X, double Y) {
     return false;
   bool inside = false;
   for (auto& s : FSegments) {
-    const TApproxNodes& n = FreshNodes(s);
+    const TApproxNodeList n = FreshNodes(s);
     TNodeSimple next = n.empty() ? TNodeSimple{} : n[0];
     for (std::size_t i = 1; i < n.size(); ++i) {
       const TNodeSimple from = next;
@@ -381,7 +405,7 @@ double TVexaOnePath::DistanceToPoint(double X, double Y) {
   double best = FarValue;
   bool any = false;
   for (const auto& s : FSegments) {
-    const TApproxNodes& n = s.ApproxNodeList();
+    const TApproxNodeList n = s.ApproxNodeList();
     TNodeSimple next = n.empty() ? TNodeSimple{} : n[0];
     for (std::size_t i = 1; i < n.size(); ++i) {
       const TNodeSimple from = next;

@@ -34,9 +34,15 @@ class TVexaOneSegment {
   std::int8_t Type_() const { return FType; }
   void SetType_(std::int8_t v) { FType = v; }
   TNodeSimple StartNode() const { return FStartNode; }
-  void SetStartNode(const TNodeSimple& v) { FStartNode = v; }
+  void SetStartNode(const TNodeSimple& v) {
+    BeforeAnchorsChange();
+    FStartNode = v;
+  }
   TNodeSimple EndNode() const { return FEndNode; }
-  void SetEndNode(const TNodeSimple& v) { FEndNode = v; }
+  void SetEndNode(const TNodeSimple& v) {
+    BeforeAnchorsChange();
+    FEndNode = v;
+  }
   TNodeSimple StartControlNode() const { return FStartControlNode; }
   void SetStartControlNode(const TNodeSimple& v) { FStartControlNode = v; }
   TNodeSimple EndControlNode() const { return FEndControlNode; }
@@ -57,7 +63,7 @@ class TVexaOneSegment {
   // Replaces node i when it exists; other indexes are ignored.
   void SetApproxNodes(std::int32_t i, const TNodeSimple& v);
   // All approximation nodes, first = StartNode, last = EndNode.
-  const TApproxNodes& ApproxNodeList() const { return FNodes; }
+  TApproxNodeList ApproxNodeList() const { return TApproxNodeList(FNodes, FStartNode, FEndNode); }
   // Length of the polyline in mm.
   double ApproxLength() const { return FApproxLength; }
   // Length as known when the segment was built.
@@ -115,6 +121,8 @@ class TVexaOneSegment {
   void RotatePoints(double X, double Y, double alpha);
   // LengthFromCDR = ApproxLength, as every transform ends.
   void FinishTransform();
+  // The nodes keep their own ends while the anchors move away from them.
+  void BeforeAnchorsChange() { FNodes.KeepEnds(FStartNode, FEndNode); }
 
   TNodeSimple FStartNode;
   TNodeSimple FEndNode;
@@ -135,7 +143,7 @@ class TVexaOneSegment {
 class TVexaOnePath {
  public:
   TVexaOnePath();
-  virtual ~TVexaOnePath();
+  ~TVexaOnePath();
   TVexaOnePath(const TVexaOnePath&) = delete;
   TVexaOnePath& operator=(const TVexaOnePath&) = delete;
 
@@ -173,8 +181,10 @@ class TVexaOnePath {
   void SetTag(std::int32_t v) { FTag = v; }
   const std::string& Name() const { return FName; }
   void SetName(const std::string& v) { FName = v; }
-  const TShapeColor& Color() const { return FColor; }
-  void SetColor(const TShapeColor& v) { FColor = v; }
+  // Fill, Outline and Width are kept with the path; the rest of a record that carries more is
+  // kept aside (a collected path carries only the three).
+  TShapeColor Color() const;
+  void SetColor(const TShapeColor& v);
   // The path's approximation flag (segments, Length and BoundBox up to date).
   bool Approximated() const { return FApproximated; }
   void SetApproximated(bool v) { FApproximated = v; }
@@ -251,7 +261,10 @@ class TVexaOnePath {
   TRectDbl FBoundBox;
   std::int32_t FTag = 0;
   std::string FName;
-  TShapeColor FColor;
+  std::int32_t FFill = 0;
+  std::int32_t FOutline = 0;
+  double FWidth = 0.0;
+  std::unique_ptr<TShapeColor> FColorRest;  // the other fields, when any is set
   bool FApproximated = false;
 };
 

@@ -144,16 +144,17 @@ TVexaOneSegment::TVexaOneSegment(TVexaOneSegment&&) noexcept = default;
 TVexaOneSegment& TVexaOneSegment::operator=(TVexaOneSegment&&) noexcept = default;
 
 TNodeSimple TVexaOneSegment::ApproxNodes(std::int32_t i) const {
-  if (i >= 0 && i < ApproxNodeCount()) return FNodes[static_cast<std::size_t>(i)];
-  if (!FNodes.empty()) return FNodes[0];
+  if (i >= 0 && i < ApproxNodeCount()) return ApproxNodeList()[static_cast<std::size_t>(i)];
+  if (!FNodes.empty()) return ApproxNodeList()[0];
   return TNodeSimple{};
 }
 
 void TVexaOneSegment::SetApproxNodes(std::int32_t i, const TNodeSimple& v) {
-  if (i >= 0 && i < ApproxNodeCount()) FNodes.Set(static_cast<std::size_t>(i), v);
+  if (i >= 0 && i < ApproxNodeCount()) FNodes.Set(static_cast<std::size_t>(i), v, FStartNode, FEndNode);
 }
 
 void TVexaOneSegment::MakeLine(double x1, double y1, double x2, double y2) {
+  BeforeAnchorsChange();
   FType = SegmentTypeLine;
   FApproximated = false;
   FStartNodeType = 0;
@@ -213,6 +214,7 @@ void TVexaOneSegment::CreateFromSegment(TVexaOneSegment& Segment, double x1, dou
                                         double y2, double x3, double y3, double x4, double y4) {
   const bool startCorner = x2 == x1 && y2 == y1;
   const bool endCorner = x3 == x4 && y3 == y4;
+  Segment.BeforeAnchorsChange();
   Segment.FType = startCorner && endCorner ? SegmentTypeLine : SegmentTypeCurve;
   Segment.FStartNodeType = startCorner ? 0 : 1;
   Segment.FEndNodeType = endCorner ? 0 : 1;
@@ -226,7 +228,7 @@ void TVexaOneSegment::CreateFromSegment(TVexaOneSegment& Segment, double x1, dou
 void TVexaOneSegment::ApproximateSegment(std::int32_t RecDivMaxLev, double Tolerance) {
   FApproximated = true;
   if (FType != SegmentTypeCurve) {
-    FNodes.AssignUnits(FStartNode, nullptr, 0, FEndNode);
+    FNodes.AssignUnits(nullptr, 0);
     MeasureNodes();
     return;
   }
@@ -237,7 +239,7 @@ void TVexaOneSegment::ApproximateSegment(std::int32_t RecDivMaxLev, double Toler
   TSubdivision sub(work, RecDivMaxLev, Tolerance);
   sub.Run(ToFixed(FStartNode), ToFixed(FStartControlNode), ToFixed(FEndControlNode),
           ToFixed(FEndNode), 0);
-  FNodes.AssignUnits(FStartNode, work.data(), work.size() / 2, FEndNode);
+  FNodes.AssignUnits(work.data(), work.size() / 2);
   MeasureNodes();
 }
 
@@ -245,8 +247,9 @@ void TVexaOneSegment::MeasureNodes() {
   double len = 0.0;
   TRectDbl box = EmptyBox();
   TNodeSimple prev{};
-  for (std::size_t i = 0; i < FNodes.size(); ++i) {
-    const TNodeSimple p = FNodes[i];
+  const TApproxNodeList nodes = ApproxNodeList();
+  for (std::size_t i = 0; i < nodes.size(); ++i) {
+    const TNodeSimple p = nodes[i];
     if (i > 0) len += PointDistance(prev.X, prev.Y, p.X, p.Y, false);
     WidenBox(box, p);
     prev = p;
@@ -256,6 +259,7 @@ void TVexaOneSegment::MeasureNodes() {
 }
 
 void TVexaOneSegment::CopyBezierData(TVexaOneSegment& c) const {
+  c.BeforeAnchorsChange();
   c.FType = FType;
   c.FStartNode = FStartNode;
   c.FEndNode = FEndNode;
@@ -311,6 +315,7 @@ void TVexaOneSegment::Rotate(double X, double Y, double alpha) {
 }
 
 void TVexaOneSegment::MovePoints(double dx, double dy) {
+  BeforeAnchorsChange();
   for (TNodeSimple* p : {&FStartNode, &FStartControlNode, &FEndControlNode, &FEndNode}) {
     p->X += dx;
     p->Y += dy;
@@ -318,6 +323,7 @@ void TVexaOneSegment::MovePoints(double dx, double dy) {
 }
 
 void TVexaOneSegment::FlipPoints(double X, double Y, std::int32_t Direction) {
+  BeforeAnchorsChange();
   for (TNodeSimple* p : {&FStartNode, &FStartControlNode, &FEndControlNode, &FEndNode}) {
     if (Direction == 1) p->X = 2 * X - p->X;
     if (Direction == 2) p->Y = 2 * Y - p->Y;
@@ -325,6 +331,7 @@ void TVexaOneSegment::FlipPoints(double X, double Y, std::int32_t Direction) {
 }
 
 void TVexaOneSegment::RotatePoints(double X, double Y, double alpha) {
+  BeforeAnchorsChange();
   for (TNodeSimple* p : {&FStartNode, &FStartControlNode, &FEndControlNode, &FEndNode}) {
     double rx = 0.0;
     double ry = 0.0;
@@ -398,12 +405,13 @@ void TVexaOneSegment::BreakAtPoint(std::unique_ptr<TVexaOneSegment>& Seg1,
 double TVexaOneSegment::GetDistanceToSegment(double X, double Y) {
   if (!FApproximated) ApproximateSegment(DefaultRecDivMaxLev, DefaultTolerance);
   if (FNodes.size() < 2) return FarValue;
-  TNodeSimple prev = FNodes[0];
-  TNodeSimple cur = FNodes[1];
+  const TApproxNodeList nodes = ApproxNodeList();
+  TNodeSimple prev = nodes[0];
+  TNodeSimple cur = nodes[1];
   double best = PairDistance(prev, cur, X, Y);
   for (std::size_t i = 2; i < FNodes.size(); ++i) {
     prev = cur;
-    cur = FNodes[i];
+    cur = nodes[i];
     const double d = PairDistance(prev, cur, X, Y);
     if (d < best) best = d;
   }

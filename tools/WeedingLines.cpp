@@ -75,7 +75,7 @@ void LineCrossings(const TNodeSimple& A, const TNodeSimple& B, const TVexaOnePat
   const TRectDbl box = LineBox(A, B);
   for (std::int32_t k = 0; k < Path.SegmentCount(); ++k) {
     const TVexaOneSegment& sk = *Path.Segments(k);
-    const TApproxNodes& n = sk.ApproxNodeList();
+    const TApproxNodeList n = sk.ApproxNodeList();
     if (n.size() < 2 || !BoxesOverlap(box, sk.BoundBox(), CrossingTolerance)) continue;
     TNodeSimple next = n[0];
     for (std::size_t m = 1; m < n.size(); ++m) {

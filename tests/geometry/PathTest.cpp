@@ -24,6 +24,40 @@ TEST(Path, CreateIsEmpty) {
   EXPECT_EQ(p.Area(), 0.0);
 }
 
+// The colour record comes back whole, whatever of it is set, also through copies.
+TEST(Path, ColorRecordsComeBackWhole) {
+  TShapeColor full;
+  full.Fill = 255;
+  full.Outline = -1;
+  full.Width = 0.25;
+  full.FillName = "Red";
+  full.mPrice = -0.0;
+  full.sIndex = 3;
+  full.sPathPrice = 1.5;
+  TShapeColor plain;
+  plain.Fill = 7;
+  plain.Width = -0.0;
+  TShapeColor signedZero;
+  signedZero.mPrice = -0.0;
+  for (const TShapeColor& c : {full, plain, signedZero, TShapeColor{}}) {
+    SCOPED_TRACE(c.Fill);
+    TVexaOnePath p;
+    p.SetColor(full);
+    p.SetColor(c);
+    EXPECT_EQ(p.Color(), c);
+    EXPECT_EQ(std::signbit(p.Color().mPrice), std::signbit(c.mPrice));
+    EXPECT_EQ(std::signbit(p.Color().Width), std::signbit(c.Width));
+    EXPECT_EQ(p.GetCopy()->Color(), c);
+    EXPECT_EQ(p.GetCopyBeziers()->Color(), c);
+    p.ColorSet(1, 2, 3);
+    TShapeColor changed = c;
+    changed.Fill = 1;
+    changed.Outline = 2;
+    changed.Width = 3;
+    EXPECT_EQ(p.Color(), changed);
+  }
+}
+
 TEST(Path, SignedAreaOfSquares) {
   auto cw = Polygon({{0, 0}, {0, 1}, {1, 1}, {1, 0}, {0, 0}});
   EXPECT_TRUE(cw->Closed());
