@@ -888,8 +888,12 @@ class TLoader {
       }
     }
     *FItemCount = items;
-    FAt = out.back().Walk->FAt;
-    FPathCursor = out.back().Walk->FPathCursor;
+    // The walk goes on from where the last run that built anything stopped.
+    for (const TRun& run : out) {
+      if (run.First == run.End) continue;
+      FAt = run.Walk->FAt;
+      FPathCursor = run.Walk->FPathCursor;
+    }
     return true;
   }
 
