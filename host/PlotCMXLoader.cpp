@@ -85,16 +85,16 @@ void SeedRect(TCMXRect& r) {
   r.Top = kSeedMax;
 }
 
-// The flattened polyline of rec into the buffer; throws, leaving rec as it was, when the record
-// has no nodes or an incomplete segment.
-void FlattenToBuffer(TFlatBuffer& buffer, const TCMXOneRecord& rec) {
-  if (rec.NodeCount <= 0 || rec.Node.size() < static_cast<std::size_t>(rec.NodeCount)) {
-    throw EVexaError("plot record without nodes");
-  }
+// A record has nodes and whole segments.
+bool CanFlatten(const TCMXOneRecord& rec) {
+  if (rec.NodeCount <= 0 || rec.Node.size() < static_cast<std::size_t>(rec.NodeCount)) return false;
   const std::int32_t segments = rec.NodeCount / 3;
-  if (segments > 0 && 3 * segments > rec.NodeCount - 1) {
-    throw EVexaError("plot record with an incomplete segment");
-  }
+  return !(segments > 0 && 3 * segments > rec.NodeCount - 1);
+}
+
+// The flattened polyline of a record that CanFlatten into the buffer.
+void FlattenToBuffer(TFlatBuffer& buffer, const TCMXOneRecord& rec) {
+  const std::int32_t segments = rec.NodeCount / 3;
   buffer.StartRecord();
   AddPoint(buffer, rec.Node[0].X, rec.Node[0].Y);
   for (std::int32_t s = 0; s < segments; ++s) {
@@ -315,15 +315,23 @@ bool FlattenRecords(std::int32_t MaxDepth, double Tolerance2, bool WithLength,
     if (Index < 1 || Index > PlotJob.SbpCount) return false;
     first = last = Index;
   }
-  try {
-    TFlatBuffer& buffer = ThreadFlatBuffer(MaxDepth, Tolerance2);
-    for (std::int32_t i = first; i <= last; ++i) {
-      FlattenOne(buffer, PlotJob.Sbp[static_cast<std::size_t>(i)], WithLength);
+  // The records before the first one that cannot be flattened are flattened, each on its own,
+  // several at a time.
+  std::int32_t end = last + 1;
+  for (std::int32_t i = first; i <= last; ++i) {
+    if (!CanFlatten(PlotJob.Sbp[static_cast<std::size_t>(i)])) {
+      end = i;
+      break;
     }
+  }
+  try {
+    ParallelFor(static_cast<std::size_t>(end - first), [=](std::size_t k) {
+      FlattenOne(ThreadFlatBuffer(MaxDepth, Tolerance2), PlotJob.Sbp[static_cast<std::size_t>(first) + k], WithLength);
+    });
   } catch (const std::exception&) {
     return false;
   }
-  return true;
+  return end > last;
 }
 
 double LineDistance2(const TPoint& P, const TPoint& A, const TPoint& B) {
@@ -425,15 +433,14 @@ void FlattenAndThinRecord(std::int32_t Index, std::int32_t MaxDepth, double Tole
                           std::int32_t Times, std::size_t Room) {
   if (Index < 1 || Index > PlotJob.SbpCount) return;
   TCMXOneRecord& rec = PlotJob.Sbp[static_cast<std::size_t>(Index)];
-  TFlatBuffer& buffer = ThreadFlatBuffer(MaxDepth, Tolerance2);
-  try {
-    FlattenToBuffer(buffer, rec);
-  } catch (const std::exception&) {
+  if (!CanFlatten(rec)) {
     // The record keeps its points, as a failed flattening leaves them.
     UpdatePointRect(rec);
     for (std::int32_t t = 0; t < Times; ++t) SimplifyRecord(Index, V);
     return;
   }
+  TFlatBuffer& buffer = ThreadFlatBuffer(MaxDepth, Tolerance2);
+  FlattenToBuffer(buffer, rec);
   TakeBounds(buffer, rec);
   rec.PointRect = rec.BoundBox;
   const std::int32_t n = buffer.Count;

@@ -108,13 +108,16 @@ void Invoke(void* f) {
 template <typename J, typename O>
 void RunBeside(std::size_t Helpers, J& Job, O&& Own) {
   TWorkerPool& pool = TWorkerPool::Get();
-  const bool started = pool.Start(Helpers, &Invoke<J>, &Job);
+  // The helpers are waited for on every way out: they work on the caller's frame.
+  struct TWait {
+    TWorkerPool& Pool;
+    const bool Started;
+    ~TWait() {
+      if (Started) Pool.Wait();
+    }
+  } wait{pool, pool.Start(Helpers, &Invoke<J>, &Job)};
   Own();
-  if (started) {
-    pool.Wait();
-  } else {
-    Job();
-  }
+  if (!wait.Started) Job();
 }
 
 }  // namespace detail
@@ -158,8 +161,10 @@ void ParallelFor(std::size_t Count, F&& Work, std::size_t Grain = 64, std::size_
 // Produce(i, slot) for every i in [0, Count) on the cores, and Consume(i, slot) on this thread
 // in the order of i, as soon as item i is there; slot = i % Window names the buffer of an item,
 // so no more than Window items are produced ahead of the one consumed. This thread produces
-// items too while the next one is not there yet. The first exception either throws stops the
-// rest and is rethrown here once every thread has stopped.
+// items too while the next one is not there yet. When Produce throws for an item, the items
+// before it are still consumed and its exception is rethrown here (the lowest such item's); when
+// Consume throws, nothing more is consumed and its exception is rethrown; either way once every
+// thread has stopped.
 template <typename P, typename C>
 void ParallelOrdered(std::size_t Count, std::size_t Window, P&& Produce, C&& Consume) {
   const std::size_t threads = std::min(UsableCores(), Count);
@@ -176,30 +181,34 @@ void ParallelOrdered(std::size_t Count, std::size_t Window, P&& Produce, C&& Con
   std::vector<char> ready(Window, 0);
   std::size_t next = 0;
   std::size_t consumed = 0;
+  std::size_t stop = Count;  // no item from here on is claimed: it failed to be produced
+  std::exception_ptr stopError;
   std::size_t idle = 0;  // helpers waiting for room
   bool waiting = false;  // the consumer waits for item consumed
-  bool failed = false;
+  bool failed = false;   // the consumer failed
   std::exception_ptr error;
-  auto fail = [&](std::unique_lock<std::mutex>& held) {
-    if (!held.owns_lock()) held.lock();
-    if (!error) error = std::current_exception();
-    failed = true;
-    arrived.notify_all();
-    room.notify_all();
-  };
   // Claims the next item when it is within the window and produces it; held is locked again
   // on return. False when there is no such item.
   auto produceNext = [&](std::unique_lock<std::mutex>& held) {
-    if (failed || next >= Count || next >= consumed + Window) return false;
+    if (failed || next >= stop || next >= consumed + Window) return false;
     const std::size_t i = next++;
     held.unlock();
+    std::exception_ptr thrown;
     try {
       Produce(i, i % Window);
     } catch (...) {
-      fail(held);
-      return true;
+      thrown = std::current_exception();
     }
     held.lock();
+    if (thrown) {
+      if (i < stop) {
+        stop = i;
+        stopError = thrown;
+      }
+      arrived.notify_all();
+      room.notify_all();
+      return true;
+    }
     ready[i % Window] = 1;
     if (waiting && i == consumed) arrived.notify_one();
     return true;
@@ -209,30 +218,36 @@ void ParallelOrdered(std::size_t Count, std::size_t Window, P&& Produce, C&& Con
   const std::size_t half = Window / 2;
   auto helper = [&] {
     std::unique_lock<std::mutex> held(lock);
-    while (!failed && next < Count) {
+    while (!failed && next < stop) {
       if (produceNext(held)) continue;
       ++idle;
-      room.wait(held, [&] { return failed || next >= Count || next + half <= consumed + Window; });
+      room.wait(held, [&] { return failed || next >= stop || next + half <= consumed + Window; });
       --idle;
     }
   };
   auto consumer = [&] {
     std::unique_lock<std::mutex> held(lock);
-    for (std::size_t i = 0; i < Count && !failed; ++i) {
+    for (std::size_t i = 0; i < Count; ++i) {
       const std::size_t slot = i % Window;
-      while (!failed && !ready[slot]) {
+      while (!ready[slot] && i < stop) {
         if (produceNext(held)) continue;
         waiting = true;
         arrived.wait(held);
         waiting = false;
       }
-      if (failed) break;
+      if (i >= stop) {
+        error = stopError;
+        break;
+      }
       ready[slot] = 0;
       held.unlock();
       try {
         Consume(i, slot);
       } catch (...) {
-        fail(held);
+        held.lock();
+        error = std::current_exception();
+        failed = true;
+        room.notify_all();
         break;
       }
       held.lock();
