@@ -34,7 +34,7 @@ bool IsXmlnsAttribute(std::string_view name) {
 }
 
 // The attributes the walk reads of most elements, found in one pass over each element's
-// attributes.
+// attributes; from pDisplay on, presentation properties, which declarations also give.
 enum TProperty {
   pStyle, pId, pClass, pLabel, pDisplay, pVisibility, pColor, pFill, pStroke, pFillRule, pClipPath,
   pFontSize, pTransform, pTransformOrigin, pTransformBox, kProperties
@@ -48,6 +48,7 @@ struct TStyled {
   pugi::xml_node Node;
   std::array<pugi::xml_attribute, kProperties> Attributes{};
   TDeclarations Declarations;  // weakest first
+  std::array<std::size_t, kProperties> Declared{};  // 1 + the last declaration of each, 0: none
   std::string_view Value(TProperty p) const {
     return Attributes[p] ? std::string_view(Attributes[p].value()) : std::string_view();
   }
@@ -332,17 +333,23 @@ class TLoader {
     std::string styleText;
     auto own = ParseStyleAttribute(Resolved(e.Value(pStyle), styleText));
     e.Declarations = FSheet.Apply(name, Trim(e.Value(pId)), e.Value(pClass), std::move(own));
+    for (std::size_t i = 0; i < e.Declarations.size(); ++i) {
+      const std::string& n = e.Declarations[i].first;
+      for (int p = pDisplay; p < kProperties; ++p) {
+        if (!n.empty() && n[0] == kPropertyNames[p][0] && n == kPropertyNames[p]) {
+          e.Declared[p] = i + 1;
+          break;
+        }
+      }
+    }
     return e;
   }
 
   // The value of a presentation property: declarations win over the attribute.
   std::string PropertyValue(const TStyled& e, TProperty p, bool& given) {
-    const TDeclarations& style = e.Declarations;
-    for (auto it = style.rbegin(); it != style.rend(); ++it) {
-      if (it->first == kPropertyNames[p]) {
-        given = true;
-        return it->second;
-      }
+    if (e.Declared[p] > 0) {
+      given = true;
+      return e.Declarations[e.Declared[p] - 1].second;
     }
     pugi::xml_attribute a = e.Attributes[p];
     given = static_cast<bool>(a);
@@ -881,8 +888,12 @@ class TLoader {
       }
     }
     *FItemCount = items;
-    FAt = out.back().Walk->FAt;
-    FPathCursor = out.back().Walk->FPathCursor;
+    // The walk goes on from where the last run that built anything stopped.
+    for (const TRun& run : out) {
+      if (run.First == run.End) continue;
+      FAt = run.Walk->FAt;
+      FPathCursor = run.Walk->FPathCursor;
+    }
     return true;
   }
 

@@ -360,6 +360,7 @@ bool ParseColor(std::string_view text, const ai::Color& current, ai::Color& out)
 
 std::vector<std::pair<std::string, std::string>> ParseStyleAttribute(std::string_view text) {
   std::vector<std::pair<std::string, std::string>> pairs;
+  if (!text.empty()) pairs.reserve(static_cast<std::size_t>(std::count(text.begin(), text.end(), ';')) + 1);
   std::size_t pos = 0;
   while (pos < text.size()) {
     std::size_t semi = text.find(';', pos);
