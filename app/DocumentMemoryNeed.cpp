@@ -11,8 +11,8 @@ namespace vexa {
 
 namespace {
 
-// A command, or the command with one word among its arguments (an option, also as --name=VALUE,
-// or a window's code).
+// A command's own line, or the line of one word among its arguments (an option, also as
+// --name=VALUE, or a window's code), which replaces the own line when the word is given.
 struct TMemoryFactor {
   const char* Command;
   const char* Word;  // nullptr: any arguments
@@ -24,21 +24,22 @@ struct TMemoryFactor {
 // lower (bench/memory-factors.sh prints them). A window's figure holds its heaviest button. A
 // change that makes a command take less memory lowers its line here.
 constexpr TMemoryFactor kFactors[] = {
-    {"info", nullptr, 11},      // 10.1 (1 000 000 glyphs: 9.0)
-    {"info", "--job", 29},      // 28.3 (27.0)
-    {"cut", nullptr, 20},       // 19.7 (18.4), every sorting and start point
-    {"cut", "--align", 29},     // 28.4: the groups' boxes are flattened first
-    {"cut", "--size", 29},      // 28.4
-    {"preview", nullptr, 30},   // 28.8, with the knife way 29.4 (27.1, 27.7)
-    {"estimate", nullptr, 34},  // 33.3 (32.0)
-    {"weed", nullptr, 45},      // lines 44.4 (42.6)
-    {"weed", "--boxes", 53},    // 52.4 (50.3)
-    {"open", nullptr, 41},      // the drawn document 40.5 (38.0)
-    {"--command", nullptr, 11}, // the settings window 10.9
-    {"--command", "1", 38},     // Print/Cut from the plot window 37.9
-    {"--command", "5", 35},     // the time and cost window 34.4
-    {"--command", "6", 75},     // the weeding window with lines 62.8, then boxes 74.2
-    {"--command", "8", 75},     // the panel runs any of the windows
+    {"info", nullptr, 10},      // 9.6 (1 000 000 glyphs: 8.4)
+    {"info", "--job", 28},      // 27.9 (26.6)
+    {"cut", nullptr, 17},       // 16.6 (15.4), every sorting and start point
+    {"cut", "--align", 23},     // 22.4 (18.7): the groups' boxes are flattened first
+    {"cut", "--size", 23},      // as --align
+    {"preview", nullptr, 29},   // 28.4, with the knife way 28.9 (26.6, 27.3)
+    {"estimate", nullptr, 23},  // 22.2 (20.9)
+    {"weed", nullptr, 34},      // the larger of its two ways
+    {"weed", "--lines", 34},    // 33.4 (31.2)
+    {"weed", "--boxes", 27},    // 26.1 (23.4)
+    {"open", nullptr, 41},      // the drawn document 40.0 (37.5)
+    {"--command", nullptr, 11}, // the settings window 10.4 (8.4)
+    {"--command", "1", 36},     // the plot window 29.2, with its Print/Cut 35.0
+    {"--command", "5", 28},     // the time and cost window 27.2
+    {"--command", "6", 62},     // the weeding window with lines 54.9, then boxes 61.7
+    {"--command", "8", 62},     // the panel runs any of the windows
 };
 
 bool HasWord(const std::vector<std::string>& args, const std::string& word) {
@@ -50,14 +51,16 @@ bool HasWord(const std::vector<std::string>& args, const std::string& word) {
 }  // namespace
 
 double DocumentMemoryFactor(const std::vector<std::string>& args) {
-  double factor = 0;
-  if (args.empty()) return factor;
+  // The lines of the words given, the largest of them, else the command's own line.
+  double own = 0;
+  double words = 0;
+  if (args.empty()) return own;
   for (const TMemoryFactor& f : kFactors) {
     if (args[0] != f.Command) continue;
-    if (f.Word == nullptr || HasWord(args, f.Word))
-      factor = std::max(factor, f.Factor);
+    if (f.Word == nullptr) own = f.Factor;
+    else if (HasWord(args, f.Word)) words = std::max(words, f.Factor);
   }
-  return factor;
+  return words > 0 ? words : own;
 }
 
 std::string WindowCommandMemoryRefusal(const std::string& fileName, int code) {

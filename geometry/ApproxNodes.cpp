@@ -26,6 +26,45 @@ bool UnitsOf(double v, std::int32_t& u) {
   return true;
 }
 
+// Freed blocks of inner units by their node count, reused by later approximations on the same
+// thread: a selection that drops its nodes shape by shape would otherwise churn the heap.
+constexpr std::size_t PooledInnerMax = 64;
+constexpr std::size_t PoolBudget = std::size_t{1} << 20;  // bytes kept per thread
+thread_local bool PoolGone = false;
+
+struct TUnitPool {
+  std::vector<std::int32_t*> Blocks[PooledInnerMax + 1];
+  std::size_t Bytes = 0;
+  TUnitPool() = default;
+  TUnitPool(const TUnitPool&) = delete;
+  TUnitPool& operator=(const TUnitPool&) = delete;
+  ~TUnitPool() {
+    PoolGone = true;
+    for (auto& list : Blocks)
+      for (std::int32_t* p : list) delete[] p;
+  }
+};
+thread_local TUnitPool Pool;
+
+std::int32_t* NewUnits(std::size_t inner) {
+  if (inner <= PooledInnerMax && !PoolGone && !Pool.Blocks[inner].empty()) {
+    std::int32_t* p = Pool.Blocks[inner].back();
+    Pool.Blocks[inner].pop_back();
+    Pool.Bytes -= 8 * inner;
+    return p;
+  }
+  return new std::int32_t[2 * inner];
+}
+
+void DeleteUnits(std::int32_t* p, std::size_t inner) {
+  if (p && inner <= PooledInnerMax && !PoolGone && Pool.Bytes + 8 * inner <= PoolBudget) {
+    Pool.Blocks[inner].push_back(p);
+    Pool.Bytes += 8 * inner;
+    return;
+  }
+  delete[] p;
+}
+
 }  // namespace
 
 TApproxNodes::TApproxNodes(const TApproxNodes& Other) { *this = Other; }
@@ -59,7 +98,7 @@ TApproxNodes& TApproxNodes::operator=(const TApproxNodes& Other) {
     FInner.Wide = new TNodeSimple[inner];
     std::copy_n(Other.FInner.Wide, inner, FInner.Wide);
   } else {
-    FInner.Units = new std::int32_t[2 * inner];
+    FInner.Units = NewUnits(inner);
     std::copy_n(Other.FInner.Units, 2 * inner, FInner.Units);
   }
   return *this;
@@ -69,7 +108,7 @@ bool operator==(const TApproxNodes& a, const TApproxNodes& b) { return std::equa
 
 void TApproxNodes::Free() {
   if (FIsWide) delete[] FInner.Wide;
-  else delete[] FInner.Units;
+  else DeleteUnits(FInner.Units, InnerCount());
   FInner.Units = nullptr;
   FIsWide = false;
 }
@@ -88,7 +127,7 @@ void TApproxNodes::AssignUnits(const TNodeSimple& First, const std::int64_t* Uni
   FCount = static_cast<std::uint32_t>(InnerCount + 2);
   if (InnerCount == 0) return;
   if (std::all_of(Units, Units + 2 * InnerCount, FitsUnits)) {
-    FInner.Units = new std::int32_t[2 * InnerCount];
+    FInner.Units = NewUnits(InnerCount);
     for (std::size_t k = 0; k < 2 * InnerCount; ++k) FInner.Units[k] = static_cast<std::int32_t>(Units[k]);
     return;
   }

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 #include <numbers>
+#include <optional>
 #include <utility>
 
 #include "geometry/NumberRules.h"
@@ -343,6 +344,41 @@ class TRingEndTree {
   std::int32_t FRoot = -1;
 };
 
+// A band made ready for its greedy chain: the members' first points in a 2-d tree, and their
+// last points, each read once.
+class TBandStarts {
+ public:
+  void Prepare(const std::vector<std::int32_t>& members) {
+    FTree.reset();
+    FStarts.clear();
+    FLasts.clear();
+    for (const std::int32_t r : members) {
+      FStarts.push_back(FirstPoint(Record(r)));
+      FLasts.push_back(LastPoint(Record(r)));
+    }
+    FTree.emplace(FStarts);
+  }
+
+  // The chain from (px, py), left at the last point of the last choice.
+  std::vector<std::int32_t> Chain(const std::vector<std::int32_t>& members, std::int64_t& px, std::int64_t& py) {
+    std::vector<std::int32_t> chain;
+    chain.reserve(members.size());
+    for (std::size_t step = 0; step < members.size(); ++step) {
+      const std::int32_t pick = FTree->Nearest(px, py);
+      FTree->Remove(pick);
+      chain.push_back(members[static_cast<std::size_t>(pick)]);
+      px = FLasts[static_cast<std::size_t>(pick)].X;
+      py = FLasts[static_cast<std::size_t>(pick)].Y;
+    }
+    return chain;
+  }
+
+ private:
+  std::vector<TXY> FStarts;
+  std::vector<TXY> FLasts;
+  std::optional<TStartTree> FTree;
+};
+
 // Stable sort by band: the same order as swapping neighbours whose bands are out of order.
 void SortByBands() {
   const double h = PlotLayout.BlockHeight;
@@ -376,23 +412,40 @@ void SortOptimized() {
   std::stable_sort(keyed.begin(), keyed.end(),
                    [](const auto& a, const auto& b) { return a.first < b.first; });
 
+  // Where each band begins in keyed, and the end.
+  std::vector<std::size_t> bands;
+  for (std::size_t i = 0; i < keyed.size(); ++i)
+    if (i == 0 || keyed[i].first != keyed[i - 1].first) bands.push_back(i);
+  bands.push_back(keyed.size());
+
+  // The chain carries its position from band to band; the bands' trees are built on the cores
+  // a few bands ahead of it.
   std::vector<std::int32_t> newOrder;
   newOrder.reserve(keyed.size());
   std::int64_t px = 0, py = 0;
-  std::vector<std::int32_t> members;
-  for (std::size_t i = 0; i < keyed.size();) {
-    std::size_t j = i;
-    members.clear();
-    while (j < keyed.size() && keyed[j].first == keyed[i].first) members.push_back(keyed[j++].second);
-    if (members.size() <= 2) {
-      newOrder.insert(newOrder.end(), members.begin(), members.end());
-    } else {
-      const std::vector<std::int32_t> chain = GreedyChain(members, px, py);
-      const std::vector<std::int32_t> ring = OptimizeRing(chain);
-      newOrder.insert(newOrder.end(), ring.begin(), ring.end());
-    }
-    i = j;
-  }
+  struct TSlot {
+    std::vector<std::int32_t> Members;
+    TBandStarts Starts;
+  };
+  constexpr std::size_t Ahead = 4;
+  std::vector<TSlot> slots(Ahead);
+  ParallelOrdered(
+      bands.size() - 1, Ahead,
+      [&](std::size_t b, std::size_t slot) {
+        TSlot& s = slots[slot];
+        s.Members.clear();
+        for (std::size_t i = bands[b]; i < bands[b + 1]; ++i) s.Members.push_back(keyed[i].second);
+        if (s.Members.size() > 2) s.Starts.Prepare(s.Members);
+      },
+      [&](std::size_t, std::size_t slot) {
+        const TSlot& s = slots[slot];
+        if (s.Members.size() <= 2) {
+          newOrder.insert(newOrder.end(), s.Members.begin(), s.Members.end());
+        } else {
+          const std::vector<std::int32_t> ring = OptimizeRing(slots[slot].Starts.Chain(s.Members, px, py));
+          newOrder.insert(newOrder.end(), ring.begin(), ring.end());
+        }
+      });
 
   // The new order must hold every record of the old one exactly once (a record listed twice
   // fails too).
@@ -474,11 +527,14 @@ struct TStartEntry {
 // the cores ahead of the choice, which carries its state from record to record.
 constexpr std::size_t StartBlock = 256;
 
-// Values(record, list) returns the entry of one record and puts its values into list;
-// Choose(record, entry, values) then makes the choice, on this thread, in cut order, and
-// returns the values after its own. Finally each chosen start is applied, records on their own.
+// Values(record, list) returns the entry of a record cut once and puts its values into list;
+// Choose(index, entry, values, choice) then makes the choice of each entry, on this thread, in
+// cut order, and returns the values after its own. Finally each chosen start is applied,
+// records on their own.
 template <typename T, typename V, typename C>
-void ChooseStartsInOrder(std::vector<TStartChoice>& choices, V&& Values, C&& Choose) {
+void ChooseStartsInOrder(V&& Values, C&& Choose) {
+  const std::vector<std::uint8_t> times = CutTimes();
+  std::vector<TStartChoice> choices(PlotJob.Sbp.size());
   const std::size_t count = static_cast<std::size_t>(std::max(CutOrder.Count, 0));
   const std::size_t blocks = (count + StartBlock - 1) / StartBlock;
   const std::size_t window = 2 * UsableCores() + 2;
@@ -493,26 +549,28 @@ void ChooseStartsInOrder(std::vector<TStartChoice>& choices, V&& Values, C&& Cho
         TSlot& s = slots[slot];
         s.Entries.clear();
         s.Values.clear();
-        for (std::size_t k = b * StartBlock + 1; k <= std::min(count, (b + 1) * StartBlock); ++k)
-          s.Entries.push_back(Values(CutOrder.Item[k], s.Values));
+        for (std::size_t k = b * StartBlock + 1; k <= std::min(count, (b + 1) * StartBlock); ++k) {
+          const std::int32_t index = CutOrder.Item[k];
+          s.Entries.push_back(times[static_cast<std::size_t>(index)] == 1 ? Values(Record(index), s.Values) : TStartEntry{});
+        }
       },
       [&](std::size_t b, std::size_t slot) {
         const TSlot& s = slots[slot];
         const T* values = s.Values.data();
         const TStartEntry* entry = s.Entries.data();
-        for (std::size_t k = b * StartBlock + 1; k <= std::min(count, (b + 1) * StartBlock); ++k)
-          values = Choose(CutOrder.Item[k], *entry++, values);
+        for (std::size_t k = b * StartBlock + 1; k <= std::min(count, (b + 1) * StartBlock); ++k) {
+          const std::int32_t index = CutOrder.Item[k];
+          values = Choose(index, *entry++, values, choices[static_cast<std::size_t>(index)]);
+        }
       });
   ParallelFor(choices.size(), [&choices](std::size_t r) {
     if (choices[r].Chosen) ApplyStart(MutableRecord(static_cast<std::int32_t>(r)), choices[r]);
   });
 }
 
-// Whether the record is cut once and closed with three points or more: its start is chosen
-// from values worked out ahead.
-bool ChosenAhead(const std::vector<std::uint8_t>& times, std::int32_t index, const TCMXOneRecord& r) {
-  return times[static_cast<std::size_t>(index)] == 1 && PointsOf(r) >= 3 && IsClosedRecord(r);
-}
+// Whether a record cut once is closed with three points or more: its start is chosen from
+// values worked out ahead.
+bool ChosenAhead(const TCMXOneRecord& r) { return PointsOf(r) >= 3 && IsClosedRecord(r); }
 
 // The edge of a closed record of n >= 3 points whose direction (Angle(i), 0 .. 2pi) is
 // nearest the reference, the first one on a tie.
@@ -591,15 +649,10 @@ struct TEdge {
 
 void StartPointsByAngle() {
   double reference = PlotParams.RotateAxis ? 0.0 : Pi / 2;
-  const std::vector<std::uint8_t> times = CutTimes();
-  std::vector<TStartChoice> choices(PlotJob.Sbp.size());
   ChooseStartsInOrder<TEdge>(
-      choices,
-      [&times](std::int32_t index, std::vector<TEdge>& edges) {
-        const TCMXOneRecord& r = Record(index);
+      [](const TCMXOneRecord& r, std::vector<TEdge>& edges) {
         TStartEntry e;
-        if (times[static_cast<std::size_t>(index)] != 1) return e;
-        if (ChosenAhead(times, index, r)) {
+        if (ChosenAhead(r)) {
           e.Kind = TStartEntry::Closed;
           e.Edges = PointsOf(r) - 1;
           for (std::int32_t i = 0; i < e.Edges; ++i) {
@@ -614,7 +667,7 @@ void StartPointsByAngle() {
         e.Leaving = LastDirection(r, 0);
         return e;
       },
-      [&](std::int32_t index, const TStartEntry& e, const TEdge* edges) {
+      [&](std::int32_t index, const TStartEntry& e, const TEdge* edges, TStartChoice& choice) {
         double leaving = reference;
         if (e.Kind == TStartEntry::Closed) {
           // The closing point P[n - 1] equals P[0].
@@ -622,7 +675,7 @@ void StartPointsByAngle() {
           auto at = [edges, n](std::int32_t i) { return edges[i < n - 1 ? i : 0].From; };
           const TStartChoice s = StartByAngle(n, reference, [edges](std::int32_t i) { return edges[i].Angle; }, at);
           leaving = LeavingDirection(n, s, at);
-          choices[static_cast<std::size_t>(index)] = s;
+          choice = s;
           edges += e.Edges;
         } else if (e.Kind == TStartEntry::Fixed) {
           if (!e.Keeps) leaving = e.Leaving;
@@ -665,16 +718,11 @@ std::int32_t NearestPoint(std::int32_t n, double px, double py, M&& At) {
 
 void StartPointsByDistance() {
   TXYmm position;  // mm
-  const std::vector<std::uint8_t> times = CutTimes();
-  std::vector<TStartChoice> choices(PlotJob.Sbp.size());
   ChooseStartsInOrder<TXYmm>(
-      choices,
-      [&times](std::int32_t index, std::vector<TXYmm>& points) {
-        const TCMXOneRecord& r = Record(index);
+      [](const TCMXOneRecord& r, std::vector<TXYmm>& points) {
         TStartEntry e;
-        if (times[static_cast<std::size_t>(index)] != 1) return e;
         const std::int32_t n = PointsOf(r);
-        if (ChosenAhead(times, index, r)) {
+        if (ChosenAhead(r)) {
           e.Kind = TStartEntry::Closed;
           e.Edges = n - 1;
           for (std::int32_t i = 0; i < e.Edges; ++i) points.push_back(PointMM(r.Point[static_cast<std::size_t>(i)]));
@@ -685,9 +733,8 @@ void StartPointsByDistance() {
         if (n > 0) e.Last = PointMM(r.Point[static_cast<std::size_t>(n - 1)]);
         return e;
       },
-      [&](std::int32_t index, const TStartEntry& e, const TXYmm* points) {
+      [&](std::int32_t index, const TStartEntry& e, const TXYmm* points, TStartChoice& s) {
         if (e.Kind == TStartEntry::Closed) {
-          TStartChoice& s = choices[static_cast<std::size_t>(index)];
           s.C = NearestPoint(e.Edges + 1, position.X, position.Y, [points](std::int32_t i) { return points[i]; });
           s.Chosen = s.C > 0;
           // Turned to start at P[c], the list ends there too; unturned it ends at P[n - 1],
@@ -776,27 +823,15 @@ void SortCutOrder() {
 }
 
 std::vector<std::int32_t> GreedyChain(const std::vector<std::int32_t>& members, std::int64_t& px, std::int64_t& py) {
-  std::vector<TXY> starts;
-  starts.reserve(members.size());
-  for (const std::int32_t r : members) starts.push_back(FirstPoint(Record(r)));
-  TStartTree tree(starts);
-  std::vector<std::int32_t> chain;
-  chain.reserve(members.size());
-  for (std::size_t step = 0; step < members.size(); ++step) {
-    const std::int32_t pick = tree.Nearest(px, py);
-    tree.Remove(pick);
-    const std::int32_t r = members[static_cast<std::size_t>(pick)];
-    chain.push_back(r);
-    const TXY last = LastPoint(Record(r));
-    px = last.X;
-    py = last.Y;
-  }
-  return chain;
+  TBandStarts band;
+  band.Prepare(members);
+  return band.Chain(members, px, py);
 }
 
 std::vector<std::int32_t> OptimizeRing(const std::vector<std::int32_t>& chain) {
   const std::int32_t n = static_cast<std::int32_t>(chain.size());
-  if (n <= 2) return chain;
+  // A ring that is not relocated reads back as the chain it was made of.
+  if (n <= 2 || n >= RelocationLimit) return chain;
   auto at = [n](std::int32_t k) { return ((k % n) + n) % n; };
   std::vector<TGreedOrder> ring(static_cast<std::size_t>(n));
   for (std::int32_t k = 0; k < n; ++k) {
@@ -812,64 +847,62 @@ std::vector<std::int32_t> OptimizeRing(const std::vector<std::int32_t>& chain) {
                                               ring[static_cast<std::size_t>(prev)].Next.Dist};
   }
 
-  if (n < RelocationLimit) {
-    constexpr double Blocked = 2147483647.0;
-    // Every entry keeps its record, so its end points are read once.
-    std::vector<TXYmm> firsts(static_cast<std::size_t>(n)), lasts(static_cast<std::size_t>(n));
-    for (std::int32_t k = 0; k < n; ++k) {
-      const TCMXOneRecord& r = Record(chain[static_cast<std::size_t>(k)]);
-      firsts[static_cast<std::size_t>(k)] = InMM(FirstPoint(r));
-      lasts[static_cast<std::size_t>(k)] = InMM(LastPoint(r));
-    }
-    const TRingEndTree ends(lasts);
-    for (std::int32_t qi = 0; qi < n; ++qi) {
-      TGreedOrder& q = ring[static_cast<std::size_t>(qi)];
-      const double kd = q.Prev.Dist;
-      const double ld = q.Next.Dist;
-      const double m = std::min(kd, ld);
-      double mv = m;
-      const std::int32_t vi = ends.Nearest(firsts[static_cast<std::size_t>(qi)], mv, [&](std::int32_t i) {
-        const TGreedOrder& e = ring[static_cast<std::size_t>(i)];
-        if (e.Curr.CMX == q.Curr.CMX || e.Curr.CMX == q.Next.CMX || e.Curr.CMX == q.Prev.CMX) return false;
-        return !(e.Next.Locked && e.Prev.Locked);
-      });
-      if (vi < 0) continue;
-      const TGreedOrder v = ring[static_cast<std::size_t>(vi)];
-      const double c = v.Prev.Locked ? Blocked : TravelDistance(v.Prev.CMX, q.Curr.CMX);
-      const double d = v.Next.Locked ? Blocked : TravelDistance(v.Next.CMX, q.Curr.CMX);
-      const double o = TravelDistance(q.Next.CMX, q.Prev.CMX);
-      const double pv = v.Prev.Dist;
-      const double qv = v.Next.Dist;
-      const double a = pv + mv + d;
-      const double b = c + mv + qv;
-      const double best = a > b ? b : a;
-      if (!(kd + ld + pv + qv > o + best || mv < std::max(kd, ld) / 10)) continue;
+  constexpr double Blocked = 2147483647.0;
+  // Every entry keeps its record, so its end points are read once.
+  std::vector<TXYmm> firsts(static_cast<std::size_t>(n)), lasts(static_cast<std::size_t>(n));
+  for (std::int32_t k = 0; k < n; ++k) {
+    const TCMXOneRecord& r = Record(chain[static_cast<std::size_t>(k)]);
+    firsts[static_cast<std::size_t>(k)] = InMM(FirstPoint(r));
+    lasts[static_cast<std::size_t>(k)] = InMM(LastPoint(r));
+  }
+  const TRingEndTree ends(lasts);
+  for (std::int32_t qi = 0; qi < n; ++qi) {
+    TGreedOrder& q = ring[static_cast<std::size_t>(qi)];
+    const double kd = q.Prev.Dist;
+    const double ld = q.Next.Dist;
+    const double m = std::min(kd, ld);
+    double mv = m;
+    const std::int32_t vi = ends.Nearest(firsts[static_cast<std::size_t>(qi)], mv, [&](std::int32_t i) {
+      const TGreedOrder& e = ring[static_cast<std::size_t>(i)];
+      if (e.Curr.CMX == q.Curr.CMX || e.Curr.CMX == q.Next.CMX || e.Curr.CMX == q.Prev.CMX) return false;
+      return !(e.Next.Locked && e.Prev.Locked);
+    });
+    if (vi < 0) continue;
+    const TGreedOrder v = ring[static_cast<std::size_t>(vi)];
+    const double c = v.Prev.Locked ? Blocked : TravelDistance(v.Prev.CMX, q.Curr.CMX);
+    const double d = v.Next.Locked ? Blocked : TravelDistance(v.Next.CMX, q.Curr.CMX);
+    const double o = TravelDistance(q.Next.CMX, q.Prev.CMX);
+    const double pv = v.Prev.Dist;
+    const double qv = v.Next.Dist;
+    const double a = pv + mv + d;
+    const double b = c + mv + qv;
+    const double best = a > b ? b : a;
+    if (!(kd + ld + pv + qv > o + best || mv < std::max(kd, ld) / 10)) continue;
 
-      const TGreedRec qPrev = q.Prev;
-      const TGreedRec qNext = q.Next;
-      ring[static_cast<std::size_t>(qPrev.ShN)].Next = {qNext.ShN, qNext.CMX, false, o};
-      ring[static_cast<std::size_t>(qNext.ShN)].Prev = {qPrev.ShN, qPrev.CMX, false, o};
-      std::int32_t ai, bi;
-      double da, db;
-      if (a > b) {
-        ai = v.Prev.ShN;
-        bi = vi;
-        da = c;
-        db = mv;
-      } else {
-        ai = vi;
-        bi = v.Next.ShN;
-        da = mv;
-        db = d;
-      }
-      TGreedOrder& ea = ring[static_cast<std::size_t>(ai)];
-      TGreedOrder& eb = ring[static_cast<std::size_t>(bi)];
-      TGreedOrder& eq = ring[static_cast<std::size_t>(qi)];
-      ea.Next = {qi, eq.Curr.CMX, true, da};
-      eq.Prev = {ai, ea.Curr.CMX, true, da};
-      eq.Next = {bi, eb.Curr.CMX, true, db};
-      eb.Prev = {qi, eq.Curr.CMX, true, db};
+    const TGreedRec qPrev = q.Prev;
+    const TGreedRec qNext = q.Next;
+    ring[static_cast<std::size_t>(qPrev.ShN)].Next = {qNext.ShN, qNext.CMX, false, o};
+    ring[static_cast<std::size_t>(qNext.ShN)].Prev = {qPrev.ShN, qPrev.CMX, false, o};
+    std::int32_t ai, bi;
+    double da, db;
+    if (a > b) {
+      ai = v.Prev.ShN;
+      bi = vi;
+      da = c;
+      db = mv;
+    } else {
+      ai = vi;
+      bi = v.Next.ShN;
+      da = mv;
+      db = d;
     }
+    TGreedOrder& ea = ring[static_cast<std::size_t>(ai)];
+    TGreedOrder& eb = ring[static_cast<std::size_t>(bi)];
+    TGreedOrder& eq = ring[static_cast<std::size_t>(qi)];
+    ea.Next = {qi, eq.Curr.CMX, true, da};
+    eq.Prev = {ai, ea.Curr.CMX, true, da};
+    eq.Next = {bi, eb.Curr.CMX, true, db};
+    eb.Prev = {qi, eq.Curr.CMX, true, db};
   }
 
   std::vector<std::int32_t> order;

@@ -39,16 +39,30 @@ inline std::int32_t Store32(std::int64_t v) {
 
 std::int64_t Scaled(std::int64_t v, double percent) { return Trunc(static_cast<double>(v) * percent / 100); }
 
-// The ordered records that exist, in cut order; an index outside the job is skipped rather
+// Scaled by exactly 100 % a coordinate comes back as it was (v * 100 and the division are
+// exact), so the arithmetic is left out.
+std::int64_t ScaledOrSame(std::int64_t v, double percent, bool same) { return same ? v : Scaled(v, percent); }
+
+// The entries of CutOrder that can be read.
+std::size_t OrderedCount() {
+  return static_cast<std::size_t>(
+      std::max(0, std::min<std::int32_t>(CutOrder.Count, static_cast<std::int32_t>(CutOrder.Item.size()) - 1)));
+}
+
+// The record of cut-order entry k; null for an index outside the job, which is skipped rather
 // than read.
+TCMXOneRecord* OrderedRecord(std::size_t k) {
+  const std::int32_t r = CutOrder.Item[k];
+  if (r < 1 || r > PlotJob.SbpCount || static_cast<std::size_t>(r) >= PlotJob.Sbp.size()) return nullptr;
+  return &PlotJob.Sbp[static_cast<std::size_t>(r)];
+}
+
+// The ordered records that exist, in cut order.
 template <typename F>
 void ForEachOrdered(F&& f) {
-  const std::int32_t count = std::min<std::int32_t>(CutOrder.Count, static_cast<std::int32_t>(CutOrder.Item.size()) - 1);
-  for (std::int32_t k = 1; k <= count; ++k) {
-    const std::int32_t r = CutOrder.Item[static_cast<std::size_t>(k)];
-    if (r < 1 || r > PlotJob.SbpCount || static_cast<std::size_t>(r) >= PlotJob.Sbp.size()) continue;
-    f(PlotJob.Sbp[static_cast<std::size_t>(r)]);
-  }
+  const std::size_t count = OrderedCount();
+  for (std::size_t k = 1; k <= count; ++k)
+    if (TCMXOneRecord* rec = OrderedRecord(k)) f(*rec);
 }
 
 // The same records in storage order, several at a time: for passes that change every point
@@ -113,25 +127,35 @@ std::int64_t SegmentLength(std::int64_t x1, std::int64_t y1, std::int64_t x2, st
   return Trunc(std::sqrt(dx * dx + dy * dy) * 10000);
 }
 
-double AngleDelta(double a, double b) {
-  if (a < 0) a += TwoPi;
-  if (b < 0) b += TwoPi;
-  double r = b - a;
-  if (r > Pi) r -= TwoPi;
-  if (r < -Pi) r += TwoPi;
-  return r;
-}
-
 // ---------------------------------------------------------------------------------------------
 
 double ComputeJobRect() {
-  ForEachOrdered([](const TCMXOneRecord& rec) {
-    const TCMXRect& b = rec.PointRect;
-    JobRect.Left = std::min(JobRect.Left, b.Left);
-    JobRect.Right = std::max(JobRect.Right, b.Right);
-    JobRect.Bottom = std::min(JobRect.Bottom, b.Bottom);
-    JobRect.Top = std::max(JobRect.Top, b.Top);
-  });
+  // Smallest and largest values come out the same in any order: parts of the order are taken
+  // on the cores, then joined.
+  const std::size_t count = OrderedCount();
+  constexpr std::size_t Part = 4096;
+  std::vector<TJobRect> parts((count + Part - 1) / Part, JobRect);
+  ParallelFor(
+      parts.size(),
+      [&](std::size_t part) {
+        TJobRect& j = parts[part];
+        for (std::size_t k = part * Part + 1; k <= std::min(count, (part + 1) * Part); ++k) {
+          const TCMXOneRecord* rec = OrderedRecord(k);
+          if (!rec) continue;
+          const TCMXRect& b = rec->PointRect;
+          j.Left = std::min(j.Left, b.Left);
+          j.Right = std::max(j.Right, b.Right);
+          j.Bottom = std::min(j.Bottom, b.Bottom);
+          j.Top = std::max(j.Top, b.Top);
+        }
+      },
+      1, 2);
+  for (const TJobRect& j : parts) {
+    JobRect.Left = std::min(JobRect.Left, j.Left);
+    JobRect.Right = std::max(JobRect.Right, j.Right);
+    JobRect.Bottom = std::min(JobRect.Bottom, j.Bottom);
+    JobRect.Top = std::max(JobRect.Top, j.Top);
+  }
   const double width = static_cast<double>(static_cast<std::int64_t>(JobRect.Right) - JobRect.Left);
   const double height = static_cast<double>(static_cast<std::int64_t>(JobRect.Top) - JobRect.Bottom);
   // A rectangle still at its seeds holds no point: its area is nothing, not the seeds' span.
@@ -150,12 +174,14 @@ void NormalizeLayout() {
   const std::int64_t left = JobRect.Left;
   const std::int64_t right = JobRect.Right;
   const std::int64_t bottom = JobRect.Bottom;
+  const bool sameX = ws == 100;
+  const bool sameY = hs == 100;
   ForEachOrderedInStorage([&](TCMXOneRecord& rec) {
     const std::size_t n = PointsOf(rec);
     for (std::size_t j = 0; j < n; ++j) {
       TPoint& p = rec.Point[j];
-      p.X = Store32(mirror ? Scaled(right - p.X, ws) : Scaled(p.X - left, ws));
-      p.Y = Store32(Scaled(p.Y - bottom, hs));
+      p.X = Store32(mirror ? ScaledOrSame(right - p.X, ws, sameX) : ScaledOrSame(p.X - left, ws, sameX));
+      p.Y = Store32(ScaledOrSame(p.Y - bottom, hs, sameY));
     }
   });
   // An order without points leaves the seeds of an empty rectangle: it then sits at the origin.
@@ -207,6 +233,7 @@ void PlaceOnMedia() {
 void ApplyScaleCompensation() {
   const double s = PlotParams.RotateAxis ? PlotParams.ScaleFactorY : PlotParams.ScaleFactorX;
   const double t = PlotParams.RotateAxis ? PlotParams.ScaleFactorX : PlotParams.ScaleFactorY;
+  if (s == 100 && t == 100) return;
   ForEachOrderedInStorage([&](TCMXOneRecord& rec) {
     const std::size_t n = PointsOf(rec);
     for (std::size_t j = 0; j < n; ++j) {

@@ -260,8 +260,18 @@ void ApplyCropMarkOverrides(TParameters& params);
 double SegmentAngle(std::int64_t x1, std::int64_t y1, std::int64_t x2, std::int64_t y2);
 // Euclidean length in internal units, computed in mm and truncated.
 std::int64_t SegmentLength(std::int64_t x1, std::int64_t y1, std::int64_t x2, std::int64_t y2);
-// b - a with both taken into 0 .. 2pi, folded into -pi .. pi.
-double AngleDelta(double a, double b);
+// b - a with both taken into 0 .. 2pi, folded into -pi .. pi. Inline: the start points take
+// it for every edge of the job.
+inline double AngleDelta(double a, double b) {
+  constexpr double Pi = 3.141592653589793;
+  constexpr double TwoPi = 2 * Pi;
+  if (a < 0) a += TwoPi;
+  if (b < 0) b += TwoPi;
+  double r = b - a;
+  if (r > Pi) r -= TwoPi;
+  if (r < -Pi) r += TwoPi;
+  return r;
+}
 
 // The 30-degree limit of the corner swivel (one unit in the last place above pi / 6.0).
 inline constexpr double KnifeTurnLimit = 0.5235987755982989;

@@ -3,6 +3,7 @@
 #include "svghost/ParsedPaths.h"
 
 #include <algorithm>
+#include <functional>
 #include <string_view>
 
 #include "platform/ParallelFor.h"
@@ -11,12 +12,16 @@
 namespace vexa::svg {
 
 void TParsedPaths::Read(const std::vector<std::pair<const void*, const char*>>& paths, unsigned workers,
-                        TGeometryArenas& arenas) {
+                        TModelArenas& arenas) {
   workers = static_cast<unsigned>(std::min<std::size_t>(workers, paths.size() / kPathsPerWorker));
   if (workers < 2) return;
   FParsed.resize(paths.size());
   FElements.reserve(paths.size());
-  for (const auto& path : paths) FElements.push_back(path.first);
+  FData.reserve(paths.size());
+  for (const auto& path : paths) {
+    FElements.push_back(path.first);
+    FData.push_back(path.second);
+  }
   const std::size_t run = (paths.size() + workers - 1) / workers;
   std::vector<std::vector<TError>> errors(workers);
   std::vector<std::pmr::memory_resource*> arena(workers);
@@ -31,7 +36,7 @@ void TParsedPaths::Read(const std::vector<std::pair<const void*, const char*>>& 
           // Entity references are the walk's to expand, as it charges them against its bound.
           const std::string_view data = paths[i].second;
           if (data.empty() || data.find('&') != std::string_view::npos) continue;
-          FParsed[i] = TGeometryArenas::New(arena[w]);
+          FParsed[i] = TModelArenas::NewGeometry(arena[w]);
           TPathDataResult result = ParsePathGeometry(data, *FParsed[i], scratch);
           if (!result) errors[w].emplace_back(i, std::move(result));
         }
@@ -75,8 +80,15 @@ bool TParsedPaths::Take(const void* element, std::size_t& cursor, std::shared_pt
   return true;
 }
 
+std::size_t TParsedPaths::IndexAtOrAfter(const char* text) const {
+  return static_cast<std::size_t>(
+      std::partition_point(FData.begin(), FData.end(), [text](const char* d) { return std::less<const char*>()(d, text); }) -
+      FData.begin());
+}
+
 void TParsedPaths::Clear() {
   FParsed = {};
+  FData = {};
   FAhead = {};
   FErrors = {};
   FElements = {};

@@ -23,9 +23,12 @@ class TParsedPaths {
   // the walk) on up to `workers` threads, each a fixed run of the list, into an arena of its
   // own from arenas; reads nothing when one would do.
   void Read(const std::vector<std::pair<const void*, const char*>>& paths, unsigned workers,
-            TGeometryArenas& arenas);
-  // The elements read ahead, in document order (empty when nothing was).
-  const std::vector<const void*>& Elements() const { return FElements; }
+            TModelArenas& arenas);
+  // How many paths were read ahead (none when one core would have done).
+  std::size_t Count() const { return FElements.size(); }
+  // The index of the first path read ahead whose data lies at or after text, a place in the
+  // document's text (the data of the paths lies there in order).
+  std::size_t IndexAtOrAfter(const char* text) const;
   // Moves the geometry read for element out, with the parse's outcome; false when nothing was
   // read ahead for it (or it was taken already). cursor is where the caller expects the element
   // in Elements() (a walk in document order asks for the next); it is left after it. Walks on
@@ -41,6 +44,7 @@ class TParsedPaths {
   std::vector<const TGeometry*> FAhead;  // the same, never changed: for fetching ahead
   std::vector<TError> FErrors;  // by path index
   std::vector<const void*> FElements;  // in document order, as the walk mostly asks
+  std::vector<const char*> FData;  // their data
   std::once_flag FIndexBuilt;
   std::unordered_map<const void*, std::size_t> FIndex;  // built when a walk leaves that order
 };

@@ -107,7 +107,7 @@ class TLoader {
     if ((FUses > 0 || FElements > kMaxSvgItems) && Weight(root, 1, low) > kMaxSvgItems) {
       Fail(root, "the document would show more than " + std::to_string(kMaxSvgItems) + " items", TSvgStatus::LimitExceeded);
     }
-    auto item = std::make_unique<TItem>();
+    TItemPtr item = TModelArenas::NewItem(FArena);
     item->Node = root;
     item->Kind = TElementKind::Group;
     item->Type = ai::aiGroup;
@@ -265,22 +265,25 @@ class TLoader {
       const std::string_view name = node.name();
       if (name.size() >= 3 && name.substr(name.size() - 3) == "use") ++FUses;
       if (name.size() >= 5 && name.substr(name.size() - 5) == "style") styles.push_back(node);
-      if (IsPathName(name)) {
-        if (pugi::xml_attribute data = node.attribute("d")) FPathData.emplace_back(node.internal_object(), data.value());
-      }
       if (depth > kMaxSvgNesting) {
         Fail(node, "elements nested deeper than " + std::to_string(kMaxSvgNesting) + " levels",
              TSvgStatus::LimitExceeded);
       }
+      const char* data = nullptr;  // the first "d" of a path
+      const bool path = IsPathName(name);
       for (pugi::xml_attribute a = node.first_attribute(); a; a = a.next_attribute()) {
         const char* n = a.name();
         if (n[0] == 'i' && n[1] == 'd' && n[2] == 0) {
           const std::string_view id = Trim(a.value());
           if (id.find('&') == std::string_view::npos) M.AddId(id, node, false);
           else M.AddId(Text(id), node, true);
+        } else if (n[0] == 'd' && n[1] == 0 && path && data == nullptr) {
+          data = a.value();
+        } else if (n[0] == 'x' && node != root && IsXmlnsAttribute(n)) {
+          FNestedNamespaces = true;
         }
-        else if (n[0] == 'x' && node != root && IsXmlnsAttribute(n)) FNestedNamespaces = true;
       }
+      if (data != nullptr) FPathData.emplace_back(node.internal_object(), data);
       if (FEntities.Empty()) {
         for (pugi::xml_node child = node.last_child(); child; child = child.previous_sibling()) {
           if (child.type() == pugi::node_element) stack.emplace_back(child, depth + 1);
@@ -713,7 +716,7 @@ class TLoader {
     if (kind == "path") {
       TPathDataResult r;
       if (!FParsedPaths.Take(node.internal_object(), FPathCursor, geometry, r)) {
-        geometry = TGeometryArenas::New(FArena);
+        geometry = TModelArenas::NewGeometry(FArena);
         std::string text;
         r = ParsePathGeometry(Resolved(Attr(node, "d"), text), *geometry, FScratch);
       }
@@ -721,7 +724,7 @@ class TLoader {
         Repair(node, "broken path data at character " + std::to_string(r.Offset + 1), {}, r.Reason, "drawn up to there");
       }
     } else {
-      geometry = TGeometryArenas::New(FArena);
+      geometry = TModelArenas::NewGeometry(FArena);
       ShapeGeometry(node, kind, *geometry);
     }
     if (FUses > 0) FGeometryCache.emplace(key, geometry);
@@ -802,8 +805,7 @@ class TLoader {
   bool BuildRuns(TItem& parent, const TInherited& inherited, int depth) {
     // The paths read ahead measure the work: a run is started for this many and more.
     constexpr std::size_t kPathsPerRun = 1024;
-    const std::vector<const void*>& read = FParsedPaths.Elements();
-    if (FUses > 0 || !FEntities.Empty() || FElements > kMaxSvgItems || read.size() < 2 * kPathsPerRun) return false;
+    if (FUses > 0 || !FEntities.Empty() || FElements > kMaxSvgItems || FParsedPaths.Count() < 2 * kPathsPerRun) return false;
     std::vector<pugi::xml_node> children;
     for (pugi::xml_node child = parent.Node.first_child(); child; child = child.next_sibling()) {
       if (child.type() == pugi::node_element) children.push_back(child);
@@ -848,7 +850,7 @@ class TLoader {
       run.Items = *FItemCount;
       walk.FItemCount = &run.Items;
       walk.FArena = M.Arenas.Add();
-      walk.FPathCursor = run.First < children.size() ? starts[run.First] : read.size();
+      walk.FPathCursor = run.First < children.size() ? starts[run.First] : FParsedPaths.Count();
       run.Parent.Node = parent.Node;
       run.Parent.Ctm = parent.Ctm;
     }
@@ -889,7 +891,7 @@ class TLoader {
     if (++*FItemCount > kMaxSvgItems) {
       Fail(node, "more than " + std::to_string(kMaxSvgItems) + " items", TSvgStatus::LimitExceeded);
     }
-    auto item = std::make_unique<TItem>();
+    TItemPtr item = TModelArenas::NewItem(FArena);
     item->Parent = &parent;
     item->Node = node;
     item->Kind = kind;
@@ -1057,15 +1059,9 @@ class TLoader {
     return PropertyValue(styled, pDisplay, given) == "none" && given;
   }
 
-  // Where the paths read ahead at or after element begin (they lie in document order; an
-  // estimate only serves to start looking).
-  std::size_t ReadIndexAt(pugi::xml_node element) const {
-    const std::vector<const void*>& read = FParsedPaths.Elements();
-    const std::ptrdiff_t offset = element.offset_debug();
-    return static_cast<std::size_t>(std::partition_point(read.begin(), read.end(), [offset](const void* e) {
-                                      return pugi::xml_node(static_cast<pugi::xml_node_struct*>(const_cast<void*>(e))).offset_debug() < offset;
-                                    }) - read.begin());
-  }
+  // Where the paths read ahead at or after element begin: the tree is parsed in place, so its
+  // names and values lie in the document's text in document order.
+  std::size_t ReadIndexAt(pugi::xml_node element) const { return FParsedPaths.IndexAtOrAfter(element.name()); }
   // Where those after element's content begin.
   std::size_t ReadIndexAfter(pugi::xml_node element) const {
     for (pugi::xml_node n = element; n && n.type() == pugi::node_element; n = n.parent()) {
@@ -1073,7 +1069,7 @@ class TLoader {
         if (next.type() == pugi::node_element) return ReadIndexAt(next);
       }
     }
-    return FParsedPaths.Elements().size();
+    return FParsedPaths.Count();
   }
 
   // Takes back the item just added to parent (one that shows nothing).

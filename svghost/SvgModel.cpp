@@ -12,6 +12,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <new>
 #include <sstream>
 
 #include "platform/AtomicFile.h"
@@ -236,13 +237,24 @@ class TBlockArena final : public std::pmr::memory_resource {
 
 }  // namespace
 
-std::pmr::memory_resource* TGeometryArenas::Add() {
+std::pmr::memory_resource* TModelArenas::Add() {
   return FArenas.emplace_back(std::make_unique<TBlockArena>()).get();
 }
 
-std::shared_ptr<TGeometry> TGeometryArenas::New(std::pmr::memory_resource* arena) {
+std::shared_ptr<TGeometry> TModelArenas::NewGeometry(std::pmr::memory_resource* arena) {
   // The allocator builds the geometry with itself: the points go into the arena too.
   return std::allocate_shared<TGeometry>(std::pmr::polymorphic_allocator<TGeometry>(arena));
+}
+
+TItemPtr TModelArenas::NewItem(std::pmr::memory_resource* arena) {
+  TItemPtr item(new (arena->allocate(sizeof(TItem), alignof(TItem))) TItem);
+  item->InArena = true;
+  return item;
+}
+
+void TItemDelete::operator()(TItem* item) const {
+  if (item->InArena) item->~TItem();  // its memory goes with the arena
+  else delete item;
 }
 
 void TSvgModel::AddId(std::string_view id, pugi::xml_node element, bool copy) {
@@ -382,7 +394,7 @@ TItem& TSvgModel::AddPathItem(bool compound) {
   pugi::xml_node node = ActiveLayer->Node.append_child(WithPrefixOf(ActiveLayer->Node, "path").c_str());
   node.append_attribute("style") = "fill:none;stroke:#000000";
   node.append_attribute("d") = "";
-  auto item = std::make_unique<TItem>();
+  TItemPtr item(new TItem);
   item->Parent = ActiveLayer;
   item->Node = node;
   item->Kind = TElementKind::Path;

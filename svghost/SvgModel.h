@@ -27,7 +27,7 @@ struct TNode {
   ai::TPointArray Right{};
 };
 
-// Geometry takes its memory from where its container was made (see TGeometryArenas).
+// Geometry takes its memory from where its container was made (see TModelArenas).
 struct TSubpath {
   using allocator_type = std::pmr::polymorphic_allocator<TNode>;
   TSubpath() = default;
@@ -44,14 +44,23 @@ struct TSubpath {
 
 using TGeometry = std::pmr::vector<TSubpath>;
 
-// The memory of the geometry a load builds, given back as a whole with the document instead
-// of one block per subpath. One arena per building thread: an arena is not shared between
-// threads.
-class TGeometryArenas {
+struct TItem;
+// Items the load builds live in its arenas (see TModelArenas), the others on the heap.
+struct TItemDelete {
+  void operator()(TItem* item) const;
+};
+using TItemPtr = std::unique_ptr<TItem, TItemDelete>;
+
+// The memory of the items and geometry a load builds, given back as a whole with the document
+// instead of one block per item and subpath. One arena per building thread: an arena is not
+// shared between threads.
+class TModelArenas {
  public:
   std::pmr::memory_resource* Add();
   // New empty geometry, itself and its points in arena.
-  static std::shared_ptr<TGeometry> New(std::pmr::memory_resource* arena);
+  static std::shared_ptr<TGeometry> NewGeometry(std::pmr::memory_resource* arena);
+  // A new item in arena.
+  static TItemPtr NewItem(std::pmr::memory_resource* arena);
 
  private:
   std::vector<std::unique_ptr<std::pmr::memory_resource>> FArenas;
@@ -78,11 +87,12 @@ struct TItem {
   bool IsNew = false;
   bool Clipped = false;
   bool Evenodd = false;
+  bool InArena = false;
   ai::Color Fill;
   ai::Color Stroke;
   std::string Name;
   TMatrix Ctm;  // element coordinates -> host points, y up
-  std::vector<std::unique_ptr<TItem>> Children;
+  std::vector<TItemPtr> Children;
   // Geometry in element coordinates, shared between the copies a <use> makes.
   std::shared_ptr<TGeometry> Local;
   // Geometry in points, computed on first use.
@@ -118,11 +128,11 @@ class TSvgModel {
   std::vector<std::unique_ptr<pugi::xml_document>> EntityContent;
   std::unordered_map<const void*, int> EntityContentLine;
   std::vector<TSvgWarning> Warnings;
-  TGeometryArenas Arenas;  // before the items, which it outlives
+  TModelArenas Arenas;  // before the items, which it outlives
   bool HadBom = false;
   double PageWidth = 0;   // points
   double PageHeight = 0;  // points
-  std::unique_ptr<TItem> Root;  // the <svg> element as a group
+  TItemPtr Root;  // the <svg> element as a group
   TItem* ActiveLayer = nullptr;
   std::vector<TItem*> Selection;
   std::vector<TItem*> DefaultSelection;  // the selection as loaded

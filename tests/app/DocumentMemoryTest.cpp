@@ -31,11 +31,12 @@ TEST(DocumentMemoryNeed, EveryCommandThatReadsADocumentHasANeedAndNoOtherHasOne)
     SCOPED_TRACE(c.Caption);
     EXPECT_GT(DocumentMemoryFactor({"--command", std::to_string(c.Code), "DOC.svg"}), 0);
   }
-  // The options that make a command hold more take the larger need.
+  // The options that make a command hold more take the larger need; each of weed's ways has one.
   EXPECT_GT(DocumentMemoryFactor({"info", "DOC.svg", "--job"}), DocumentMemoryFactor({"info", "DOC.svg"}));
-  EXPECT_GT(DocumentMemoryFactor({"weed", "DOC.svg", "--boxes"}), DocumentMemoryFactor({"weed", "DOC.svg", "--lines"}));
   EXPECT_GT(DocumentMemoryFactor({"cut", "DOC.svg", "--align=center"}), DocumentMemoryFactor({"cut", "DOC.svg"}));
   EXPECT_EQ(DocumentMemoryFactor({"cut", "DOC.svg", "--size", "300"}), DocumentMemoryFactor({"cut", "DOC.svg", "--align=center"}));
+  EXPECT_GT(DocumentMemoryFactor({"weed", "DOC.svg", "--boxes"}), 0);
+  EXPECT_GT(DocumentMemoryFactor({"weed", "DOC.svg", "--lines"}), 0);
   // The panel opens any of the windows.
   for (const open::TVexaCommand& c : open::VexaCommands()) {
     EXPECT_GE(DocumentMemoryFactor({"--command", "8", "DOC.svg"}),

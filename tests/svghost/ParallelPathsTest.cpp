@@ -49,7 +49,7 @@ TEST(ParallelPaths, EveryCoreCountReadsWhatTheWalkWouldRead) {
   std::vector<std::pair<const void*, const char*>> paths;
   for (const std::string& t : texts) paths.emplace_back(&t, t.c_str());
   for (unsigned workers : {2u, 3u, 7u, 64u}) {
-    TGeometryArenas arenas;
+    TModelArenas arenas;
     TParsedPaths parsed;
     parsed.Read(paths, workers, arenas);
     std::vector<TNode> scratch;
@@ -70,7 +70,7 @@ TEST(ParallelPaths, EveryCoreCountReadsWhatTheWalkWouldRead) {
     }
   }
   // One worker's worth is read as the walk meets it.
-  TGeometryArenas arenas;
+  TModelArenas arenas;
   TParsedPaths few;
   few.Read(std::vector(paths.begin(), paths.begin() + 2 * TParsedPaths::kPathsPerWorker - 1), 8, arenas);
   std::shared_ptr<TGeometry> geometry;
