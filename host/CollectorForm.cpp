@@ -83,6 +83,11 @@ void AppendPathSubpath(TOneShapeData& Shape, const std::shared_ptr<ai::PathItem>
   Shape.SbpCount = static_cast<std::int32_t>(Shape.Sbp.size());
 }
 
+// The progress position before item r of n.
+int ProgressAt(std::size_t r, std::size_t n) {
+  return static_cast<int>(Trunc(static_cast<double>(r) * 100 / static_cast<double>(std::max<std::size_t>(n, 1))));
+}
+
 void AddToJobBox(TShapeData& job, const TBoundRect& box) {
   job.BoundBox.Left = std::min(job.BoundBox.Left, box.Left);
   job.BoundBox.Bottom = std::min(job.BoundBox.Bottom, box.Bottom);
@@ -196,7 +201,7 @@ void ReadSelectionInParallel(TShapeData& job, const std::vector<std::shared_ptr<
     const std::size_t count = std::min(Block, n - first);
     if (OnProgress) {
       for (std::size_t r = first; r < first + count; ++r) {
-        OnProgress(static_cast<int>(Trunc(static_cast<double>(r) * 100 / static_cast<double>(n))));
+        OnProgress(ProgressAt(r, n));
       }
     }
     left.assign(count, TItemLeftovers{});
@@ -392,8 +397,7 @@ void CollectJobFromSelection(const TCollectProgressEvent& OnProgress) {
       job.Shape.reserve(n);
       for (std::size_t r = 0; r < n; ++r) {
         if (OnProgress) {
-          OnProgress(static_cast<int>(Trunc(static_cast<double>(r) * 100 /
-                                            static_cast<double>(std::max<std::size_t>(n, 1)))));
+          OnProgress(ProgressAt(r, n));
         }
         if (!selection[r]) throw ai::AutomationError("empty selection entry");
         job.Shape.emplace_back();

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <exception>
+#include <numeric>
 #include <unordered_map>
 
 #include "geometry/NumberRules.h"
@@ -181,17 +182,31 @@ bool LoadPlotJob() {
       const TSbpData* Sbp;
       std::int32_t Color;
     };
-    std::vector<TSource> sources;
-    std::size_t subpaths = 0;
-    for (const TOneShapeData& shape : CollectedJob.Shape) subpaths += shape.Sbp.size();
-    sources.reserve(subpaths);
-    for (const TOneShapeData& shape : CollectedJob.Shape) {
-      for (const TSbpData& sbp : shape.Sbp) {
-        // A subpath without nodes has nothing to cut.
-        if (sbp.IsCurve && std::min<std::int32_t>(sbp.BezierCount, static_cast<std::int32_t>(sbp.Bezier.size())) > 0)
-          sources.push_back({&sbp, shape.Color});
-      }
-    }
+    const std::vector<TOneShapeData>& shapes = CollectedJob.Shape;
+    // A subpath without nodes has nothing to cut.
+    auto becomesRecord = [](const TSbpData& sbp) {
+      return sbp.IsCurve && std::min<std::int32_t>(sbp.BezierCount, static_cast<std::int32_t>(sbp.Bezier.size())) > 0;
+    };
+    // Where each shape's records start, then the list itself, shape by shape on several cores
+    // (shapes differ widely in size: few per take).
+    std::vector<std::size_t> start(shapes.size() + 1, 0);
+    ParallelFor(
+        shapes.size(),
+        [&](std::size_t s) {
+          start[s + 1] = static_cast<std::size_t>(std::count_if(shapes[s].Sbp.begin(), shapes[s].Sbp.end(), becomesRecord));
+        },
+        4, 16);
+    std::partial_sum(start.begin(), start.end(), start.begin());
+    std::vector<TSource> sources(start.back());
+    ParallelFor(
+        shapes.size(),
+        [&](std::size_t s) {
+          std::size_t k = start[s];
+          for (const TSbpData& sbp : shapes[s].Sbp) {
+            if (becomesRecord(sbp)) sources[k++] = {&sbp, shapes[s].Color};
+          }
+        },
+        4, 16);
     PlotJob.Sbp.resize(sources.size() + 1);
     ParallelFor(sources.size(), [&sources](std::size_t i) {
       LoadRecord(PlotJob.Sbp[i + 1], *sources[i].Sbp, sources[i].Color);

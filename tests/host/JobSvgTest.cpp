@@ -2,8 +2,6 @@
 #ifdef VEXA_HAVE_SVGHOST
 #include <gtest/gtest.h>
 
-#include <sched.h>
-
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -13,6 +11,7 @@
 #include "host/JobReport.h"
 #include "host/PlotCMXLoader.h"
 #include "svghost/SvgDocument.h"
+#include "tests/support/CoreAffinity.h"
 #include "ui/VexaDialogs.h"
 
 namespace vexa {
@@ -284,6 +283,15 @@ class TOneItemAtATimeDocument final : public ai::Document {
   std::shared_ptr<ai::Document> FDoc;
 };
 
+// Serves one document as the active one.
+struct TOneDocumentApplication final : ai::Application {
+  std::shared_ptr<ai::Document> Doc;
+  std::shared_ptr<ai::Document> ActiveDocument() override { return Doc; }
+  int CoordinateSystem() const override { return 0; }
+  void SetCoordinateSystem(int) override {}
+  std::string Version() const override { return "test"; }
+};
+
 // Every kind of item the collection meets, enough of them for several threads: paths, compound
 // paths with many members, nested and clipped groups, <use> copies that share their geometry,
 // text, images, a transformed group, and a selection that holds a group and an item inside it.
@@ -343,15 +351,10 @@ TEST_F(JobSvg, CollectionAndPlotJobAreTheSameOnEveryCoreCount) {
   ids.push_back("i3");  // a <use> copy twice
   ids.push_back("i6");  // a clipped group twice
   ids.push_back("ini7");  // a polyline inside a selected group
-  cpu_set_t all;
-  ASSERT_EQ(sched_getaffinity(0, sizeof all, &all), 0);
-  cpu_set_t one;
-  CPU_ZERO(&one);
-  for (int c = 0; c < CPU_SETSIZE; ++c)
-    if (CPU_ISSET(c, &all)) {
-      CPU_SET(c, &one);
-      break;
-    }
+  TCoreSets cores;
+  ASSERT_TRUE(ReadCoreSets(cores));
+  const cpu_set_t& all = cores.All;
+  const cpu_set_t& one = cores.One;
   struct TRun {
     TShapeData Job;
     std::vector<TLostItem> Lost;
@@ -365,18 +368,9 @@ TEST_F(JobSvg, CollectionAndPlotJobAreTheSameOnEveryCoreCount) {
     ASSERT_TRUE(doc) << result.Description();
     const svg::TSvgLoadResult selected = doc->SelectIds(ids);
     ASSERT_TRUE(selected) << selected.Description();
-    auto app = std::make_shared<svg::TSvgApplication>();
-    std::shared_ptr<ai::Document> served = doc;
-    if (!parallel) served = std::make_shared<TOneItemAtATimeDocument>(doc);
-    struct TApp final : ai::Application {
-      std::shared_ptr<ai::Document> Doc;
-      std::shared_ptr<ai::Document> ActiveDocument() override { return Doc; }
-      int CoordinateSystem() const override { return 0; }
-      void SetCoordinateSystem(int) override {}
-      std::string Version() const override { return "test"; }
-    };
-    auto host = std::make_shared<TApp>();
-    host->Doc = served;
+    auto host = std::make_shared<TOneDocumentApplication>();
+    host->Doc = doc;
+    if (!parallel) host->Doc = std::make_shared<TOneItemAtATimeDocument>(doc);
     SetHostApplication(host);
     TRun run;
     if (!parallel) {

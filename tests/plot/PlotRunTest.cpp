@@ -15,6 +15,7 @@
 #include "host/CollectorForm.h"
 #include "plot/PlotRun.h"
 #include "svghost/SvgDocument.h"
+#include "tests/support/CoreAffinity.h"
 #include "ui/VexaDialogs.h"
 
 namespace vexa {
@@ -341,15 +342,10 @@ TEST_F(PlotRun, SameBytesOnOneCoreAndOnAll) {
   PlotParams.KnifeOffset = 0.25;
   PlotParams.CloseCurve = true;
   PlotParams.CloseCurveVal = 1;
-  cpu_set_t all;
-  ASSERT_EQ(sched_getaffinity(0, sizeof all, &all), 0);
-  cpu_set_t one;
-  CPU_ZERO(&one);
-  for (int c = 0; c < CPU_SETSIZE; ++c)
-    if (CPU_ISSET(c, &all)) {
-      CPU_SET(c, &one);
-      break;
-    }
+  TCoreSets cores;
+  ASSERT_TRUE(ReadCoreSets(cores));
+  const cpu_set_t& all = cores.All;
+  const cpu_set_t& one = cores.One;
   std::vector<std::string> jobs;
   std::vector<double> lengths;
   for (const cpu_set_t* set : {&one, &all}) {
