@@ -28,7 +28,7 @@ constexpr TMemoryFactor kFactors[] = {
     {"info", "--job", 28},      // 27.9 (26.6)
     {"cut", nullptr, 17},       // 16.6 (15.4), every sorting and start point
     {"cut", "--align", 20},     // 19.5: the groups' boxes are flattened first
-    {"cut", "--size", 23},      // as --align
+    {"cut", "--size", 20},      // as --align
     {"preview", nullptr, 30},   // 28.4, with the knife way 29.1 (26.6, 27.3)
     {"estimate", nullptr, 23},  // 22.2 (20.9)
     {"weed", nullptr, 34},      // the larger of its two ways
