@@ -30,16 +30,16 @@ constexpr TMemoryFactor kFactors[] = {
     {"cut", "--align", 20},     // 19.5: the groups' boxes are flattened first
     {"cut", "--size", 20},      // as --align
     {"preview", nullptr, 30},   // 28.4, with the knife way 29.1 (26.6, 27.3)
-    {"estimate", nullptr, 23},  // 22.2 (20.9)
-    {"weed", nullptr, 34},      // the larger of its two ways
-    {"weed", "--lines", 34},    // 33.4 (31.2)
-    {"weed", "--boxes", 27},    // 26.1 (23.4)
+    {"estimate", nullptr, 19},  // 18.9 (17.6)
+    {"weed", nullptr, 30},      // the larger of its two ways
+    {"weed", "--lines", 30},    // 29.3 (27.0)
+    {"weed", "--boxes", 24},    // 23.4 (20.7)
     {"open", nullptr, 41},      // the drawn document 40.0 (37.5)
     {"--command", nullptr, 11}, // the settings window 10.4 (8.4)
-    {"--command", "1", 35},     // the plot window 29.1, with its Print/Cut 34.5
-    {"--command", "5", 28},     // the time and cost window 27.2
-    {"--command", "6", 62},     // the weeding window with lines 54.9, then boxes 61.7
-    {"--command", "8", 62},     // the panel runs any of the windows
+    {"--command", "1", 35},     // the plot window 29.1, with its Print/Cut 34.6
+    {"--command", "5", 25},     // the time and cost window 24.1
+    {"--command", "6", 57},     // the weeding window with lines 50.7, then boxes 56.9
+    {"--command", "8", 57},     // the panel runs any of the windows
 };
 
 bool HasWord(const std::vector<std::string>& args, const std::string& word) {
