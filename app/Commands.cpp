@@ -146,9 +146,13 @@ int TArguments::Integer(const std::string& name, int fallback) const {
 }
 
 std::string FixedText(double v, int decimals) {
-  char text[64];
-  std::snprintf(text, sizeof text, "%.*f", decimals, v);
-  return text;
+  // The digits printf's "%.*f" gives, without its cost: a listing prints hundreds of thousands.
+  char text[400];
+  const std::to_chars_result r = std::to_chars(text, text + sizeof text, v, std::chars_format::fixed, decimals);
+  if (r.ec == std::errc()) return std::string(text, r.ptr);
+  std::string wide(static_cast<std::size_t>(std::snprintf(nullptr, 0, "%.*f", decimals, v)) + 1, '\0');
+  wide.resize(static_cast<std::size_t>(std::snprintf(wide.data(), wide.size(), "%.*f", decimals, v)));
+  return wide;
 }
 
 std::string TakeOutputOption(std::vector<std::string>& args) {
