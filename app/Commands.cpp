@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <iostream>
+#include <new>
 
 #include "app/DocumentMemoryNeed.h"
 #include "platform/ProductData.h"
@@ -276,6 +277,10 @@ int RunCommandLine(const std::vector<std::string>& args, std::unique_ptr<TComman
     svg::ServeApplication(nullptr);
     std::cerr << "vexa: " << e.what() << "\n\n" << UsageText();
     return kExitUsage;
+  } catch (const std::bad_alloc&) {
+    svg::ServeApplication(nullptr);
+    std::cerr << "vexa: the memory ran out: this job needs more than the machine could give\n";
+    return kExitRefused;
   } catch (const std::exception& e) {
     svg::ServeApplication(nullptr);
     std::cerr << "vexa: " << e.what() << "\n";

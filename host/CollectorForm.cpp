@@ -5,6 +5,7 @@
 #include <cmath>
 #include <exception>
 #include <limits>
+#include <new>
 
 #include "geometry/NumberRules.h"
 #include "geometry/VexaGeometry.h"
@@ -406,6 +407,11 @@ void CollectJobFromSelection(const TCollectProgressEvent& OnProgress) {
       }
     }
     CompleteOneNodeSubpaths(job);
+  } catch (const std::bad_alloc&) {
+    // Not a fault of the document: the caller says so instead of "nothing selected".
+    job.count = 0;
+    job.Shape.clear();
+    throw;
   } catch (...) {
     job.count = 0;
     job.Shape.clear();
@@ -415,6 +421,8 @@ void CollectJobFromSelection(const TCollectProgressEvent& OnProgress) {
 bool RunJobCollection(const TCollectProgressEvent& OnProgress) {
   try {
     CollectJobFromSelection(OnProgress);
+  } catch (const std::bad_alloc&) {
+    throw;
   } catch (...) {
     // As in the window: an error escaping the collection leaves whatever it cleared.
   }

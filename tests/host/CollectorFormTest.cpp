@@ -5,6 +5,8 @@
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
+#include <new>
+
 #include "FakeAutomation.h"
 #include "geometry/VexaGeometry.h"
 #include "ui/VexaDialogs.h"
@@ -342,6 +344,21 @@ TEST_F(CollectJob, AnItemErrorEmptiesTheWholeJob) {
   group->Fails = {fake::TFail::Type};
   CollectJobFromSelection();
   EXPECT_EQ(CollectedJob.count, 0);
+}
+
+// Running out of memory is no fault of the selection: it is not read as "nothing selected".
+TEST_F(CollectJob, RunningOutOfMemoryIsPassedOnWithTheJobEmpty) {
+  class TOutOfMemoryPath : public fake::Path {
+   public:
+    std::shared_ptr<ai::TPathPointCollection> PathPoints() override { throw std::bad_alloc(); }
+  };
+  Select(Square(true));
+  Select(std::make_shared<TOutOfMemoryPath>());
+  EXPECT_THROW(CollectJobFromSelection(), std::bad_alloc);
+  EXPECT_EQ(CollectedJob.count, 0);
+  EXPECT_TRUE(CollectedJob.Shape.empty());
+  EXPECT_THROW(RunJobCollection(), std::bad_alloc);
+  EXPECT_TRUE(Dialogs->Calls.empty());
 }
 
 TEST_F(CollectJob, NoAutomationServer) {
