@@ -394,6 +394,11 @@ TSvgDocument::~TSvgDocument() = default;
 TSvgLoadResult TSvgDocument::SelectIds(const std::vector<std::string>& ids) {
   TSvgLoadResult result;
   result.File = FModel->FileName;
+  if (FModel->ReadingOnly) {
+    result.Status = TSvgStatus::BadDocument;
+    result.Reason = TSvgModel::kReadingOnlyReason;
+    return result;
+  }
   std::vector<TItem*> selection;
   for (const std::string& id : ids) {
     const pugi::xml_node node = FModel->ElementById(id);
@@ -417,6 +422,7 @@ TSvgLoadResult TSvgDocument::SelectIds(const std::vector<std::string>& ids) {
 
 const std::vector<TSvgWarning>& TSvgDocument::Warnings() const { return FModel->Warnings; }
 std::vector<TSvgTopItem> TSvgDocument::TopItems() const {
+  FModel->RequireWritable();  // the ids are in the tree
   std::vector<TSvgTopItem> items;
   items.reserve(FModel->DefaultSelection.size());
   for (TItem* item : FModel->DefaultSelection) {
@@ -442,6 +448,8 @@ void TSvgDocument::SelectTopItems(const std::vector<std::size_t>& indexes) {
 }
 
 std::string TSvgDocument::Text() { return FModel->Text(); }
+
+void TSvgDocument::KeepReadingOnly() { FModel->KeepReadingOnly(); }
 
 bool TSvgDocument::Modified() const { return FModel->Modified; }
 

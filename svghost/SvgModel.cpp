@@ -14,6 +14,7 @@
 #include <fstream>
 #include <new>
 #include <sstream>
+#include <type_traits>
 
 #include "platform/AtomicFile.h"
 #include "platform/ParallelFor.h"
@@ -373,7 +374,41 @@ void TSvgModel::PrepareSelectionGeometry() {
   for (TItem* item : Selection) Bounds(*item);
 }
 
+void TSvgModel::RequireWritable() const {
+  if (ReadingOnly) throw ai::AutomationError(kReadingOnlyReason);
+}
+
+void TSvgModel::KeepReadingOnly() {
+  if (ReadingOnly) return;
+  ReadingOnly = true;
+  // Text is placed by its element's attributes: its bounds are taken while the tree is there.
+  // Nothing changes the model from here on, so they stay valid.
+  std::vector<TItem*> open;
+  if (Root) open.push_back(Root.get());
+  while (!open.empty()) {
+    TItem* item = open.back();
+    open.pop_back();
+    if (item->Kind == TElementKind::Text) Bounds(*item);
+    item->Node = pugi::xml_node();
+    for (auto& child : item->Children) open.push_back(child.get());
+  }
+  Xml.reset();
+  // Assigning an empty value would keep the memory: swapping gives it back.
+  auto drop = [](auto& value) { std::remove_reference_t<decltype(value)>().swap(value); };
+  drop(EntityContent);
+  drop(EntityContentLine);
+  drop(Buffer);
+  drop(Prolog);
+  drop(Epilog);
+  drop(LineStarts);
+  drop(FIdList);
+  drop(FIdCopies);
+  drop(FIds);
+  drop(FItemOfNode);
+}
+
 void TSvgModel::Touch(TItem& item, bool geometry) {
+  RequireWritable();
   if (item.ReadOnly) throw ai::AutomationError("the item is shown through <use> and cannot be changed");
   ++Generation;
   Modified = true;
@@ -386,6 +421,7 @@ void TSvgModel::Touch(TItem& item, bool geometry) {
 }
 
 TItem& TSvgModel::AddPathItem(bool compound) {
+  RequireWritable();
   TMatrix inverse;
   if (!ActiveLayer->Ctm.Inverse(inverse)) {
     throw ai::AutomationError("the active layer's transform cannot be inverted");
@@ -508,6 +544,7 @@ std::string ReplaceProblem(const std::string& target) {
 }
 
 std::string TSvgModel::Text() {
+  RequireWritable();
   Flush();
   TStringWriter writer;
   const unsigned flags = pugi::format_raw | pugi::format_no_declaration | pugi::format_no_escapes;

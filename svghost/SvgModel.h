@@ -161,6 +161,14 @@ class TSvgModel {
   void Touch(TItem& item, bool geometry);
   // Creates an empty path element on the active layer.
   TItem& AddPathItem(bool compound);
+  // Frees the file's text, its XML tree and the id tables, which only saving, Text() and the
+  // look-ups by id need, for a reader that saves nothing; afterwards those and every change
+  // refuse, and everything else answers as before.
+  void KeepReadingOnly();
+  bool ReadingOnly = false;
+  static constexpr const char* kReadingOnlyReason = "the document is open for reading only";
+  // Throws when the document is open for reading only.
+  void RequireWritable() const;
   // Writes pending changes into the XML tree.
   void Flush();
   // The document as Save writes it, pending changes included.

@@ -10,6 +10,7 @@
 #include "svghost/GeometryBuilder.h"
 #include "svghost/ParsedPaths.h"
 #include "svghost/SvgDocument.h"
+#include "SvgTestSupport.h"
 
 namespace {
 
@@ -137,23 +138,6 @@ std::string Element(std::size_t i) {
   }
 }
 
-void Describe(ai::PageItem& item, std::ostringstream& out) {
-  out << item.PageItemType() << ' ' << item.Name() << ' ' << item.Position()[0] << ' ' << item.Position()[1] << ' '
-      << item.Width() << ' ' << item.Height() << ' ' << item.Filled() << ' ' << item.FillColor().Red() << ' '
-      << item.Stroked() << '\n';
-  if (item.PageItemType() == ai::aiGroup) {
-    auto items = item.AsGroup().PageItems();
-    for (int i = 1; i <= items->Count(); ++i) Describe(*items->Item(i), out);
-  } else if (item.PageItemType() == ai::aiCompoundPath) {
-    auto paths = item.AsCompoundPath().PathItems();
-    for (int i = 1; i <= paths->Count(); ++i) Describe(*paths->Item(i), out);
-  } else if (item.PageItemType() == ai::aiPath) {
-    std::vector<ai::TPathPointValues> points;
-    item.AsPath().ReadPathPoints(points);
-    for (const auto& p : points) out << p.Anchor[0] << ' ' << p.Anchor[1] << ' ' << p.LeftDirection[0] << ' ' << p.RightDirection[1] << '\n';
-  }
-}
-
 // The children of a large container are built in runs on several cores: the items, their order
 // and every repair (once per line and reason, also across runs) are those of one core.
 TEST(ParallelPaths, ElementsBuiltInRunsAreThoseOfOneCore) {
@@ -185,7 +169,7 @@ TEST(ParallelPaths, ElementsBuiltInRunsAreThoseOfOneCore) {
       std::ostringstream out;
       out.precision(17);
       for (const TSvgWarning& w : document->Warnings()) out << w.Line << ": " << w.Reason << '\n';
-      for (const auto& item : document->Selection()) Describe(*item, out);
+      for (const auto& item : document->Selection()) svgtest::Describe(*item, out);
       descriptions.push_back(out.str());
     }
     EXPECT_GT(descriptions[0].size(), 100000u);
