@@ -1040,8 +1040,8 @@ class TLoader {
       }
       --FUseDepth;
     } else if (kind == TElementKind::Path || kind == TElementKind::Shape) {
-      item->Local = own.Geometry ? std::move(own.Geometry) : LocalGeometry(node, name);
-      if (kind == TElementKind::Path && item->Local->size() >= 2) item->Type = ai::aiCompoundPath;
+      item->Geometry = own.Geometry ? std::move(own.Geometry) : LocalGeometry(node, name);
+      if (kind == TElementKind::Path && item->Geometry->size() >= 2) item->Type = ai::aiCompoundPath;
     } else if (kind == TElementKind::Image || name == "foreignObject") {
       // The frame, with units and percentages, gives the bounds.
       auto size = [&](const char* attribute, char axis) {
@@ -1054,12 +1054,12 @@ class TLoader {
       for (const auto& [px, py] : {std::pair{x, y}, {x + w, y}, {x + w, y + h}, {x, y + h}}) {
         frame->front().Points.push_back(TNode{{px, py}, {px, py}, {px, py}});
       }
-      item->Local = std::move(frame);
+      item->Geometry = std::move(frame);
     }
     // An element that draws nothing is not an item, nor is a container left without items
     // (a layer stays: new paths go into it).
     const bool empty = kind == TElementKind::Path || kind == TElementKind::Shape
-                           ? item->Local->empty()
+                           ? item->Geometry->empty()
                            : (kind == TElementKind::Group || kind == TElementKind::Use) && item->Children.empty() &&
                                  (hiddenContainer || !item->IsLayer);
     if (empty) DropLastItem(parent);

@@ -289,23 +289,20 @@ TItem* TSvgModel::ItemOf(pugi::xml_node element) {
 }
 
 TGeometry& TSvgModel::HostGeometry(TItem& item) {
-  if (!item.Host) {
-    std::unique_ptr<TGeometry> host;
-    if (!item.Local) host = std::make_unique<TGeometry>();
+  if (!item.Mapped) {
+    if (!item.Geometry) item.Geometry = std::make_shared<TGeometry>();
     // Geometry no other copy shares is mapped where it lies, in its own memory.
-    else if (item.Local.use_count() == 1) host = std::make_unique<TGeometry>(std::move(*item.Local));
-    else host = std::make_unique<TGeometry>(*item.Local);
-    for (TSubpath& s : *host) {
+    else if (item.Geometry.use_count() != 1) item.Geometry = std::make_shared<TGeometry>(*item.Geometry);
+    for (TSubpath& s : *item.Geometry) {
       for (TNode& n : s.Points) {
         item.Ctm.Apply(n.Anchor[0], n.Anchor[1], n.Anchor[0], n.Anchor[1]);
         item.Ctm.Apply(n.Left[0], n.Left[1], n.Left[0], n.Left[1]);
         item.Ctm.Apply(n.Right[0], n.Right[1], n.Right[0], n.Right[1]);
       }
     }
-    item.Host = std::move(host);
-    item.Local.reset();  // the points in the document's coordinates are not needed again
+    item.Mapped = true;
   }
-  return *item.Host;
+  return *item.Geometry;
 }
 
 TBox TSvgModel::Bounds(TItem& item, int sub) {
@@ -362,7 +359,7 @@ void TSvgModel::PrepareSelectionGeometry() {
       default:
         // Mapping shared geometry copies or moves it depending on the other copies: done one
         // at a time, on first use.
-        if (item->Host || !item->Local || item->Local.use_count() == 1) leaves.push_back(item);
+        if (item->Mapped || !item->Geometry || item->Geometry.use_count() == 1) leaves.push_back(item);
         break;
     }
   }
@@ -439,7 +436,8 @@ TItem& TSvgModel::AddPathItem(bool compound) {
   item->Ctm = ActiveLayer->Ctm;
   item->Fill = ai::Color::MakeNone();
   item->Stroke = ai::Color::MakeRGB(0, 0, 0);
-  item->Host = std::make_unique<TGeometry>();
+  item->Geometry = std::make_shared<TGeometry>();
+  item->Mapped = true;
   TItem& ref = *item;
   ActiveLayer->Children.push_back(std::move(item));
   ++ItemCount;

@@ -93,10 +93,10 @@ struct TItem {
   std::string Name;
   TMatrix Ctm;  // element coordinates -> host points, y up
   std::vector<TItemPtr> Children;
-  // Geometry in element coordinates, shared between the copies a <use> makes.
-  std::shared_ptr<TGeometry> Local;
-  // Geometry in points, computed on first use.
-  std::unique_ptr<TGeometry> Host;
+  // Geometry in element coordinates, shared between the copies a <use> makes; once Mapped (on
+  // first use), this item's own geometry in points.
+  std::shared_ptr<TGeometry> Geometry;
+  bool Mapped = false;
   // Cached bounds and the model generation they belong to.
   TBox Bounds;
   std::uint64_t BoundsGeneration = 0;
