@@ -127,10 +127,10 @@ class TItemHandle : public virtual ai::PageItem {
     return b.Top - b.Bottom;
   }
   std::string Name() const override { return FItem->Name; }
-  bool Filled() const override { return FItem->Fill.Kind() != ai::TColorKind::None; }
-  ai::Color FillColor() const override { return FItem->Fill; }
-  bool Stroked() const override { return FItem->Stroke.Kind() != ai::TColorKind::None; }
-  ai::Color StrokeColor() const override { return FItem->Stroke; }
+  bool Filled() const override { return FItem->Fill->Kind() != ai::TColorKind::None; }
+  ai::Color FillColor() const override { return *FItem->Fill; }
+  bool Stroked() const override { return FItem->Stroke->Kind() != ai::TColorKind::None; }
+  ai::Color StrokeColor() const override { return *FItem->Stroke; }
 
  protected:
   TBox Box() const { return FModel->Bounds(*FItem, FItem->Type == ai::aiCompoundPath ? FSub : -1); }
@@ -188,19 +188,19 @@ class TPathHandle final : public ai::PathItem, public TItemHandle {
   }
   void SetFilled(bool filled) override {
     FModel->Touch(*FItem, false);
-    if (!filled) FItem->Fill = ai::Color::MakeNone();
-    else if (FItem->Fill.Kind() == ai::TColorKind::None) FItem->Fill = ai::Color::MakeRGB(0, 0, 0);
+    if (!filled) FItem->Fill = FModel->EditColor(ai::Color::MakeNone());
+    else if (FItem->Fill->Kind() == ai::TColorKind::None) FItem->Fill = FModel->EditColor(ai::Color::MakeRGB(0, 0, 0));
   }
   void SetStroked(bool stroked) override {
     FModel->Touch(*FItem, false);
-    if (!stroked) FItem->Stroke = ai::Color::MakeNone();
-    else if (FItem->Stroke.Kind() == ai::TColorKind::None) FItem->Stroke = ai::Color::MakeRGB(0, 0, 0);
+    if (!stroked) FItem->Stroke = FModel->EditColor(ai::Color::MakeNone());
+    else if (FItem->Stroke->Kind() == ai::TColorKind::None) FItem->Stroke = FModel->EditColor(ai::Color::MakeRGB(0, 0, 0));
   }
   void SetStrokeColor(const ai::Color& color) override {
     std::string text;
     if (!FormatColor(color, text)) throw ai::AutomationError("only RGB and CMYK colours can be set");
     FModel->Touch(*FItem, false);
-    FItem->Stroke = color;
+    FItem->Stroke = FModel->EditColor(color);
   }
 };
 

@@ -117,8 +117,8 @@ class TLoader {
     // display:none on the root hides everything.
     TPaint paint;
     const bool shown = Style(styled, paint, inherited) || !DisplayNone(styled);
-    item->Fill = paint.Fill;
-    item->Stroke = paint.Stroke;
+    item->Fill = TModelArenas::KeepColor(FArena, paint.Fill, FLastFill);
+    item->Stroke = TModelArenas::KeepColor(FArena, paint.Stroke, FLastStroke);
     item->Evenodd = paint.Evenodd;
     item->Clipped = paint.Clipped;
     FRootFontSize = inherited.FontSize;
@@ -995,8 +995,8 @@ class TLoader {
 
     TItem* item = NewItem(styled, parent, kind, type);
     item->Ctm = ctm;
-    item->Fill = scratch.Fill;
-    item->Stroke = scratch.Stroke;
+    item->Fill = TModelArenas::KeepColor(FArena, scratch.Fill, FLastFill);
+    item->Stroke = TModelArenas::KeepColor(FArena, scratch.Stroke, FLastStroke);
     item->Evenodd = scratch.Evenodd;
     item->Clipped = scratch.Clipped && (kind == TElementKind::Group || kind == TElementKind::Use);
     if (kind == TElementKind::Group) {
@@ -1191,6 +1191,9 @@ class TLoader {
   TParsedPaths& FParsedPaths;
   std::size_t FPathCursor = 0;  // where the walk expects to take read-ahead geometry next
   std::pmr::memory_resource* FArena;  // for the geometry this walk builds
+  // The colours the last items were given (in any walk's arena: they are never changed).
+  const ai::Color* FLastFill = nullptr;
+  const ai::Color* FLastStroke = nullptr;
   // Where repairs and the item count go: the model's, or a run's own (see BuildRuns).
   std::vector<TSvgWarning>* FWarnings;
   std::size_t* FItemCount;

@@ -253,6 +253,40 @@ TItemPtr TModelArenas::NewItem(std::pmr::memory_resource* arena) {
   return item;
 }
 
+namespace {
+
+bool SameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+// Colours that read back the same: components of a kind without them are never read.
+bool SameColor(const ai::Color& a, const ai::Color& b) {
+  if (a.Kind() != b.Kind()) return false;
+  switch (a.Kind()) {
+    case ai::TColorKind::RGB:
+      return SameBits(a.Red(), b.Red()) && SameBits(a.Green(), b.Green()) && SameBits(a.Blue(), b.Blue());
+    case ai::TColorKind::CMYK:
+      return SameBits(a.Cyan(), b.Cyan()) && SameBits(a.Magenta(), b.Magenta()) &&
+             SameBits(a.Yellow(), b.Yellow()) && SameBits(a.Black(), b.Black());
+    default:
+      return true;
+  }
+}
+
+}  // namespace
+
+const ai::Color* TModelArenas::KeepColor(std::pmr::memory_resource* arena, const ai::Color& color,
+                                         const ai::Color*& last) {
+  if (last == nullptr || !SameColor(*last, color)) {
+    static_assert(std::is_trivially_destructible_v<ai::Color>, "arena memory is not destroyed");
+    last = new (arena->allocate(sizeof(ai::Color), alignof(ai::Color))) ai::Color(color);
+  }
+  return last;
+}
+
+const ai::Color* TSvgModel::EditColor(const ai::Color& color) {
+  if (FLastEditColor == nullptr || !SameColor(*FLastEditColor, color)) FLastEditColor = &FEditColors.emplace_back(color);
+  return FLastEditColor;
+}
+
 void TItemDelete::operator()(TItem* item) const {
   if (item->InArena) item->~TItem();  // its memory goes with the arena
   else delete item;
@@ -434,8 +468,8 @@ TItem& TSvgModel::AddPathItem(bool compound) {
   item->Type = compound ? ai::aiCompoundPath : ai::aiPath;
   item->IsNew = true;
   item->Ctm = ActiveLayer->Ctm;
-  item->Fill = ai::Color::MakeNone();
-  item->Stroke = ai::Color::MakeRGB(0, 0, 0);
+  item->Fill = EditColor(ai::Color::MakeNone());
+  item->Stroke = EditColor(ai::Color::MakeRGB(0, 0, 0));
   item->Geometry = std::make_shared<TGeometry>();
   item->Mapped = true;
   TItem& ref = *item;
@@ -512,8 +546,8 @@ void TSvgModel::Flush() {
     }
     if (item->StyleDirty) {
       std::string fill = "none", stroke = "none";
-      FormatColor(item->Fill, fill);
-      FormatColor(item->Stroke, stroke);
+      FormatColor(*item->Fill, fill);
+      FormatColor(*item->Stroke, stroke);
       SetStyleProperty(item->Node, "fill", fill);
       SetStyleProperty(item->Node, "stroke", stroke);
     }

@@ -61,6 +61,10 @@ class TModelArenas {
   static std::shared_ptr<TGeometry> NewGeometry(std::pmr::memory_resource* arena);
   // A new item in arena.
   static TItemPtr NewItem(std::pmr::memory_resource* arena);
+  // color kept in arena, or last when that is the same colour (items in a row mostly share
+  // theirs); last is then the kept one.
+  static const ai::Color* KeepColor(std::pmr::memory_resource* arena, const ai::Color& color,
+                                    const ai::Color*& last);
 
  private:
   std::vector<std::unique_ptr<std::pmr::memory_resource>> FArenas;
@@ -73,6 +77,8 @@ struct TBox {
   void Add(double x, double y);
   void Add(const TBox& other);
 };
+
+inline const ai::Color kNoColor = ai::Color::MakeNone();
 
 enum class TElementKind { Group, Use, Path, Shape, Text, Image, Other };
 
@@ -88,8 +94,9 @@ struct TItem {
   bool Clipped = false;
   bool Evenodd = false;
   bool InArena = false;
-  ai::Color Fill;
-  ai::Color Stroke;
+  // Shared with other items: kept by the model (see TModelArenas::KeepColor, TSvgModel::EditColor).
+  const ai::Color* Fill = &kNoColor;
+  const ai::Color* Stroke = &kNoColor;
   std::string Name;
   TMatrix Ctm;  // element coordinates -> host points, y up
   std::vector<TItemPtr> Children;
@@ -159,6 +166,8 @@ class TSvgModel {
   void PrepareSelectionGeometry();
   // Marks an item changed (geometry or style).
   void Touch(TItem& item, bool geometry);
+  // A colour an item is given by a change, kept as long as the model.
+  const ai::Color* EditColor(const ai::Color& color);
   // Creates an empty path element on the active layer.
   TItem& AddPathItem(bool compound);
   // Frees the file's text, its XML tree and the id tables, which only saving, Text() and the
@@ -187,6 +196,8 @@ class TSvgModel {
   std::deque<std::string> FIdCopies;
   std::unordered_map<std::string_view, pugi::xml_node> FIds;
   std::unordered_map<const void*, TItem*> FItemOfNode;
+  std::deque<ai::Color> FEditColors;
+  const ai::Color* FLastEditColor = nullptr;
 };
 
 // Why saving could not or should not replace an existing target ("" when it can): a folder in
