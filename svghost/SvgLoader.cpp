@@ -1186,7 +1186,7 @@ class TLoader {
     }
   };
   std::unordered_map<TGeometryKey, std::shared_ptr<TGeometry>, TGeometryKeyHash> FGeometryCache;
-  std::vector<TNode> FScratch;  // points of the subpath being built
+  TGeometryScratch FScratch;  // what building a path reuses
   std::vector<std::pair<const void*, const char*>> FPathData;  // element -> its "d", to read ahead
   TParsedPaths& FParsedPaths;
   std::size_t FPathCursor = 0;  // where the walk expects to take read-ahead geometry next

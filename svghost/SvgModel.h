@@ -80,20 +80,12 @@ struct TBox {
 
 inline const ai::Color kNoColor = ai::Color::MakeNone();
 
-enum class TElementKind { Group, Use, Path, Shape, Text, Image, Other };
+enum class TElementKind : std::uint8_t { Group, Use, Path, Shape, Text, Image, Other };
 
 // One item as the host shows it. Content shown through a <use> is its own read-only copy.
 struct TItem {
   TItem* Parent = nullptr;
   pugi::xml_node Node;
-  TElementKind Kind = TElementKind::Other;
-  int Type = ai::aiOtherItem;
-  bool IsLayer = false;
-  bool ReadOnly = false;
-  bool IsNew = false;
-  bool Clipped = false;
-  bool Evenodd = false;
-  bool InArena = false;
   // Shared with other items: kept by the model (see TModelArenas::KeepColor, TSvgModel::EditColor).
   const ai::Color* Fill = &kNoColor;
   const ai::Color* Stroke = &kNoColor;
@@ -103,10 +95,19 @@ struct TItem {
   // Geometry in element coordinates, shared between the copies a <use> makes; once Mapped (on
   // first use), this item's own geometry in points.
   std::shared_ptr<TGeometry> Geometry;
-  bool Mapped = false;
   // Cached bounds and the model generation they belong to.
   TBox Bounds;
   std::uint64_t BoundsGeneration = 0;
+  int Type = ai::aiOtherItem;
+  // The small fields last, together: an item is one of many.
+  TElementKind Kind = TElementKind::Other;
+  bool IsLayer = false;
+  bool ReadOnly = false;
+  bool IsNew = false;
+  bool Clipped = false;
+  bool Evenodd = false;
+  bool InArena = false;
+  bool Mapped = false;
   bool GeometryDirty = false;
   bool StyleDirty = false;
   bool Queued = false;  // in the model's list of items to write back

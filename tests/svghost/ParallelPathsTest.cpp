@@ -53,7 +53,7 @@ TEST(ParallelPaths, EveryCoreCountReadsWhatTheWalkWouldRead) {
     TModelArenas arenas;
     TParsedPaths parsed;
     parsed.Read(paths, workers, arenas);
-    std::vector<TNode> scratch;
+    TGeometryScratch scratch;
     std::size_t cursor = 0;
     // Odd counts take the paths backwards, as a walk out of document order would.
     for (std::size_t k = 0; k < count; ++k) {
