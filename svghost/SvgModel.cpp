@@ -160,15 +160,41 @@ TSvgLoadResult TSvgModel::LoadText(const std::string& fileName, std::string text
   return result;
 }
 
+namespace {
+
+// Where each line of text starts. A large file's newlines are looked for in fixed pieces on
+// several cores, joined in order.
+std::vector<std::size_t> FindLineStarts(std::string_view text) {
+  constexpr std::size_t kPiece = std::size_t(4) << 20;
+  const std::size_t pieces = (text.size() + kPiece - 1) / kPiece;
+  std::vector<std::vector<std::size_t>> found(pieces);
+  ParallelFor(
+      pieces,
+      [&](std::size_t i) {
+        const char* p = text.data() + i * kPiece;
+        const char* end = text.data() + std::min(text.size(), (i + 1) * kPiece);
+        while ((p = static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)))) != nullptr) {
+          ++p;
+          found[i].push_back(static_cast<std::size_t>(p - text.data()));
+        }
+      },
+      1, 1);
+  std::size_t count = 1;
+  for (const auto& piece : found) count += piece.size();
+  std::vector<std::size_t> starts;
+  starts.reserve(count);
+  starts.push_back(0);
+  for (const auto& piece : found) starts.insert(starts.end(), piece.begin(), piece.end());
+  return starts;
+}
+
+}  // namespace
+
 TSvgLoadResult TSvgModel::LoadBuffer() {
   TSvgLoadResult result;
   result.File = FileName;
   HadBom = Buffer.size() >= 3 && Buffer.compare(0, 3, "\xEF\xBB\xBF") == 0;
-  LineStarts.push_back(0);
-  for (const char* p = Buffer.data(), *end = p + Buffer.size(); (p = static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)))) != nullptr;) {
-    ++p;
-    LineStarts.push_back(static_cast<std::size_t>(p - Buffer.data()));
-  }
+  LineStarts = FindLineStarts(Buffer);
   // The tree is parsed in place, which overwrites delimiters in the buffer: what a save
   // copies from the file as it was is kept first.
   const TXmlProlog prolog = ScanXmlProlog(Buffer);

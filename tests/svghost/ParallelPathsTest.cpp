@@ -96,14 +96,16 @@ std::vector<ai::TPathPointValues> PointsOf(TSvgDocument& document, const std::st
   return points;
 }
 
+// Lines are numbered the same where the file's newlines are looked for in several pieces (a
+// sheet of over 8 MB).
 TEST(ParallelPaths, ALargeDocumentRepairsAndRefusesAsASmallOne) {
   const std::size_t count = 4 * TParsedPaths::kPathsPerWorker;
-  const std::size_t special = count - 100;
+  const std::size_t lines = 140000;
   // Data with a character reference is left to the walk, which resolves it first.
   for (const std::string broken : {"M 0 0 L 5 5 L 7", "M 0 0 L 5&#32;5 L 7"}) {
-    for (std::size_t size : {std::size_t{10}, count}) {
+    for (std::size_t size : {std::size_t{10}, count, lines}) {
       SCOPED_TRACE(broken + " " + std::to_string(size));
-      const std::size_t at = size == count ? special : 5;
+      const std::size_t at = size > 10 ? size - 100 : 5;
       TSvgLoadResult result;
       auto document = TSvgDocument::OpenText("sheet.svg", Sheet(size, at, broken), result);
       ASSERT_TRUE(result) << result.Description();
