@@ -124,7 +124,7 @@ class TLoader {
     FRootFontSize = inherited.FontSize;
     FFontSize = inherited.FontSize;
     PageSize(styled);
-    item->Ctm = FRootCtm;
+    item->Ctm = TModelArenas::KeepMatrix(FArena, FRootCtm, nullptr);
     M.Root = std::move(item);
     if (shown && FRootDrawn) {
       FParsedPaths.Read(FPathData, static_cast<unsigned>(UsableCores()), M.Arenas);
@@ -980,7 +980,7 @@ class TLoader {
         nestedViewport = {vb[2], vb[3]};
       }
     }
-    const TMatrix ctm = parent.Ctm * local;
+    const TMatrix ctm = *parent.Ctm * local;
     CheckCtm(node, ctm);
 
     pugi::xml_node target;
@@ -994,7 +994,7 @@ class TLoader {
     }
 
     TItem* item = NewItem(styled, parent, kind, type);
-    item->Ctm = ctm;
+    item->Ctm = TModelArenas::KeepMatrix(FArena, ctm, parent.Ctm);
     item->Fill = TModelArenas::KeepColor(FArena, scratch.Fill, FLastFill);
     item->Stroke = TModelArenas::KeepColor(FArena, scratch.Stroke, FLastStroke);
     item->Evenodd = scratch.Evenodd;
@@ -1021,8 +1021,8 @@ class TLoader {
           const double w = Length(node, "width", Length(target, "width", FViewportW, 'x'), 'x');
           const double h = Length(node, "height", Length(target, "height", FViewportH, 'y'), 'y');
           if (w > 0 && h > 0) {
-            item->Ctm = item->Ctm * ViewBoxMap(target, w, h, vb);
-            CheckCtm(node, item->Ctm);
+            item->Ctm = TModelArenas::KeepMatrix(FArena, *item->Ctm * ViewBoxMap(target, w, h, vb), nullptr);
+            CheckCtm(node, *item->Ctm);
           }
         }
         TInherited ts = s;

@@ -308,6 +308,13 @@ const ai::Color* TModelArenas::KeepColor(std::pmr::memory_resource* arena, const
   return last;
 }
 
+const TMatrix* TModelArenas::KeepMatrix(std::pmr::memory_resource* arena, const TMatrix& matrix,
+                                        const TMatrix* same) {
+  if (same != nullptr && std::memcmp(same, &matrix, sizeof matrix) == 0) return same;
+  static_assert(std::is_trivially_destructible_v<TMatrix>, "arena memory is not destroyed");
+  return new (arena->allocate(sizeof(TMatrix), alignof(TMatrix))) TMatrix(matrix);
+}
+
 const ai::Color* TSvgModel::EditColor(const ai::Color& color) {
   if (FLastEditColor == nullptr || !SameColor(*FLastEditColor, color)) FLastEditColor = &FEditColors.emplace_back(color);
   return FLastEditColor;
@@ -353,11 +360,12 @@ TGeometry& TSvgModel::HostGeometry(TItem& item) {
     if (!item.Geometry) item.Geometry = std::make_shared<TGeometry>();
     // Geometry no other copy shares is mapped where it lies, in its own memory.
     else if (item.Geometry.use_count() != 1) item.Geometry = std::make_shared<TGeometry>(*item.Geometry);
+    const TMatrix& ctm = *item.Ctm;
     for (TSubpath& s : *item.Geometry) {
       for (TNode& n : s.Points) {
-        item.Ctm.Apply(n.Anchor[0], n.Anchor[1], n.Anchor[0], n.Anchor[1]);
-        item.Ctm.Apply(n.Left[0], n.Left[1], n.Left[0], n.Left[1]);
-        item.Ctm.Apply(n.Right[0], n.Right[1], n.Right[0], n.Right[1]);
+        ctm.Apply(n.Anchor[0], n.Anchor[1], n.Anchor[0], n.Anchor[1]);
+        ctm.Apply(n.Left[0], n.Left[1], n.Left[0], n.Left[1]);
+        ctm.Apply(n.Right[0], n.Right[1], n.Right[0], n.Right[1]);
       }
     }
     item.Mapped = true;
@@ -389,7 +397,7 @@ TBox TSvgModel::Bounds(TItem& item, int sub) {
       ReadSvgNumber(item.Node.attribute("x").value(), pos, x, nullptr);
       pos = 0;
       ReadSvgNumber(item.Node.attribute("y").value(), pos, y, nullptr);
-      item.Ctm.Apply(x, y, ox, oy);
+      item.Ctm->Apply(x, y, ox, oy);
       box.Add(ox, oy);
       break;
     }
@@ -480,7 +488,7 @@ void TSvgModel::Touch(TItem& item, bool geometry) {
 TItem& TSvgModel::AddPathItem(bool compound) {
   RequireWritable();
   TMatrix inverse;
-  if (!ActiveLayer->Ctm.Inverse(inverse)) {
+  if (!ActiveLayer->Ctm->Inverse(inverse)) {
     throw ai::AutomationError("the active layer's transform cannot be inverted");
   }
   // The layer is an SVG element: a path in its namespace takes its prefix.
@@ -524,7 +532,7 @@ void TSvgModel::Flush() {
   for (TItem* item : Pending) {
     if (item->GeometryDirty) {
       TMatrix inverse;
-      if (!item->Ctm.Inverse(inverse)) throw ai::AutomationError("the item's transform cannot be inverted");
+      if (!item->Ctm->Inverse(inverse)) throw ai::AutomationError("the item's transform cannot be inverted");
       std::string d;
       auto point = [&](const ai::TPointArray& p) {
         double x, y;

@@ -65,6 +65,8 @@ class TModelArenas {
   // theirs); last is then the kept one.
   static const ai::Color* KeepColor(std::pmr::memory_resource* arena, const ai::Color& color,
                                     const ai::Color*& last);
+  // matrix kept in arena, or same when that holds the same numbers.
+  static const TMatrix* KeepMatrix(std::pmr::memory_resource* arena, const TMatrix& matrix, const TMatrix* same);
 
  private:
   std::vector<std::unique_ptr<std::pmr::memory_resource>> FArenas;
@@ -79,6 +81,7 @@ struct TBox {
 };
 
 inline const ai::Color kNoColor = ai::Color::MakeNone();
+inline const TMatrix kIdentityMatrix{};
 
 enum class TElementKind : std::uint8_t { Group, Use, Path, Shape, Text, Image, Other };
 
@@ -90,7 +93,8 @@ struct TItem {
   const ai::Color* Fill = &kNoColor;
   const ai::Color* Stroke = &kNoColor;
   std::string Name;
-  TMatrix Ctm;  // element coordinates -> host points, y up
+  // Element coordinates -> host points, y up; the parent's own when they are the same.
+  const TMatrix* Ctm = &kIdentityMatrix;
   std::vector<TItemPtr> Children;
   // Geometry in element coordinates, shared between the copies a <use> makes; once Mapped (on
   // first use), this item's own geometry in points.
