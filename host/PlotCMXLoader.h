@@ -4,11 +4,14 @@
 // each list exists and is never used.
 #pragma once
 
+#include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "geometry/VexaError.h"
+#include "host/CollectorForm.h"
 
 namespace vexa {
 
@@ -120,6 +123,24 @@ struct TFlatBuffer {
 // true; throws EJobRangeError, leaving PlotJob empty, when a coordinate does not fit the 32-bit
 // units.
 bool LoadPlotJob();
+
+// The plot job made while the collection reads (batch use): each shape's records are built on
+// the thread that read the shape, so the collected shapes never all live at once.
+class TPlotJobIntake final : public TShapeIntake {
+ public:
+  void Expect(std::size_t count) override;
+  void Take(std::size_t index, TOneShapeData& shape) override;
+  // The subpaths taken that are not curves (the bound rectangles of other items).
+  std::int32_t NotCurves() const { return FNotCurves.load(); }
+  // LoadPlotJob for the shapes taken: the same records in the same order, the same
+  // EJobRangeError; the intake is empty afterwards.
+  bool LoadPlotJob();
+
+ private:
+  std::vector<std::vector<TCMXOneRecord>> FRecords;  // per shape, in shape order
+  std::atomic<std::int32_t> FNotCurves{0};
+  std::atomic<bool> FOutOfRange{false};
+};
 
 // Flattens record Index of PlotJob, or every record when Index < 0: the Bezier nodes become the
 // polyline Point with its BoundBox (and Length in mm when WithLength). Returns false when there
