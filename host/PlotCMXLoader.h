@@ -38,22 +38,21 @@ struct TPoint {
   std::int32_t Y = 0;
 };
 
-// One subpath of the plot job.
+// One subpath of the plot job: 104 bytes beside its lists, since a job holds millions.
 struct TCMXOneRecord {
-  std::uint16_t Attr = 0;
-  std::int32_t WidthOut = 0;
   std::int32_t ColorOut = 0;   // the shape's colour, 0x00BBGGRR
   std::int32_t ColorFill = 0;  // the same
   TCMXRect BoundBox;  // bounds of the last flattening
   std::int32_t NodeCount = 0;
+  std::int32_t PointCount = 0;
   // Bezier control polygon A0, R0, L1, A1, R1, ..., A(n-1): segment s runs from Node[3s] to
   // Node[3s + 3] with control points Node[3s + 1] and Node[3s + 2]. Never changes after loading.
   std::vector<TPoint> Node;
-  std::int32_t PointCount = 0;
-  std::vector<TPoint> Point;  // the polyline, index from 0
+  std::vector<TPoint> Point;  // the polyline (PointCount points), index from 0
   TCMXRect PointRect;  // bounds of Point, kept by UpdatePointRects
   double Length = 0;   // polyline length in mm when asked for, else 0
 };
+static_assert(sizeof(TCMXOneRecord) == 104);
 
 // The plot job; Sbp holds SbpCount + 1 records, Sbp[0] unused.
 struct TCMXRecords {
