@@ -1123,7 +1123,7 @@ class TLoader {
       auto frame = std::make_shared<TGeometry>(1);
       frame->front().Closed = true;
       for (const auto& [px, py] : {std::pair{x, y}, {x + w, y}, {x + w, y + h}, {x, y + h}}) {
-        frame->front().Points.push_back(TNode{{px, py}, {px, py}, {px, py}});
+        frame->front().AddNode(TNode{{px, py}, {px, py}, {px, py}});
       }
       item->Geometry = std::move(frame);
     }

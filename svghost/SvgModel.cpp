@@ -98,14 +98,58 @@ std::string FormatNumber(double v) {
 
 }  // namespace
 
+namespace {
+
+bool OnAnchor(const TNode& n) {
+  return std::memcmp(&n.Left, &n.Anchor, sizeof n.Anchor) == 0 && std::memcmp(&n.Right, &n.Anchor, sizeof n.Anchor) == 0;
+}
+
+}  // namespace
+
+void TSubpath::KeepHandles() {
+  std::pmr::vector<ai::TPointArray> all(FPoints.get_allocator());
+  all.reserve(FPoints.size() * 3);
+  for (const ai::TPointArray& p : FPoints) all.insert(all.end(), {p, p, p});
+  FPoints = std::move(all);
+  FCurved = true;
+}
+
+void TSubpath::SetNode(std::size_t i, const TNode& node) {
+  if (!FCurved && !OnAnchor(node)) KeepHandles();
+  if (!FCurved) {
+    FPoints[i] = node.Anchor;
+    return;
+  }
+  FPoints[3 * i] = node.Anchor;
+  FPoints[3 * i + 1] = node.Left;
+  FPoints[3 * i + 2] = node.Right;
+}
+
+void TSubpath::AddNode(const TNode& node) {
+  if (!FCurved && !OnAnchor(node)) KeepHandles();
+  if (FCurved) FPoints.insert(FPoints.end(), {node.Anchor, node.Left, node.Right});
+  else FPoints.push_back(node.Anchor);
+}
+
+void TSubpath::AssignNodes(const TNode* first, const TNode* last) {
+  FCurved = !std::all_of(first, last, OnAnchor);
+  FPoints.clear();
+  FPoints.reserve(static_cast<std::size_t>(last - first) * (FCurved ? 3 : 1));
+  for (const TNode* n = first; n != last; ++n) {
+    if (FCurved) FPoints.insert(FPoints.end(), {n->Anchor, n->Left, n->Right});
+    else FPoints.push_back(n->Anchor);
+  }
+}
+
 void AddSubpathBounds(TBox& box, const TSubpath& s) {
-  const std::size_t n = s.Points.size();
+  const std::size_t n = s.Count();
   if (n == 0) return;
-  box.Add(s.Points[0].Anchor[0], s.Points[0].Anchor[1]);
+  const TNode first = s.Node(0);
+  box.Add(first.Anchor[0], first.Anchor[1]);
   const std::size_t segments = s.Closed ? n : n - 1;
   for (std::size_t i = 0; i < segments; ++i) {
-    const TNode& a = s.Points[i];
-    const TNode& b = s.Points[(i + 1) % n];
+    const TNode a = s.Node(i);
+    const TNode b = s.Node((i + 1) % n);
     if (a.Right == a.Anchor && b.Left == b.Anchor) {
       box.Add(b.Anchor[0], b.Anchor[1]);
     } else {
@@ -361,13 +405,8 @@ TGeometry& TSvgModel::HostGeometry(TItem& item) {
     // Geometry no other copy shares is mapped where it lies, in its own memory.
     else if (item.Geometry.use_count() != 1) item.Geometry = std::make_shared<TGeometry>(*item.Geometry);
     const TMatrix& ctm = *item.Ctm;
-    for (TSubpath& s : *item.Geometry) {
-      for (TNode& n : s.Points) {
-        ctm.Apply(n.Anchor[0], n.Anchor[1], n.Anchor[0], n.Anchor[1]);
-        ctm.Apply(n.Left[0], n.Left[1], n.Left[0], n.Left[1]);
-        ctm.Apply(n.Right[0], n.Right[1], n.Right[0], n.Right[1]);
-      }
-    }
+    // A handle on its anchor maps where the anchor maps: straight subpaths stay straight.
+    for (TSubpath& s : *item.Geometry) s.ForEachPoint([&ctm](ai::TPointArray& p) { ctm.Apply(p[0], p[1], p[0], p[1]); });
     item.Mapped = true;
   }
   return *item.Geometry;
@@ -542,15 +581,15 @@ void TSvgModel::Flush() {
         d += FormatNumber(y);
       };
       for (const TSubpath& s : HostGeometry(*item)) {
-        const std::size_t n = s.Points.size();
+        const std::size_t n = s.Count();
         if (n == 0) continue;
         if (!d.empty()) d += ' ';
         d += "M ";
-        point(s.Points[0].Anchor);
+        point(s.Node(0).Anchor);
         const std::size_t segments = s.Closed ? n : n - 1;
         for (std::size_t i = 0; i < segments; ++i) {
-          const TNode& a = s.Points[i];
-          const TNode& b = s.Points[(i + 1) % n];
+          const TNode a = s.Node(i);
+          const TNode b = s.Node((i + 1) % n);
           const bool closing = i + 1 == n;
           if (a.Right == a.Anchor && b.Left == b.Anchor) {
             if (closing) break;  // Z draws the closing line

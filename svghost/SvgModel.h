@@ -27,18 +27,44 @@ struct TNode {
   ai::TPointArray Right{};
 };
 
-// Geometry takes its memory from where its container was made (see TModelArenas).
-struct TSubpath {
-  using allocator_type = std::pmr::polymorphic_allocator<TNode>;
+// The anchors of one subpath with their handles. A subpath of straight lines only (every
+// handle on its anchor, to the bit) keeps its anchors alone. Its memory comes from where its
+// container was made (see TModelArenas).
+class TSubpath {
+ public:
+  using allocator_type = std::pmr::polymorphic_allocator<ai::TPointArray>;
   TSubpath() = default;
-  explicit TSubpath(const allocator_type& a) : Points(a) {}
-  TSubpath(const TSubpath& other, const allocator_type& a) : Points(other.Points, a), Closed(other.Closed) {}
-  TSubpath(TSubpath&& other, const allocator_type& a) : Points(std::move(other.Points), a), Closed(other.Closed) {}
+  explicit TSubpath(const allocator_type& a) : FPoints(a) {}
+  TSubpath(const TSubpath& other, const allocator_type& a)
+      : FPoints(other.FPoints, a), FCurved(other.FCurved), Closed(other.Closed) {}
+  TSubpath(TSubpath&& other, const allocator_type& a)
+      : FPoints(std::move(other.FPoints), a), FCurved(other.FCurved), Closed(other.Closed) {}
   TSubpath(const TSubpath&) = default;
   TSubpath(TSubpath&&) = default;
   TSubpath& operator=(const TSubpath&) = default;
   TSubpath& operator=(TSubpath&&) = default;
-  std::pmr::vector<TNode> Points;
+
+  std::size_t Count() const { return FCurved ? FPoints.size() / 3 : FPoints.size(); }
+  TNode Node(std::size_t i) const {
+    if (!FCurved) return {FPoints[i], FPoints[i], FPoints[i]};
+    return {FPoints[3 * i], FPoints[3 * i + 1], FPoints[3 * i + 2]};
+  }
+  void SetNode(std::size_t i, const TNode& node);
+  void AddNode(const TNode& node);
+  // Replaces the nodes by these, stored at their exact size.
+  void AssignNodes(const TNode* first, const TNode* last);
+  // Calls f on every point kept (anchors and handles), each once.
+  template <typename F>
+  void ForEachPoint(F&& f) {
+    for (ai::TPointArray& p : FPoints) f(p);
+  }
+
+ private:
+  void KeepHandles();
+  std::pmr::vector<ai::TPointArray> FPoints;  // anchor, left, right of each node; anchors alone when straight
+  bool FCurved = false;
+
+ public:
   bool Closed = false;
 };
 

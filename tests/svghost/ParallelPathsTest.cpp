@@ -34,11 +34,11 @@ void ExpectSameGeometry(const TGeometry& a, const TGeometry& b, std::size_t i) {
   ASSERT_EQ(a.size(), b.size()) << i;
   for (std::size_t s = 0; s < a.size(); ++s) {
     EXPECT_EQ(a[s].Closed, b[s].Closed) << i;
-    ASSERT_EQ(a[s].Points.size(), b[s].Points.size()) << i;
-    for (std::size_t p = 0; p < a[s].Points.size(); ++p) {
-      EXPECT_EQ(a[s].Points[p].Anchor, b[s].Points[p].Anchor) << i;
-      EXPECT_EQ(a[s].Points[p].Left, b[s].Points[p].Left) << i;
-      EXPECT_EQ(a[s].Points[p].Right, b[s].Points[p].Right) << i;
+    ASSERT_EQ(a[s].Count(), b[s].Count()) << i;
+    for (std::size_t p = 0; p < a[s].Count(); ++p) {
+      EXPECT_EQ(a[s].Node(p).Anchor, b[s].Node(p).Anchor) << i;
+      EXPECT_EQ(a[s].Node(p).Left, b[s].Node(p).Left) << i;
+      EXPECT_EQ(a[s].Node(p).Right, b[s].Node(p).Right) << i;
     }
   }
 }
