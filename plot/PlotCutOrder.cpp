@@ -61,10 +61,10 @@ double SegmentMM(const TPoint& p0, const TPoint& p1) {
 // point is dropped and the new closing point added.
 void RotateClosed(TCMXOneRecord& r, std::int32_t c) {
   const std::int32_t n = PointsOf(r);
-  // P[c] .. P[n-1], P[1] .. P[c]: P[1] .. P[n-1] turned to start at P[c], closed with P[c].
+  // P[c] .. P[n-1], P[1] .. P[c], where P[n-1] equals P[0]: P[0] .. P[n-2] turned to start at
+  // P[c], closed with P[c].
   r.Point.resize(static_cast<std::size_t>(n));
-  std::rotate(r.Point.begin() + 1, r.Point.begin() + c, r.Point.end());
-  std::rotate(r.Point.begin(), r.Point.begin() + 1, r.Point.end());
+  std::rotate(r.Point.begin(), r.Point.begin() + c, r.Point.end() - 1);
   r.Point[static_cast<std::size_t>(n - 1)] = r.Point[0];
   r.PointCount = n;
 }
@@ -158,6 +158,28 @@ class TBandStarts {
   std::optional<TNearestPointTree> FTree;
 };
 
+// Stable sort of (band, record) pairs by band: a count per band where the bands between the
+// first and the last are few, a merge sort where they are not.
+template <typename K>
+void StableSortByBand(std::vector<std::pair<K, std::int32_t>>& keyed) {
+  if (keyed.empty()) return;
+  const auto [low, high] = std::minmax_element(keyed.begin(), keyed.end(),
+                                               [](const auto& a, const auto& b) { return a.first < b.first; });
+  const K first = low->first;
+  const double span = static_cast<double>(high->first) - static_cast<double>(first);
+  if (!(span <= 2.0 * static_cast<double>(keyed.size()) + 1024)) {
+    std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    return;
+  }
+  // Bands are whole numbers, so a band's distance from the first one is its slot.
+  std::vector<std::size_t> begin(static_cast<std::size_t>(span) + 2, 0);
+  for (const auto& e : keyed) ++begin[static_cast<std::size_t>(e.first - first) + 1];
+  for (std::size_t b = 1; b < begin.size(); ++b) begin[b] += begin[b - 1];
+  std::vector<std::pair<K, std::int32_t>> sorted(keyed.size());
+  for (const auto& e : keyed) sorted[begin[static_cast<std::size_t>(e.first - first)]++] = e;
+  keyed.swap(sorted);
+}
+
 // Stable sort by band: the same order as swapping neighbours whose bands are out of order.
 void SortByBands() {
   const double h = PlotLayout.BlockHeight;
@@ -167,8 +189,7 @@ void SortByBands() {
     const std::int32_t r = CutOrder.Item[static_cast<std::size_t>(k)];
     keyed[static_cast<std::size_t>(k - 1)] = {std::trunc(static_cast<double>(Record(r).PointRect.Bottom) / h), r};
   }
-  std::stable_sort(keyed.begin(), keyed.end(),
-                   [](const auto& a, const auto& b) { return a.first < b.first; });
+  StableSortByBand(keyed);
   for (std::int32_t k = 1; k <= count; ++k) CutOrder.Item[static_cast<std::size_t>(k)] = keyed[static_cast<std::size_t>(k - 1)].second;
 }
 
@@ -188,8 +209,7 @@ void SortOptimized() {
     // Records outside the bands 0 .. lastBand belong to no band.
     if (band >= 0 && band <= lastBand) keyed.emplace_back(band, r);
   }
-  std::stable_sort(keyed.begin(), keyed.end(),
-                   [](const auto& a, const auto& b) { return a.first < b.first; });
+  StableSortByBand(keyed);
 
   // Where each band begins in keyed, and the end.
   std::vector<std::size_t> bands;
