@@ -267,23 +267,37 @@ TEST_F(CutCommand, UnwritableJobFileFailsWithoutPassingAnOldJobOn) {
     EXPECT_FALSE(fs::exists(copy));
     EXPECT_TRUE(fs::is_directory(root.Plt() / "keep"));
   }
-  {
-    // The job is larger than the process may write (as on a full disk, the write fails part-way):
-    // the old temp.plt stays, no copy is made and no job folder is left.
+  // Under a limit on the size of the files the process writes: a job larger than it fails
+  // part-way, as on a full disk (the old temp.plt stays, no copy is made and no job folder is
+  // left); a job within it is written whole, room reserved past the limit or not.
+  const struct {
+    const char* Limit;
+    bool Fits;
+  } limits[] = {{"4000", false}, {"1000000", true}};
+  for (const auto& l : limits) {
+    SCOPED_TRACE(l.Limit);
     const TRoot root;
     fs::create_directories(root.Path() / "temp");
     std::ofstream(root.Plt()) << "the old job";
     const fs::path copy = root.Path() / "copy.plt";
-    const TRun r = vexa::test::RunProgram(
-        "/bin/sh",
-        {"-c", "trap '' XFSZ; exec prlimit --fsize=4000 \"$0\" \"$@\"", VexaExe().string(), "cut", Doc("cut_sign.svg"),
-         "--plotter", "FILE", "--profile", "Plain", "--out", copy.string()},
-        {{"VEXA_ROOT", root.Path().string()}});
-    EXPECT_EQ(r.Code, 1);
-    EXPECT_NE(r.Err.find("(write failed: File too large)"), std::string::npos) << r.Err;
-    EXPECT_EQ(r.Out.find("Delivery"), std::string::npos) << r.Out;
-    EXPECT_EQ(ReadWholeFile(root.Plt()), "the old job");
-    EXPECT_FALSE(fs::exists(copy));
+    // A write beyond the limit fails instead of ending the process where the signal is ignored.
+    const std::string limited = std::string(l.Fits ? "" : "trap '' XFSZ; ") + "exec prlimit --fsize=" + l.Limit +
+                                " \"$0\" \"$@\"";
+    const TRun r = vexa::test::RunProgram("/bin/sh",
+                                          {"-c", limited, VexaExe().string(), "cut", Doc("cut_sign.svg"), "--plotter",
+                                           "FILE", "--profile", "Plain", "--out", copy.string()},
+                                          {{"VEXA_ROOT", root.Path().string()}});
+    if (l.Fits) {
+      EXPECT_EQ(r.Code, 0) << r.Err;
+      EXPECT_EQ(ReadWholeFile(root.Plt()).rfind("IN;", 0), 0u);
+      EXPECT_EQ(ReadWholeFile(copy), ReadWholeFile(root.Plt()));
+    } else {
+      EXPECT_EQ(r.Code, 1);
+      EXPECT_NE(r.Err.find("(write failed: File too large)"), std::string::npos) << r.Err;
+      EXPECT_EQ(r.Out.find("Delivery"), std::string::npos) << r.Out;
+      EXPECT_EQ(ReadWholeFile(root.Plt()), "the old job");
+      EXPECT_FALSE(fs::exists(copy));
+    }
     EXPECT_EQ(std::distance(fs::directory_iterator(root.Path() / "temp"), fs::directory_iterator()), 1);
   }
 }
