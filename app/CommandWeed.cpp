@@ -103,6 +103,7 @@ int RunWeed(TCommandContext& context, std::vector<std::string> args) {
   weeding.LastDirection = o.WLA_Direction;
   // Only the results are written; the document takes the selection's room.
   weeding.FreeSelectionAfterRun = true;
+  weeding.SelectionApproximated = true;
   if (a.Has("lines")) weeding.ApplyWeedingLines(o);
   else weeding.ApplyWeedingBoxes(o);
 

@@ -146,7 +146,8 @@ void TWeedingLines::SetSelectionHairlines() {
 }
 
 void TWeedingLines::PrepareRun(const TWeedingOptions& options) {
-  FSelectionList->ApproximateShapes(DefaultRecDivMaxLev, DefaultTolerance, true);
+  if (SelectionApproximated) FSelectionList->UpdateBoundBox();
+  else FSelectionList->ApproximateShapes(DefaultRecDivMaxLev, DefaultTolerance, true);
   FLinesList = std::make_unique<TVexaShapes>();
   FBoxesList = std::make_unique<TVexaShapes>();
   Options = options;

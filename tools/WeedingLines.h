@@ -122,6 +122,9 @@ class TWeedingLines {
   // Set by a caller that only writes the results out: each run then frees the selection and
   // its working records as soon as it no longer needs them (the result lists stay).
   bool FreeSelectionAfterRun = false;
+  // Set by a caller whose selection was approximated with the default depth and tolerance and
+  // not changed since (as the collector leaves it): the runs do not approximate it again.
+  bool SelectionApproximated = false;
 
   // The steps, in the order ApplyWeedingLines runs them after approximating the selection,
   // clearing the results and computing the frame (PrepareRun). Public for the window's
