@@ -1,5 +1,6 @@
 // vexa weed: weeding lines or weeding boxes around the selection, written into the document
 // as new paths (as "OK" of the weeding window does) and saved, in place or to -o OUT.svg.
+#include <malloc.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -106,6 +107,9 @@ int RunWeed(TCommandContext& context, std::vector<std::string> args) {
   weeding.SelectionApproximated = true;
   if (a.Has("lines")) weeding.ApplyWeedingLines(o);
   else weeding.ApplyWeedingBoxes(o);
+  // The freed selection lies in the heaps of the threads that collected it, where the
+  // document writer cannot reuse it: it goes back to the system first.
+  malloc_trim(0);
 
   std::string error;
   if (weeding.LinesList().ShapeCount() > 0 && !CreateShapeInDocument(weeding.LinesList(), &error))
