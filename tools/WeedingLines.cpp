@@ -145,7 +145,7 @@ void TWeedingLines::SetSelectionHairlines() {
   }
 }
 
-void TWeedingLines::PrepareRun(const TWeedingOptions& options) {
+void TWeedingLines::PrepareRun(const TWeedingOptions& options, bool ForBoxes) {
   if (SelectionApproximated) FSelectionList->UpdateBoundBox();
   else FSelectionList->ApproximateShapes(DefaultRecDivMaxLev, DefaultTolerance, true);
   FLinesList = std::make_unique<TVexaShapes>();
@@ -159,9 +159,12 @@ void TWeedingLines::PrepareRun(const TWeedingOptions& options) {
   for (std::int32_t s = 0; s < FSelectionList->ShapeCount(); ++s) {
     const auto n = static_cast<std::size_t>(FSelectionList->Shapes(s)->Curve()->PathCount());
     TCrossPathShape& c = CrossPathShapes[static_cast<std::size_t>(s)];
-    c.CurveCP.assign(n, TCrossPathPoints{});
-    c.CurveNeighbor.assign(n, TCrossPathNeighbors{});
-    c.CurveBoundBox.assign(n, TCrossRect{});
+    if (ForBoxes) {
+      c.CurveBoundBox.assign(n, TCrossRect{});
+    } else {
+      c.CurveCP.assign(n, TCrossPathPoints{});
+      c.CurveNeighbor.assign(n, TCrossPathNeighbors{});
+    }
   }
   FCandidateGrids.reset();
   FPathIndex.reset();  // built on first use: the boxes need none
