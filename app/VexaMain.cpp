@@ -15,9 +15,9 @@
 VEXA_DEFINE_AUTOMATION_SERVER()
 
 int main(int argc, char** argv) {
-  // A worker thread's heap is made writable whole (64 MB) when it is made: it would otherwise
-  // grow a few pages at a time, every step a system call on which the other threads queue.
-  mallopt(M_TOP_PAD, 64 << 20);
+  // The heaps of worker threads grow in steps of 4 MB instead of 128 KB: every step is a
+  // system call that makes the other threads' page faults wait.
+  mallopt(M_TOP_PAD, 4 << 20);
   vexa::SetDialogBackend(std::make_shared<vexa::TConsoleDialogs>(false));
   std::vector<std::string> args(argv + 1, argv + argc);
   // The windows run the library, which frees what it holds as in any host.
