@@ -351,10 +351,12 @@ void CompleteOneNodeSubpaths(TShapeData& Job) {
 }
 
 void ReleaseHostItems(TShapeData& Job) {
-  for (TOneShapeData& shape : Job.Shape) {
+  // On every core: a large selection holds hundreds of thousands of handles.
+  ParallelFor(Job.Shape.size(), [&Job](std::size_t i) {
+    TOneShapeData& shape = Job.Shape[i];
     shape.OriginalShape.reset();
     for (TSbpData& sbp : shape.Sbp) sbp.OriginalPath.reset();
-  }
+  }, 4, 16);
 }
 
 void CollectJobFromSelection(const TCollectProgressEvent& OnProgress) {
