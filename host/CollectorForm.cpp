@@ -187,14 +187,29 @@ struct TItemLeftovers {
   std::int32_t NotCurves = 0;
   std::vector<TLostItem> Lost;
   bool BoxRead = false;
+  TBoundRect BoundBox;
 };
+
+// Selected item number index into the job's shape list, or, with an intake, into a shape of its
+// own that the intake takes.
+template <typename R>
+void ReadShape(TShapeData& job, TShapeIntake* intake, std::size_t index, R&& read) {
+  if (!intake) {
+    read(job.Shape[index]);
+    return;
+  }
+  TOneShapeData shape;
+  read(shape);
+  CompleteOneNodeSubpaths(shape);
+  intake->Take(index, shape);
+}
 
 // The selected items read on several cores, a block at a time: progress for the block's items
 // first, on this thread, then the items, then their leftovers in selection order.
 void ReadSelectionInParallel(TShapeData& job, const std::vector<std::shared_ptr<ai::PageItem>>& selection,
-                             const TCollectProgressEvent& OnProgress) {
+                             const TCollectProgressEvent& OnProgress, TShapeIntake* intake) {
   const std::size_t n = selection.size();
-  job.Shape.resize(n);
+  if (!intake) job.Shape.resize(n);
   job.count = static_cast<std::int32_t>(n);
   constexpr std::size_t Block = 8192;
   std::vector<TItemLeftovers> left;
@@ -210,14 +225,18 @@ void ReadSelectionInParallel(TShapeData& job, const std::vector<std::shared_ptr<
     ParallelFor(
         count,
         [&](std::size_t i) {
-          TLostSink sink{left[i].NotCurves, left[i].Lost};
-          left[i].BoxRead = ReadSelectedItem(sink, job.Shape[first + i], selection[first + i], nullptr);
+          TItemLeftovers& item = left[i];
+          TLostSink sink{item.NotCurves, item.Lost};
+          ReadShape(job, intake, first + i, [&](TOneShapeData& shape) {
+            item.BoxRead = ReadSelectedItem(sink, shape, selection[first + i], nullptr);
+            item.BoundBox = shape.BoundBox;
+          });
         },
         4, 16);
     for (std::size_t i = 0; i < count; ++i) {
       job.NotCurves += left[i].NotCurves;
       for (TLostItem& lost : left[i].Lost) CollectedLostItems.push_back(std::move(lost));
-      if (left[i].BoxRead) AddToJobBox(job, job.Shape[first + i].BoundBox);
+      if (left[i].BoxRead) AddToJobBox(job, left[i].BoundBox);
     }
   }
 }
@@ -336,18 +355,20 @@ void ReadPageItem(TShapeData& Job, TOneShapeData& Shape, const std::shared_ptr<a
   ReadPageItemInto(sink, Shape, item);
 }
 
-void CompleteOneNodeSubpaths(TShapeData& Job) {
-  for (TOneShapeData& shape : Job.Shape) {
-    for (TSbpData& sbp : shape.Sbp) {
-      if (sbp.BezierCount != 1 || sbp.Bezier.empty()) continue;
-      TBezierNodeData second = sbp.Bezier.front();
-      second.X += kOneNodeOffset;
-      second.Y += kOneNodeOffset;
-      sbp.Bezier.resize(1);
-      sbp.Bezier.push_back(second);
-      sbp.BezierCount = 2;
-    }
+void CompleteOneNodeSubpaths(TOneShapeData& Shape) {
+  for (TSbpData& sbp : Shape.Sbp) {
+    if (sbp.BezierCount != 1 || sbp.Bezier.empty()) continue;
+    TBezierNodeData second = sbp.Bezier.front();
+    second.X += kOneNodeOffset;
+    second.Y += kOneNodeOffset;
+    sbp.Bezier.resize(1);
+    sbp.Bezier.push_back(second);
+    sbp.BezierCount = 2;
   }
+}
+
+void CompleteOneNodeSubpaths(TShapeData& Job) {
+  for (TOneShapeData& shape : Job.Shape) CompleteOneNodeSubpaths(shape);
 }
 
 void ReleaseHostItems(TShapeData& Job) {
@@ -359,7 +380,7 @@ void ReleaseHostItems(TShapeData& Job) {
   }, 4, 16);
 }
 
-void CollectJobFromSelection(const TCollectProgressEvent& OnProgress) {
+void CollectJobFromSelection(const TCollectProgressEvent& OnProgress, TShapeIntake* intake) {
   TShapeData& job = CollectedJob;
   ResetJob(job);
 
@@ -393,19 +414,20 @@ void CollectJobFromSelection(const TCollectProgressEvent& OnProgress) {
     job.BoundBox.Right = -kMaxDouble;
     job.BoundBox.Top = -kMaxDouble;
     const std::size_t n = selection.size();
+    if (intake) intake->Expect(n);
     if (doc->PrepareSelectionReading()) {
-      ReadSelectionInParallel(job, selection, OnProgress);
+      ReadSelectionInParallel(job, selection, OnProgress, intake);
     } else {
       TLostSink sink{job.NotCurves, CollectedLostItems};
-      job.Shape.reserve(n);
+      if (!intake) job.Shape.reserve(n);
       for (std::size_t r = 0; r < n; ++r) {
         if (OnProgress) {
           OnProgress(ProgressAt(r, n));
         }
         if (!selection[r]) throw ai::AutomationError("empty selection entry");
-        job.Shape.emplace_back();
-        job.count = static_cast<std::int32_t>(job.Shape.size());
-        ReadSelectedItem(sink, job.Shape.back(), selection[r], &job);
+        if (!intake) job.Shape.emplace_back();
+        job.count = static_cast<std::int32_t>(r + 1);
+        ReadShape(job, intake, r, [&](TOneShapeData& shape) { ReadSelectedItem(sink, shape, selection[r], &job); });
       }
     }
     CompleteOneNodeSubpaths(job);
@@ -420,9 +442,9 @@ void CollectJobFromSelection(const TCollectProgressEvent& OnProgress) {
   }
 }
 
-bool RunJobCollection(const TCollectProgressEvent& OnProgress) {
+bool RunJobCollection(const TCollectProgressEvent& OnProgress, TShapeIntake* intake) {
   try {
-    CollectJobFromSelection(OnProgress);
+    CollectJobFromSelection(OnProgress, intake);
   } catch (const std::bad_alloc&) {
     throw;
   } catch (...) {

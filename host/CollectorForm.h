@@ -3,6 +3,7 @@
 // Pure C++; the progress window that runs the collection lives in CollectorWindow.h.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -33,38 +34,6 @@ struct TBezierNodeData {
   std::int32_t Selected = 0;  // the point's Selected value
 };
 
-// A node in integer units; declared for derived data, not filled by the collection.
-struct TBezierINTNodeData {
-  std::int32_t X = 0;
-  std::int32_t Y = 0;
-  std::int32_t plx = 0;
-  std::int32_t ply = 0;
-  std::int32_t prx = 0;
-  std::int32_t pry = 0;
-  std::int32_t Type_ = 0;
-};
-
-// One segment (start and end node, start and end control point); derived data, not filled.
-struct TSegmentData {
-  double StartX = 0;
-  double StartY = 0;
-  double EndX = 0;
-  double EndY = 0;
-  double StartControlX = 0;
-  double StartControlY = 0;
-  double EndControlX = 0;
-  double EndControlY = 0;
-  std::int16_t Type_ = 0;
-};
-
-// One node of a derived node list; not filled.
-struct TNodeData {
-  double X = 0;
-  double Y = 0;
-  bool Key = false;
-  std::int32_t ParentIndex = 0;
-};
-
 // One subpath. A closed subpath repeats its first node at the end (BezierCount = points + 1).
 struct TSbpData {
   std::uint16_t Attr = 0;
@@ -78,15 +47,6 @@ struct TSbpData {
   std::int16_t Direction = 0;
   std::int32_t BezierCount = 0;
   std::vector<TBezierNodeData> Bezier;  // index from 0, BezierCount entries
-  // Derived data; no part of the system reads it and the collection leaves it empty.
-  std::int32_t BezierINTCount = 0;
-  std::vector<TBezierINTNodeData> BezierINT;
-  std::int32_t BezierORDEREDCount = 0;
-  std::vector<TBezierNodeData> BezierORDERED;
-  std::int32_t SegmentCount = 0;
-  std::vector<TSegmentData> Segment;
-  std::int32_t NodeCount = 0;
-  std::vector<TNodeData> Node;
   TBoundRect BoundBox;
 };
 
@@ -105,7 +65,7 @@ struct TOneShapeData {
 // The collected job.
 struct TShapeData {
   std::int32_t count = 0;  // number of shapes
-  std::vector<TOneShapeData> Shape;  // index from 0, count entries
+  std::vector<TOneShapeData> Shape;  // index from 0, count entries; empty when an intake took them
   std::string FileName;  // full file name of the active document
   std::int32_t NotCurves = 0;  // bound rectangles added for items that are not paths
   double PageSizeX = 0;  // active page rectangle in mm: size and lower-left corner
@@ -152,13 +112,26 @@ SelectionState CheckSelection();
 // pending events run from here.
 using TCollectProgressEvent = std::function<void(int position)>;
 
+// Where a collection that keeps no shapes hands each one over (batch use): the job then keeps
+// its count, boxes and names but not the shapes, so they never all live beside the document.
+class TShapeIntake {
+ public:
+  virtual ~TShapeIntake() = default;
+  // Before the first shape: how many the selection holds.
+  virtual void Expect(std::size_t count) = 0;
+  // Shape number index (from 0) once it is read in full, one-node subpaths completed; called
+  // once per index, on the thread that read it, and the shape is dropped afterwards.
+  virtual void Take(std::size_t index, TOneShapeData& shape) = 0;
+};
+
 // Clears and fills CollectedJob from the current selection. Shows "Select objects!" when
-// nothing is selected. Item errors fall back per item; any other error empties the job.
-void CollectJobFromSelection(const TCollectProgressEvent& OnProgress = nullptr);
+// nothing is selected. Item errors fall back per item; any other error empties the job. With an
+// intake every shape goes to it instead of into the job's Shape list.
+void CollectJobFromSelection(const TCollectProgressEvent& OnProgress = nullptr, TShapeIntake* intake = nullptr);
 
 // The collection without a window (batch use): CollectJobFromSelection with any escaping
 // error swallowed, as the progress window does. Returns true when the job holds shapes.
-bool RunJobCollection(const TCollectProgressEvent& OnProgress = nullptr);
+bool RunJobCollection(const TCollectProgressEvent& OnProgress = nullptr, TShapeIntake* intake = nullptr);
 
 // The readers of single items; they append to Shape (and count rectangles in Job.NotCurves).
 // Colour 0x00BBGGRR of an item's fill or stroke, 0 when it has neither; throws only on
@@ -175,6 +148,7 @@ void AddBoundsRectangle(TShapeData& Job, TOneShapeData& Shape, const ai::PageIte
 void ReadPageItem(TShapeData& Job, TOneShapeData& Shape, const std::shared_ptr<ai::PageItem>& item);
 // Gives every subpath of one node a second node 0.01 mm right of and above the first.
 void CompleteOneNodeSubpaths(TShapeData& Job);
+void CompleteOneNodeSubpaths(TOneShapeData& Shape);
 // Lets go of the host items the job holds (OriginalShape, OriginalPath), for a batch run that
 // reads them no more: the document can then be freed before the plot job is built.
 void ReleaseHostItems(TShapeData& Job);

@@ -21,14 +21,14 @@ namespace {
 constexpr std::int32_t kSeedMin = 2147483647;
 constexpr std::int32_t kSeedMax = -2147483647;
 
+const char* const RangeText =
+    "The job does not fit the plotter coordinates: every point must lie within "
+    "214748.3647 mm (about 214 m) of the document origin.";
+
 // The units of a coordinate, refused when they do not fit the 32-bit units.
 std::int32_t ToPlotUnits(double mm) {
   const double units = TruncUnits(mm);
-  if (!(units >= -2147483648.0 && units <= 2147483647.0)) {
-    throw EJobRangeError(
-        "The job does not fit the plotter coordinates: every point must lie within "
-        "214748.3647 mm (about 214 m) of the document origin.");
-  }
+  if (!(units >= -2147483648.0 && units <= 2147483647.0)) throw EJobRangeError(RangeText);
   return static_cast<std::int32_t>(units);
 }
 
@@ -171,11 +171,68 @@ void LoadRecord(TCMXOneRecord& rec, const TSbpData& sbp, std::int32_t Color) {
   }
 }
 
-}  // namespace
+// A subpath without nodes has nothing to cut; bound rectangles of other items are not cut.
+bool BecomesRecord(const TSbpData& sbp) {
+  return sbp.IsCurve && std::min<std::int32_t>(sbp.BezierCount, static_cast<std::int32_t>(sbp.Bezier.size())) > 0;
+}
 
-bool LoadPlotJob() {
+void EmptyPlotJob() {
   PlotJob = TCMXRecords{};
   PlotJob.Sbp.resize(1);
+}
+
+}  // namespace
+
+void TPlotJobIntake::Expect(std::size_t count) {
+  FRecords.assign(count, {});
+  FNotCurves = 0;
+  FOutOfRange = false;
+}
+
+void TPlotJobIntake::Take(std::size_t index, TOneShapeData& shape) {
+  std::int32_t notCurves = 0;
+  std::size_t count = 0;
+  for (const TSbpData& sbp : shape.Sbp) {
+    if (!sbp.IsCurve) ++notCurves;
+    if (BecomesRecord(sbp)) ++count;
+  }
+  if (notCurves > 0) FNotCurves += notCurves;
+  std::vector<TCMXOneRecord>& records = FRecords[index];
+  records.resize(count);
+  try {
+    std::size_t k = 0;
+    for (const TSbpData& sbp : shape.Sbp) {
+      if (BecomesRecord(sbp)) LoadRecord(records[k++], sbp, shape.Color);
+    }
+  } catch (const EJobRangeError&) {
+    // Said when the job is loaded, after the collection and the check of its box.
+    std::vector<TCMXOneRecord>().swap(records);
+    FOutOfRange = true;
+  }
+}
+
+bool TPlotJobIntake::LoadPlotJob() {
+  EmptyPlotJob();
+  if (FOutOfRange) {
+    std::vector<std::vector<TCMXOneRecord>>().swap(FRecords);
+    throw EJobRangeError(RangeText);
+  }
+  std::vector<std::size_t> start(FRecords.size() + 1, 0);
+  for (std::size_t s = 0; s < FRecords.size(); ++s) start[s + 1] = start[s] + FRecords[s].size();
+  PlotJob.Sbp.resize(start.back() + 1);
+  ParallelFor(
+      FRecords.size(),
+      [this, &start](std::size_t s) {
+        std::move(FRecords[s].begin(), FRecords[s].end(), PlotJob.Sbp.begin() + static_cast<std::ptrdiff_t>(start[s] + 1));
+        std::vector<TCMXOneRecord>().swap(FRecords[s]);
+      });
+  std::vector<std::vector<TCMXOneRecord>>().swap(FRecords);
+  PlotJob.SbpCount = static_cast<std::int32_t>(start.back());
+  return true;
+}
+
+bool LoadPlotJob() {
+  EmptyPlotJob();
   try {
     // The subpaths that become records, in job order; each record is then built on its own.
     struct TSource {
@@ -183,17 +240,13 @@ bool LoadPlotJob() {
       std::int32_t Color;
     };
     const std::vector<TOneShapeData>& shapes = CollectedJob.Shape;
-    // A subpath without nodes has nothing to cut.
-    auto becomesRecord = [](const TSbpData& sbp) {
-      return sbp.IsCurve && std::min<std::int32_t>(sbp.BezierCount, static_cast<std::int32_t>(sbp.Bezier.size())) > 0;
-    };
     // Where each shape's records start, then the list itself, shape by shape on several cores
     // (shapes differ widely in size: few per take).
     std::vector<std::size_t> start(shapes.size() + 1, 0);
     ParallelFor(
         shapes.size(),
         [&](std::size_t s) {
-          start[s + 1] = static_cast<std::size_t>(std::count_if(shapes[s].Sbp.begin(), shapes[s].Sbp.end(), becomesRecord));
+          start[s + 1] = static_cast<std::size_t>(std::count_if(shapes[s].Sbp.begin(), shapes[s].Sbp.end(), BecomesRecord));
         },
         4, 16);
     std::partial_sum(start.begin(), start.end(), start.begin());
@@ -203,7 +256,7 @@ bool LoadPlotJob() {
         [&](std::size_t s) {
           std::size_t k = start[s];
           for (const TSbpData& sbp : shapes[s].Sbp) {
-            if (becomesRecord(sbp)) sources[k++] = {&sbp, shapes[s].Color};
+            if (BecomesRecord(sbp)) sources[k++] = {&sbp, shapes[s].Color};
           }
         },
         4, 16);
@@ -213,8 +266,7 @@ bool LoadPlotJob() {
     });
     PlotJob.SbpCount = static_cast<std::int32_t>(sources.size());
   } catch (...) {
-    PlotJob = TCMXRecords{};
-    PlotJob.Sbp.resize(1);
+    EmptyPlotJob();
     throw;
   }
   return true;

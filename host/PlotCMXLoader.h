@@ -4,11 +4,14 @@
 // each list exists and is never used.
 #pragma once
 
+#include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "geometry/VexaError.h"
+#include "host/CollectorForm.h"
 
 namespace vexa {
 
@@ -35,22 +38,21 @@ struct TPoint {
   std::int32_t Y = 0;
 };
 
-// One subpath of the plot job.
+// One subpath of the plot job: 104 bytes beside its lists, since a job holds millions.
 struct TCMXOneRecord {
-  std::uint16_t Attr = 0;
-  std::int32_t WidthOut = 0;
   std::int32_t ColorOut = 0;   // the shape's colour, 0x00BBGGRR
   std::int32_t ColorFill = 0;  // the same
   TCMXRect BoundBox;  // bounds of the last flattening
   std::int32_t NodeCount = 0;
+  std::int32_t PointCount = 0;
   // Bezier control polygon A0, R0, L1, A1, R1, ..., A(n-1): segment s runs from Node[3s] to
   // Node[3s + 3] with control points Node[3s + 1] and Node[3s + 2]. Never changes after loading.
   std::vector<TPoint> Node;
-  std::int32_t PointCount = 0;
-  std::vector<TPoint> Point;  // the polyline, index from 0
+  std::vector<TPoint> Point;  // the polyline (PointCount points), index from 0
   TCMXRect PointRect;  // bounds of Point, kept by UpdatePointRects
   double Length = 0;   // polyline length in mm when asked for, else 0
 };
+static_assert(sizeof(TCMXOneRecord) == 104);
 
 // The plot job; Sbp holds SbpCount + 1 records, Sbp[0] unused.
 struct TCMXRecords {
@@ -120,6 +122,24 @@ struct TFlatBuffer {
 // true; throws EJobRangeError, leaving PlotJob empty, when a coordinate does not fit the 32-bit
 // units.
 bool LoadPlotJob();
+
+// The plot job made while the collection reads (batch use): each shape's records are built on
+// the thread that read the shape, so the collected shapes never all live at once.
+class TPlotJobIntake final : public TShapeIntake {
+ public:
+  void Expect(std::size_t count) override;
+  void Take(std::size_t index, TOneShapeData& shape) override;
+  // The subpaths taken that are not curves (the bound rectangles of other items).
+  std::int32_t NotCurves() const { return FNotCurves.load(); }
+  // LoadPlotJob for the shapes taken: the same records in the same order, the same
+  // EJobRangeError; the intake is empty afterwards.
+  bool LoadPlotJob();
+
+ private:
+  std::vector<std::vector<TCMXOneRecord>> FRecords;  // per shape, in shape order
+  std::atomic<std::int32_t> FNotCurves{0};
+  std::atomic<bool> FOutOfRange{false};
+};
 
 // Flattens record Index of PlotJob, or every record when Index < 0: the Bezier nodes become the
 // polyline Point with its BoundBox (and Length in mm when WithLength). Returns false when there

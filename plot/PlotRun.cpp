@@ -112,13 +112,17 @@ std::int32_t CollectJobBounds() {
   return notCurves;
 }
 
-std::int32_t BuildPlotJob(const TPlotProgressEvent& OnProgress, bool previewBoxes) {
+std::int32_t BuildPlotJob(const TPlotProgressEvent& OnProgress, bool previewBoxes, TPlotJobIntake* intake) {
   Progress(OnProgress, 0);
   Progress(OnProgress, 25);
-  const std::int32_t lost = CollectJobBounds();
+  const std::int32_t counted = CollectJobBounds();
+  const std::int32_t lost = intake ? intake->NotCurves() : counted;
   Progress(OnProgress, 50);
   Progress(OnProgress, 75);
-  LoadPlotJob();
+  if (intake)
+    intake->LoadPlotJob();
+  else
+    LoadPlotJob();
   // The colour groups' rectangles (list sizes, alignment) come from the flattened records.
   if (previewBoxes) {
     FlattenRecords(4, 0, false, -1);
@@ -143,7 +147,10 @@ void ShowLostObjects(std::int32_t lost) {
 bool StartPlotJob(const TPlotProgressEvent& OnProgress, bool previewBoxes, const std::function<void()>& releaseHost) {
   PlotRunFailed = false;
   PlotRunBusy = false;
-  RunJobCollection();
+  // A batch run builds the plot job's records as the shapes are read and keeps no shapes.
+  TPlotJobIntake intake;
+  TPlotJobIntake* const batch = releaseHost ? &intake : nullptr;
+  RunJobCollection(nullptr, batch);
   if (CollectedJob.count <= 0) {
     // The collection has already said so when nothing was selected.
     if (CheckSelection().SelectionCount > 0) ShowInfo(ErrorTexts[1]);
@@ -153,7 +160,7 @@ bool StartPlotJob(const TPlotProgressEvent& OnProgress, bool previewBoxes, const
     ReleaseHostItems(CollectedJob);
     releaseHost();
   }
-  const std::int32_t lost = BuildPlotJob(OnProgress, previewBoxes);
+  const std::int32_t lost = BuildPlotJob(OnProgress, previewBoxes, batch);
   Progress(OnProgress, 100);
   ShowLostObjects(lost);
   return PlotJob.SbpCount > 0;

@@ -86,13 +86,15 @@ std::int32_t CollectJobBounds();
 // when items were not curves. Returns false when there is nothing to plot. releaseHost, for a
 // batch run that reads the host's items no more: once something is collected, the job's host
 // items are let go and releaseHost is called (to let the document go) before the plot job is
-// built.
+// built, and the records are made as the collection reads (TPlotJobIntake): the collected job
+// keeps no shapes.
 bool StartPlotJob(const TPlotProgressEvent& OnProgress = nullptr, bool previewBoxes = true,
                   const std::function<void()>& releaseHost = nullptr);
-// The part of the start after the collection: CollectJobBounds, LoadPlotJob, the preview
-// flattening (with previewBoxes) and the colour groups, with progress 0 to 75. Returns the count
-// of collected items that are not curves.
-std::int32_t BuildPlotJob(const TPlotProgressEvent& OnProgress = nullptr, bool previewBoxes = true);
+// The part of the start after the collection: CollectJobBounds, LoadPlotJob (the intake's, when
+// the collection handed its shapes to one), the preview flattening (with previewBoxes) and the
+// colour groups, with progress 0 to 75. Returns the count of collected items that are not curves.
+std::int32_t BuildPlotJob(const TPlotProgressEvent& OnProgress = nullptr, bool previewBoxes = true,
+                          TPlotJobIntake* intake = nullptr);
 // Frees the collected shapes once the plot job is built, for a batch run that never reads them
 // again; the document's file name stays for the job log.
 void ReleaseCollectedShapes();

@@ -1,10 +1,8 @@
 // screens_plot OUTDIR SCALE: draws the plot window (each tab), the plotter options window (each
 // tab), the progress window and the large preview with the knife way of the example sign.
-#include <QApplication>
 #include <QComboBox>
 #include <QProgressBar>
 #include <QTabWidget>
-#include <cstdio>
 
 #include "platform/PrintSpooler.h"
 #include "platform/VexaRoot.h"
@@ -12,11 +10,10 @@
 #include "plot/PlotForm.h"
 #include "plot/PlotPersist.h"
 #include "plot/PlotPreviewForm.h"
-#include "svghost/ServedDocument.h"
 #include "ui/VexaDialogs.h"
 #include "ui/VexaForm.h"
 #include "ui/VexaNumericEdit.h"
-#include "ui/screens/ScreenCapture.h"
+#include "ui/screens/ExampleSignScreens.h"
 
 VEXA_DEFINE_AUTOMATION_SERVER()
 
@@ -37,25 +34,10 @@ bool SaveTabs(QWidget* window, QTabWidget* tabs, const QString& out, const QStri
   return all;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+// The plot window, its options window, the progress window and the large preview.
+bool DrawPlotWindows(const QString& out, const QString& scale) {
   using namespace vexa;
-  if (argc != 3) {
-    std::fprintf(stderr, "usage: screens_plot OUTDIR SCALE\n");
-    return 2;
-  }
-  QApplication app(argc, argv);
-  const QString out = QString::fromLocal8Bit(argv[1]);
-  const QString scale = QString::fromLocal8Bit(argv[2]);
-  screens::PrepareScreens(argv[2]);
-
-  const svg::TServedDocument served(VEXA_EXAMPLE_SIGN);
-  if (!served) {
-    std::fprintf(stderr, "%s\n", served.Result().Description().c_str());
-    return 1;
-  }
-  if (!StartPlotJob()) return 1;
+  if (!StartPlotJob()) return false;
 
   TRivoFm4 window;
   PrepareWindow(&window);
@@ -85,5 +67,11 @@ int main(int argc, char** argv) {
   all = screens::CaptureWindowOf([&] { ShowLargePreview(preview, window); }, out, QStringLiteral("plot-preview"),
                                  scale) &&
         all;
-  return all ? 0 : 1;
+  return all;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  return vexa::screens::DrawOverExampleSign(argc, argv, "screens_plot", VEXA_EXAMPLE_SIGN, DrawPlotWindows);
 }

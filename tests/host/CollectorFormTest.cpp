@@ -88,27 +88,41 @@ TEST_F(CollectJob, ClosedAndOpenPathsInMillimetres) {
   EXPECT_TRUE(Dialogs->Calls.empty());
 }
 
+// Keeps what a collection hands over.
+struct TKeepingIntake final : TShapeIntake {
+  std::vector<TOneShapeData> Shapes;
+  void Expect(std::size_t count) override { Shapes.resize(count); }
+  void Take(std::size_t index, TOneShapeData& shape) override { Shapes[index] = shape; }
+};
+
 TEST_F(CollectJob, OnePointPathsGetASecondNode) {
   for (bool closed : {false, true}) {
-    SCOPED_TRACE(closed);
-    App->Doc->Items.clear();
-    auto p = Select(std::make_shared<fake::Path>());
-    p->IsClosed = closed;
-    p->Corner(72, 36);
-    if (!closed) Select(std::make_shared<fake::Path>());  // no points at all: no nodes
-    CollectJobFromSelection();
-    const TSbpData& s = CollectedJob.Shape[0].Sbp[0];
-    ASSERT_EQ(s.BezierCount, 2);
-    ASSERT_EQ(s.Bezier.size(), 2u);
-    // Open: the second node sits 0.01 mm right of and above the first (only the anchor moves);
-    // closed: the repeated first node.
-    const double offset = closed ? 0 : 0.01;
-    EXPECT_EQ(s.Bezier[1].X, 72 * MMPerPoint + offset);
-    EXPECT_EQ(s.Bezier[1].Y, 36 * MMPerPoint + offset);
-    EXPECT_EQ(s.Bezier[1].plx, 72 * MMPerPoint);
-    if (!closed) {
-      EXPECT_EQ(CollectedJob.Shape[1].Sbp[0].BezierCount, 0);
-      EXPECT_TRUE(CollectedJob.Shape[1].Sbp[0].Bezier.empty());
+    for (bool handedOver : {false, true}) {
+      SCOPED_TRACE(testing::Message() << closed << handedOver);
+      App->Doc->Items.clear();
+      auto p = Select(std::make_shared<fake::Path>());
+      p->IsClosed = closed;
+      p->Corner(72, 36);
+      if (!closed) Select(std::make_shared<fake::Path>());  // no points at all: no nodes
+      TKeepingIntake intake;
+      CollectJobFromSelection(nullptr, handedOver ? &intake : nullptr);
+      EXPECT_EQ(CollectedJob.count, closed ? 1 : 2);
+      EXPECT_EQ(CollectedJob.Shape.empty(), handedOver);
+      const std::vector<TOneShapeData>& shapes = handedOver ? intake.Shapes : CollectedJob.Shape;
+      ASSERT_EQ(shapes.size(), closed ? 1u : 2u);
+      const TSbpData& s = shapes[0].Sbp[0];
+      ASSERT_EQ(s.BezierCount, 2);
+      ASSERT_EQ(s.Bezier.size(), 2u);
+      // Open: the second node sits 0.01 mm right of and above the first (only the anchor moves);
+      // closed: the repeated first node.
+      const double offset = closed ? 0 : 0.01;
+      EXPECT_EQ(s.Bezier[1].X, 72 * MMPerPoint + offset);
+      EXPECT_EQ(s.Bezier[1].Y, 36 * MMPerPoint + offset);
+      EXPECT_EQ(s.Bezier[1].plx, 72 * MMPerPoint);
+      if (!closed) {
+        EXPECT_EQ(shapes[1].Sbp[0].BezierCount, 0);
+        EXPECT_TRUE(shapes[1].Sbp[0].Bezier.empty());
+      }
     }
   }
 }

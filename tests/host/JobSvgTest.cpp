@@ -257,14 +257,34 @@ TEST_F(JobSvg, SelectionOrderIsKept) {
   EXPECT_EQ(CollectedJob.Shape[1].Name, "closed");
 }
 
+// The message of the range error LoadPlotJob (or f) throws; empty when it throws none.
+template <typename F>
+std::string RangeErrorOf(F&& f) {
+  try {
+    f();
+  } catch (const EJobRangeError& e) {
+    return e.what();
+  }
+  return "";
+}
+
 TEST_F(JobSvg, FarAwayJobIsRefused) {
   Open("far.svg");
   CollectJobFromSelection();
   ASSERT_EQ(CollectedJob.count, 2);
-  EXPECT_THROW(LoadPlotJob(), EJobRangeError);
+  const std::string said = RangeErrorOf([] { LoadPlotJob(); });
+  EXPECT_NE(said, "");
   EXPECT_EQ(PlotJob.SbpCount, 0);
   std::ostringstream report;
   EXPECT_THROW(PrintJobReport(report), EJobRangeError);
+  // Built as the shapes are read, the job is refused with the same words, once it is loaded.
+  TPlotJobIntake intake;
+  CollectJobFromSelection(nullptr, &intake);
+  ASSERT_EQ(CollectedJob.count, 2);
+  EXPECT_TRUE(CollectedJob.Shape.empty());
+  EXPECT_EQ(RangeErrorOf([&intake] { intake.LoadPlotJob(); }), said);
+  EXPECT_EQ(PlotJob.SbpCount, 0);
+  ASSERT_EQ(PlotJob.Sbp.size(), 1u);
 }
 
 // The same document seen without the host's preparation: the collection then reads one item
@@ -342,8 +362,30 @@ std::string MixedSheet() {
   return svg + "</svg>\n";
 }
 
+void ExpectSamePlotJob(const TCMXRecords& a, const TCMXRecords& b) {
+  ASSERT_EQ(a.SbpCount, b.SbpCount);
+  ASSERT_EQ(a.Sbp.size(), b.Sbp.size());
+  for (std::int32_t r = 1; r <= a.SbpCount; ++r) {
+    const TCMXOneRecord& p = a.Sbp[static_cast<std::size_t>(r)];
+    const TCMXOneRecord& q = b.Sbp[static_cast<std::size_t>(r)];
+    EXPECT_EQ(p.ColorFill, q.ColorFill) << r;
+    EXPECT_EQ(p.ColorOut, q.ColorOut) << r;
+    ASSERT_EQ(p.NodeCount, q.NodeCount) << r;
+    ASSERT_EQ(p.Node.size(), q.Node.size()) << r;
+    for (std::size_t k = 0; k < p.Node.size(); ++k) {
+      ASSERT_EQ(p.Node[k].X, q.Node[k].X) << r << "/" << k;
+      ASSERT_EQ(p.Node[k].Y, q.Node[k].Y) << r << "/" << k;
+    }
+  }
+}
+
+bool SameBox(const TBoundRect& p, const TBoundRect& q) {
+  return p.Left == q.Left && p.Right == q.Right && p.Bottom == q.Bottom && p.Top == q.Top;
+}
+
 // The collection on several cores and one item after the other give the same job, and the plot
-// job built from it on one core and on all is the same too.
+// job built from it on one core and on all is the same too; so is the plot job a batch run
+// builds as the shapes are read, without keeping them.
 TEST_F(JobSvg, CollectionAndPlotJobAreTheSameOnEveryCoreCount) {
   const std::string text = MixedSheet();
   std::vector<std::string> ids;
@@ -380,9 +422,25 @@ TEST_F(JobSvg, CollectionAndPlotJobAreTheSameOnEveryCoreCount) {
     run.Lost = CollectedLostItems;
     run.Job = CollectedJob;
     const bool loaded = LoadPlotJob();
-    sched_setaffinity(0, sizeof all, &all);
     ASSERT_TRUE(loaded);
     run.Plot = PlotJob;
+
+    TPlotJobIntake intake;
+    std::vector<int> progress;
+    CollectJobFromSelection([&progress](int position) { progress.push_back(position); }, &intake);
+    EXPECT_EQ(progress, run.Progress);
+    EXPECT_TRUE(CollectedJob.Shape.empty());
+    EXPECT_EQ(CollectedJob.count, run.Job.count);
+    EXPECT_EQ(CollectedJob.NotCurves, run.Job.NotCurves);
+    EXPECT_TRUE(SameBox(CollectedJob.BoundBox, run.Job.BoundBox));
+    ASSERT_EQ(CollectedLostItems.size(), run.Lost.size());
+    std::int32_t notCurves = 0;
+    for (const TOneShapeData& shape : run.Job.Shape)
+      notCurves += static_cast<std::int32_t>(std::count_if(shape.Sbp.begin(), shape.Sbp.end(), [](const TSbpData& sbp) { return !sbp.IsCurve; }));
+    EXPECT_EQ(intake.NotCurves(), notCurves);
+    EXPECT_TRUE(intake.LoadPlotJob());
+    sched_setaffinity(0, sizeof all, &all);
+    ExpectSamePlotJob(PlotJob, run.Plot);
     runs.push_back(std::move(run));
   }
   const TRun& a = runs[0];
@@ -399,16 +457,13 @@ TEST_F(JobSvg, CollectionAndPlotJobAreTheSameOnEveryCoreCount) {
   ASSERT_EQ(a.Job.count, b.Job.count);
   EXPECT_EQ(a.Job.NotCurves, b.Job.NotCurves);
   EXPECT_EQ(a.Job.FileName, b.Job.FileName);
-  auto sameBox = [](const TBoundRect& p, const TBoundRect& q) {
-    return p.Left == q.Left && p.Right == q.Right && p.Bottom == q.Bottom && p.Top == q.Top;
-  };
-  EXPECT_TRUE(sameBox(a.Job.BoundBox, b.Job.BoundBox));
+  EXPECT_TRUE(SameBox(a.Job.BoundBox, b.Job.BoundBox));
   for (std::size_t i = 0; i < a.Job.Shape.size(); ++i) {
     const TOneShapeData& p = a.Job.Shape[i];
     const TOneShapeData& q = b.Job.Shape[i];
     EXPECT_EQ(p.Name, q.Name) << i;
     EXPECT_EQ(p.Color, q.Color) << i;
-    EXPECT_TRUE(sameBox(p.BoundBox, q.BoundBox)) << i;
+    EXPECT_TRUE(SameBox(p.BoundBox, q.BoundBox)) << i;
     ASSERT_EQ(p.SbpCount, q.SbpCount) << i;
     for (std::size_t k = 0; k < p.Sbp.size(); ++k) {
       const TSbpData& s = p.Sbp[k];
@@ -429,17 +484,7 @@ TEST_F(JobSvg, CollectionAndPlotJobAreTheSameOnEveryCoreCount) {
     }
   }
   ASSERT_GT(a.Plot.SbpCount, 4096);  // enough records for the plot job to be built on several cores
-  ASSERT_EQ(a.Plot.SbpCount, b.Plot.SbpCount);
-  for (std::int32_t r = 1; r <= a.Plot.SbpCount; ++r) {
-    const TCMXOneRecord& p = a.Plot.Sbp[static_cast<std::size_t>(r)];
-    const TCMXOneRecord& q = b.Plot.Sbp[static_cast<std::size_t>(r)];
-    EXPECT_EQ(p.ColorFill, q.ColorFill) << r;
-    ASSERT_EQ(p.NodeCount, q.NodeCount) << r;
-    for (std::size_t k = 0; k < p.Node.size(); ++k) {
-      ASSERT_EQ(p.Node[k].X, q.Node[k].X) << r << "/" << k;
-      ASSERT_EQ(p.Node[k].Y, q.Node[k].Y) << r << "/" << k;
-    }
-  }
+  ExpectSamePlotJob(a.Plot, b.Plot);
 }
 
 TEST_F(JobSvg, Report) {
