@@ -372,12 +372,10 @@ void CompleteOneNodeSubpaths(TShapeData& Job) {
 }
 
 void ReleaseHostItems(TShapeData& Job) {
-  // On every core: a large selection holds hundreds of thousands of handles.
-  ParallelFor(Job.Shape.size(), [&Job](std::size_t i) {
-    TOneShapeData& shape = Job.Shape[i];
+  for (TOneShapeData& shape : Job.Shape) {
     shape.OriginalShape.reset();
     for (TSbpData& sbp : shape.Sbp) sbp.OriginalPath.reset();
-  }, 4, 16);
+  }
 }
 
 void CollectJobFromSelection(const TCollectProgressEvent& OnProgress, TShapeIntake* intake) {

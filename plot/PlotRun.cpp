@@ -133,10 +133,7 @@ std::int32_t BuildPlotJob(const TPlotProgressEvent& OnProgress, bool previewBoxe
 }
 
 void ReleaseCollectedShapes() {
-  // Each shape's lists are freed on every core: they are millions of small blocks.
-  std::vector<TOneShapeData>& shapes = CollectedJob.Shape;
-  ParallelFor(shapes.size(), [&shapes](std::size_t i) { TOneShapeData gone(std::move(shapes[i])); }, 4, 16);
-  std::vector<TOneShapeData>().swap(shapes);
+  std::vector<TOneShapeData>().swap(CollectedJob.Shape);
   CollectedJob.count = 0;
 }
 
