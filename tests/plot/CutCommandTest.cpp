@@ -539,10 +539,18 @@ std::vector<pid_t> ProcessesWith(const std::string& text) {
   return pids;
 }
 
+// Gone, or a zombie whose other threads have ended too: only then are its files (and the locks
+// held through them) closed, as the first thread of a killed program turns zombie before the rest.
 bool Ended(pid_t pid) {
-  const std::string stat = ReadWholeFile("/proc/" + std::to_string(pid) + "/stat");
+  const std::string proc = "/proc/" + std::to_string(pid);
+  const std::string stat = ReadWholeFile(proc + "/stat");
   const std::size_t end = stat.rfind(')');
-  return end == std::string::npos || stat.compare(end, 4, ") Z ") == 0;
+  if (end == std::string::npos) return true;
+  if (stat.compare(end, 4, ") Z ") != 0) return false;
+  std::error_code ec;
+  std::size_t threads = 0;
+  for (fs::directory_iterator it(proc + "/task", ec), last; !ec && it != last; it.increment(ec)) ++threads;
+  return threads <= 1;
 }
 
 // A run killed half-way, or a serial sender killed before it sent its job, leaves a job folder
