@@ -124,7 +124,9 @@ TEST(ParallelFor, UsesNoMoreThreadsThanTheCoresTheProcessMayRunOn) {
     }, 1, 1);
     EXPECT_TRUE(std::all_of(seen.begin(), seen.end(), [](const std::atomic<int>& s) { return s == 1; }));
     EXPECT_LE(workers.size(), allowed);
-    if (allowed == 1) EXPECT_EQ(*workers.begin(), std::this_thread::get_id());
+    if (allowed == 1) {
+      EXPECT_EQ(*workers.begin(), std::this_thread::get_id());
+    }
   }
   ASSERT_EQ(sched_setaffinity(0, sizeof all, &all), 0);
 }
