@@ -25,10 +25,10 @@ struct TMemoryFactor {
 // change that makes a command take less memory lowers its line here.
 constexpr TMemoryFactor kFactors[] = {
     {"info", nullptr, 10},      // 9.6 (1 000 000 glyphs: 8.4)
-    {"info", "--job", 28},      // 27.9 (26.6)
-    {"cut", nullptr, 17},       // 16.6 (15.4), every sorting and start point
-    {"cut", "--align", 20},     // 19.5: the groups' boxes are flattened first
-    {"cut", "--size", 20},      // as --align
+    {"info", "--job", 27},      // 26.5 (25.2)
+    {"cut", nullptr, 12},       // 11.4 (10.1), every sorting and start point
+    {"cut", "--align", 14},     // 13.5 (11.5): the groups' boxes are flattened first
+    {"cut", "--size", 14},      // as --align
     {"preview", nullptr, 30},   // 28.4, with the knife way 29.1 (26.6, 27.3)
     {"estimate", nullptr, 19},  // 18.9 (17.6)
     {"weed", nullptr, 30},      // the larger of its two ways
