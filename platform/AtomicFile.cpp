@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <thread>
 
 namespace vexa {
 
@@ -67,6 +68,15 @@ void RemoveStaleTemporaries(const std::string& folder) {
   ::closedir(dir);
 }
 
+// The regular file at path, held open when it is large enough for its removal to take a while;
+// -1 otherwise.
+int OpenLargeFile(const std::string& path) {
+  constexpr off_t Large = 1 << 20;
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size < Large) return -1;
+  return ::open(path.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+}
+
 mode_t NewFileMode() {
   const mode_t mask = ::umask(0);
   ::umask(mask);
@@ -85,6 +95,14 @@ bool WriteAll(int fd, std::string_view bytes) {
     bytes.remove_prefix(static_cast<std::size_t>(n));
   }
   return true;
+}
+
+void CloseAside(int fd) {
+  try {
+    std::thread([fd] { ::close(fd); }).detach();
+  } catch (...) {
+    ::close(fd);
+  }
 }
 
 std::string ResolveLinks(const std::string& path) {
@@ -173,6 +191,30 @@ bool TAtomicFile::Write(std::string_view bytes) {
   return WriteAll(FFd, bytes) || Failed(stWrite);
 }
 
+bool TAtomicFile::CopyFrom(int fd) {
+  if (FFd < 0) return false;
+  while (true) {
+    const ssize_t n = ::copy_file_range(fd, nullptr, FFd, nullptr, std::size_t{1} << 30, 0);
+    if (n == 0) return true;
+    if (n > 0) continue;
+    if (errno == EINTR) continue;
+    // Between file systems, or where the kernel cannot copy: the bytes pass through here, from
+    // where the kernel stopped.
+    if (errno == EXDEV || errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP) break;
+    return Failed(stWrite);
+  }
+  std::string buffer(64 * 1024, '\0');
+  while (true) {
+    const ssize_t n = ::read(fd, buffer.data(), buffer.size());
+    if (n == 0) return true;
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return Failed(stWrite);
+    }
+    if (!Write(std::string_view(buffer.data(), static_cast<std::size_t>(n)))) return false;
+  }
+}
+
 bool TAtomicFile::LinkTemporary() {
   const std::string self = "/proc/self/fd/" + std::to_string(FFd);
   while (true) {
@@ -193,7 +235,14 @@ bool TAtomicFile::Commit(bool sync) {
   const int fd = FFd;
   FFd = -1;
   if (::close(fd) != 0) return Failed(stClose);
-  if (std::rename(FTemp.c_str(), FReal.c_str()) != 0) return Failed(stRename);
+  // A large old file is held over the rename, so that the rename only takes its name.
+  const int old = OpenLargeFile(FReal);
+  if (std::rename(FTemp.c_str(), FReal.c_str()) != 0) {
+    const int error = errno;
+    if (old >= 0) ::close(old);
+    return Failed(stRename, error);
+  }
+  if (old >= 0) CloseAside(old);
   FTemp.clear();
   return true;
 }

@@ -22,6 +22,11 @@ bool IsWriteProtected(const std::string& path);
 // rename over it would replace the node itself. Links are followed.
 bool IsSpecialFile(const std::string& path);
 
+// Closes a descriptor on a thread of its own. The last close of a large file that lost its names
+// drops its pages from the page cache, which takes a while and nobody needs to wait for; a
+// process that ends first drops them as well.
+void CloseAside(int fd);
+
 // A new content for one file. A link is followed: the new content replaces the file it points
 // to and the link stays. A file the user protected (no write permission) is never replaced, nor
 // is a device, a pipe or a socket.
@@ -42,6 +47,9 @@ class TAtomicFile {
   // False when the new file could not be made (FailedStep() is stCreate, stReadOnly or stNotAFile).
   bool IsOpen() const { return FFd >= 0; }
   bool Write(std::string_view bytes);
+  // Appends the rest of the file open as fd: in the kernel where it can (a file system that
+  // shares blocks between files shares them), else through this process.
+  bool CopyFrom(int fd);
   // Flushes to the disk first when sync, closes the file and renames it over the target.
   bool Commit(bool sync);
   TStep FailedStep() const { return FStep; }

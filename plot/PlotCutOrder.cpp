@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "geometry/NumberRules.h"
+#include "plot/NearestPointTree.h"
 
 namespace vexa {
 
@@ -56,13 +57,6 @@ double SegmentMM(const TPoint& p0, const TPoint& p1) {
   return std::sqrt(dx * dx + dy * dy);
 }
 
-// Squared distance of the greedy choice, internal units.
-double Dist2(std::int64_t x, std::int64_t y, std::int64_t px, std::int64_t py) {
-  const double dx = static_cast<double>(x) - static_cast<double>(px);
-  const double dy = static_cast<double>(y) - static_cast<double>(py);
-  return dx * dx + dy * dy;
-}
-
 // Rotates a closed point list so that it starts at P[c] (0 < c < n - 1): the duplicate start
 // point is dropped and the new closing point added.
 void RotateClosed(TCMXOneRecord& r, std::int32_t c) {
@@ -82,173 +76,8 @@ void AppendPoint(TCMXOneRecord& r, const TPoint& p) {
   r.PointCount = static_cast<std::int32_t>(r.Point.size());
 }
 
-// The box of some points of a 2-d tree.
-template <typename C>
-struct TBox {
-  C MinX = std::numeric_limits<C>::max();
-  C MaxX = std::numeric_limits<C>::lowest();
-  C MinY = std::numeric_limits<C>::max();
-  C MaxY = std::numeric_limits<C>::lowest();
-};
-
-// Both 2-d trees build a node the same way: the box of the points order[lo, hi), then the
-// median along the box's wider side moved to the middle slot, which is returned.
-template <typename C, typename P>
-std::int32_t SplitAtMedian(const std::vector<P>& points, std::vector<std::int32_t>& order, std::int32_t lo,
-                           std::int32_t hi, TBox<C>& box) {
-  for (std::int32_t i = lo; i < hi; ++i) {
-    const P& p = points[static_cast<std::size_t>(order[static_cast<std::size_t>(i)])];
-    box.MinX = std::min(box.MinX, p.X);
-    box.MaxX = std::max(box.MaxX, p.X);
-    box.MinY = std::min(box.MinY, p.Y);
-    box.MaxY = std::max(box.MaxY, p.Y);
-  }
-  const bool byX = (box.MaxX - box.MinX) >= (box.MaxY - box.MinY);
-  const std::int32_t mid = lo + (hi - lo) / 2;
-  std::nth_element(order.begin() + lo, order.begin() + mid, order.begin() + hi, [&points, byX](std::int32_t a, std::int32_t b) {
-    const P& pa = points[static_cast<std::size_t>(a)];
-    const P& pb = points[static_cast<std::size_t>(b)];
-    return byX ? pa.X < pb.X : pa.Y < pb.Y;
-  });
-  return mid;
-}
-
-// ---------------------------------------------------------------------------------------------
-// A static 2-d tree over the first points of one band, with deletion. Each node keeps the box of
-// its subtree, the number of live points and the largest live band position, so that a query
-// finds exactly what the plain scan finds: the smallest distance, the later member on a tie.
-
-class TStartTree {
- public:
-  explicit TStartTree(const std::vector<TXY>& points) : FPoints(points) {
-    const std::size_t n = points.size();
-    FNodes.resize(n);
-    std::vector<std::int32_t> order(n);
-    for (std::size_t i = 0; i < n; ++i) order[i] = static_cast<std::int32_t>(i);
-    FOrder = std::move(order);
-    FNodeOf.assign(n, -1);
-    FRoot = Build(0, static_cast<std::int32_t>(n), -1);
-  }
-
-  // Removes member i.
-  void Remove(std::int32_t member) {
-    std::int32_t node = FNodeOf[static_cast<std::size_t>(member)];
-    FNodes[static_cast<std::size_t>(node)].PointAlive = false;
-    while (node >= 0) {
-      TNode& t = FNodes[static_cast<std::size_t>(node)];
-      --t.Alive;
-      std::int32_t best = t.PointAlive ? t.Member : -1;
-      if (t.Left >= 0) best = std::max(best, FNodes[static_cast<std::size_t>(t.Left)].MaxAlive);
-      if (t.Right >= 0) best = std::max(best, FNodes[static_cast<std::size_t>(t.Right)].MaxAlive);
-      t.MaxAlive = best;
-      node = t.Parent;
-    }
-  }
-
-  // The live member nearest to (px, py), the later one on equal distance; -1 when none is left.
-  std::int32_t Nearest(std::int64_t px, std::int64_t py) {
-    FQx = px;
-    FQy = py;
-    FBest = std::numeric_limits<double>::infinity();
-    FBestMember = -1;
-    if (FRoot >= 0) Search(FRoot);
-    return FBestMember;
-  }
-
- private:
-  struct TNode {
-    std::int32_t Member = -1;
-    std::int32_t Left = -1;
-    std::int32_t Right = -1;
-    std::int32_t Parent = -1;
-    std::int32_t Alive = 0;
-    std::int32_t MaxAlive = -1;
-    bool PointAlive = true;
-    TBox<std::int64_t> Box;
-  };
-
-  std::int32_t Build(std::int32_t lo, std::int32_t hi, std::int32_t parent) {
-    if (lo >= hi) return -1;
-    TBox<std::int64_t> box;
-    const std::int32_t mid = SplitAtMedian(FPoints, FOrder, lo, hi, box);
-    // Nodes are stored at their median's slot, so the tree needs no further allocation.
-    TNode& t = FNodes[static_cast<std::size_t>(mid)];
-    t.Member = FOrder[static_cast<std::size_t>(mid)];
-    t.Parent = parent;
-    t.Box = box;
-    t.Alive = hi - lo;
-    FNodeOf[static_cast<std::size_t>(t.Member)] = mid;
-    const std::int32_t left = Build(lo, mid, mid);
-    const std::int32_t right = Build(mid + 1, hi, mid);
-    TNode& u = FNodes[static_cast<std::size_t>(mid)];
-    u.Left = left;
-    u.Right = right;
-    std::int32_t best = u.Member;
-    if (left >= 0) best = std::max(best, FNodes[static_cast<std::size_t>(left)].MaxAlive);
-    if (right >= 0) best = std::max(best, FNodes[static_cast<std::size_t>(right)].MaxAlive);
-    u.MaxAlive = best;
-    return mid;
-  }
-
-  // Lower bound of the distance from the query to a node's box, by the same formula as the
-  // distance itself: rounding is monotone, so no point inside can compute a smaller value.
-  double Bound(const TNode& t) const {
-    const TBox<std::int64_t>& b = t.Box;
-    const std::int64_t dx = FQx < b.MinX ? b.MinX - FQx : (FQx > b.MaxX ? FQx - b.MaxX : 0);
-    const std::int64_t dy = FQy < b.MinY ? b.MinY - FQy : (FQy > b.MaxY ? FQy - b.MaxY : 0);
-    const double ddx = static_cast<double>(dx);
-    const double ddy = static_cast<double>(dy);
-    return ddx * ddx + ddy * ddy;
-  }
-
-  bool CanImprove(const TNode& t, double bound) const {
-    if (t.Alive == 0) return false;
-    if (bound < FBest) return true;
-    return bound == FBest && t.MaxAlive > FBestMember;
-  }
-
-  void Search(std::int32_t node) {
-    const TNode& t = FNodes[static_cast<std::size_t>(node)];
-    if (t.PointAlive) {
-      const TXY& p = FPoints[static_cast<std::size_t>(t.Member)];
-      const double d = Dist2(p.X, p.Y, FQx, FQy);
-      if (d < FBest || (d == FBest && t.Member > FBestMember)) {
-        FBest = d;
-        FBestMember = t.Member;
-      }
-    }
-    double bl = 0, br = 0;
-    const bool hasL = t.Left >= 0 && FNodes[static_cast<std::size_t>(t.Left)].Alive > 0;
-    const bool hasR = t.Right >= 0 && FNodes[static_cast<std::size_t>(t.Right)].Alive > 0;
-    if (hasL) bl = Bound(FNodes[static_cast<std::size_t>(t.Left)]);
-    if (hasR) br = Bound(FNodes[static_cast<std::size_t>(t.Right)]);
-    std::int32_t first = t.Left, second = t.Right;
-    double bFirst = bl, bSecond = br;
-    bool hFirst = hasL, hSecond = hasR;
-    if (hasL && hasR && br < bl) {
-      std::swap(first, second);
-      std::swap(bFirst, bSecond);
-      std::swap(hFirst, hSecond);
-    }
-    if (hFirst && CanImprove(FNodes[static_cast<std::size_t>(first)], bFirst)) Search(first);
-    if (hSecond && CanImprove(FNodes[static_cast<std::size_t>(second)], bSecond)) Search(second);
-  }
-
-  const std::vector<TXY>& FPoints;
-  std::vector<std::int32_t> FOrder;
-  std::vector<TNode> FNodes;
-  std::vector<std::int32_t> FNodeOf;
-  std::int32_t FRoot = -1;
-  std::int64_t FQx = 0, FQy = 0;
-  double FBest = 0;
-  std::int32_t FBestMember = -1;
-};
-
 // A point in mm, as the travel distance reads it.
-struct TXYmm {
-  double X = 0;
-  double Y = 0;
-};
+using TXYmm = TNearestPointTree::TPointXY;
 
 TXYmm InMM(const TXY& p) { return {static_cast<double>(p.X) / 10000.0, static_cast<double>(p.Y) / 10000.0}; }
 
@@ -259,91 +88,6 @@ double TravelMM(const TXYmm& from, const TXYmm& to) {
   return std::sqrt(dx * dx + dy * dy);
 }
 
-// A static 2-d tree over the last points of the ring entries for the relocation's candidate
-// search. A query finds what the plain scan over the entries finds: among the entries the
-// caller accepts, the smallest distance strictly below the limit, the first entry on a tie.
-class TRingEndTree {
- public:
-  explicit TRingEndTree(const std::vector<TXYmm>& ends) : FEnds(ends) {
-    const std::int32_t n = static_cast<std::int32_t>(ends.size());
-    FOrder.resize(ends.size());
-    for (std::int32_t i = 0; i < n; ++i) FOrder[static_cast<std::size_t>(i)] = i;
-    FNodes.resize(ends.size());
-    FRoot = Build(0, n);
-  }
-
-  // The accepted entry nearest to the query, or -1; best starts as the limit and ends as the
-  // distance of the entry found.
-  template <typename Accept>
-  std::int32_t Nearest(const TXYmm& query, double& best, Accept&& accept) const {
-    std::int32_t found = -1;
-    if (FRoot >= 0) Search(FRoot, query, best, found, accept);
-    return found;
-  }
-
- private:
-  struct TNode {
-    std::int32_t Entry = -1;
-    std::int32_t Left = -1;
-    std::int32_t Right = -1;
-    std::int32_t FirstEntry = 0;  // the smallest entry below this node
-    TBox<double> Box;
-  };
-
-  std::int32_t Build(std::int32_t lo, std::int32_t hi) {
-    if (lo >= hi) return -1;
-    TBox<double> box;
-    const std::int32_t mid = SplitAtMedian(FEnds, FOrder, lo, hi, box);
-    TNode t;
-    t.Box = box;
-    t.Entry = FOrder[static_cast<std::size_t>(mid)];
-    t.Left = Build(lo, mid);
-    t.Right = Build(mid + 1, hi);
-    t.FirstEntry = t.Entry;
-    if (t.Left >= 0) t.FirstEntry = std::min(t.FirstEntry, FNodes[static_cast<std::size_t>(t.Left)].FirstEntry);
-    if (t.Right >= 0) t.FirstEntry = std::min(t.FirstEntry, FNodes[static_cast<std::size_t>(t.Right)].FirstEntry);
-    FNodes[static_cast<std::size_t>(mid)] = t;
-    return mid;
-  }
-
-  // The distance to the nearest point of a node's box, by the same formula as the distance
-  // itself: rounding is monotone, so no point inside can compute a smaller value.
-  static double Bound(const TNode& t, const TXYmm& q) {
-    return TravelMM({std::clamp(q.X, t.Box.MinX, t.Box.MaxX), std::clamp(q.Y, t.Box.MinY, t.Box.MaxY)}, q);
-  }
-
-  template <typename Accept>
-  void Search(std::int32_t node, const TXYmm& q, double& best, std::int32_t& found, Accept& accept) const {
-    const TNode& t = FNodes[static_cast<std::size_t>(node)];
-    if (accept(t.Entry)) {
-      const double d = TravelMM(FEnds[static_cast<std::size_t>(t.Entry)], q);
-      if (d < best || (d == best && found >= 0 && t.Entry < found)) {
-        best = d;
-        found = t.Entry;
-      }
-    }
-    std::int32_t first = t.Left, second = t.Right;
-    double bFirst = first >= 0 ? Bound(FNodes[static_cast<std::size_t>(first)], q) : 0;
-    double bSecond = second >= 0 ? Bound(FNodes[static_cast<std::size_t>(second)], q) : 0;
-    if (first >= 0 && second >= 0 && bSecond < bFirst) {
-      std::swap(first, second);
-      std::swap(bFirst, bSecond);
-    }
-    auto worth = [&](std::int32_t child, double bound) {
-      if (child < 0 || bound > best) return false;
-      // On a tie only an earlier entry can win, and nothing at the limit itself.
-      return bound < best || (found >= 0 && FNodes[static_cast<std::size_t>(child)].FirstEntry < found);
-    };
-    if (worth(first, bFirst)) Search(first, q, best, found, accept);
-    if (worth(second, bSecond)) Search(second, q, best, found, accept);
-  }
-
-  const std::vector<TXYmm>& FEnds;
-  std::vector<std::int32_t> FOrder;
-  std::vector<TNode> FNodes;
-  std::int32_t FRoot = -1;
-};
-
 // A band made ready for its greedy chain: the members' first points in a 2-d tree, and their
 // last points, each read once.
 class TBandStarts {
@@ -353,19 +97,53 @@ class TBandStarts {
     FStarts.clear();
     FLasts.clear();
     for (const std::int32_t r : members) {
-      FStarts.push_back(FirstPoint(Record(r)));
+      const TXY first = FirstPoint(Record(r));
+      FStarts.push_back({static_cast<double>(first.X), static_cast<double>(first.Y)});
       FLasts.push_back(LastPoint(Record(r)));
     }
     FTree.emplace(FStarts);
   }
 
-  // The chain from (px, py), left at the last point of the last choice.
+  // The chain from (px, py), left at the last point of the last choice: each step picks the
+  // member whose first point is nearest (squared distance in internal units, which doubles
+  // hold exactly), the later member on equal distance.
   std::vector<std::int32_t> Chain(const std::vector<std::int32_t>& members, std::int64_t& px, std::int64_t& py) {
     std::vector<std::int32_t> chain;
     chain.reserve(members.size());
-    for (std::size_t step = 0; step < members.size(); ++step) {
-      const std::int32_t pick = FTree->Nearest(px, py);
+    FTaken.assign(members.size(), 0);
+    const std::int32_t n = static_cast<std::int32_t>(members.size());
+    std::int32_t pick = -1;
+    for (std::int32_t step = 0; step < n; ++step) {
+      const double qx = static_cast<double>(px), qy = static_cast<double>(py);
+      auto dist = [qx, qy](double x, double y) {
+        const double dx = x - qx;
+        const double dy = y - qy;
+        return dx * dx + dy * dy;
+      };
+      // The member after the last pick is often the nearest: starting from it, the search
+      // leaves out more of the tree, and it still finds every point at least as near. It
+      // begins where the last pick was.
+      double best = std::numeric_limits<double>::infinity();
+      const std::int32_t last = pick;
+      const std::int32_t guess = pick + 1;
+      pick = -1;
+      if (guess < n && !FTaken[static_cast<std::size_t>(guess)]) {
+        pick = guess;
+        best = dist(FStarts[static_cast<std::size_t>(guess)].X, FStarts[static_cast<std::size_t>(guess)].Y);
+      }
+      auto offer = [&best, &pick](std::int32_t member, double d) {
+        if (d < best || (d == best && member > pick)) {
+          best = d;
+          pick = member;
+        }
+      };
+      if (last < 0) {
+        FTree->Search(qx, qy, best, dist, offer);
+      } else {
+        FTree->SearchFrom(last, qx, qy, best, dist, offer);
+      }
       FTree->Remove(pick);
+      FTaken[static_cast<std::size_t>(pick)] = 1;
       chain.push_back(members[static_cast<std::size_t>(pick)]);
       px = FLasts[static_cast<std::size_t>(pick)].X;
       py = FLasts[static_cast<std::size_t>(pick)].Y;
@@ -374,9 +152,10 @@ class TBandStarts {
   }
 
  private:
-  std::vector<TXY> FStarts;
+  std::vector<TNearestPointTree::TPointXY> FStarts;
   std::vector<TXY> FLasts;
-  std::optional<TStartTree> FTree;
+  std::vector<std::uint8_t> FTaken;
+  std::optional<TNearestPointTree> FTree;
 };
 
 // Stable sort by band: the same order as swapping neighbours whose bands are out of order.
@@ -419,31 +198,50 @@ void SortOptimized() {
   bands.push_back(keyed.size());
 
   // The chain carries its position from band to band; the bands' trees are built on the cores
-  // a few bands ahead of it.
+  // ahead of it, in runs of bands of a few thousand records: the threads that wait for room are
+  // woken for every few runs made ready, not for every few bands.
+  constexpr std::size_t RunRecords = 4096;
+  std::vector<std::size_t> runs = {0};  // the first band of each run, then the band count
+  for (std::size_t b = 0, size = 0; b + 1 < bands.size(); ++b) {
+    size += bands[b + 1] - bands[b];
+    if (size >= RunRecords || b + 2 == bands.size()) {
+      runs.push_back(b + 1);
+      size = 0;
+    }
+  }
   std::vector<std::int32_t> newOrder;
   newOrder.reserve(keyed.size());
   std::int64_t px = 0, py = 0;
   struct TSlot {
-    std::vector<std::int32_t> Members;
-    TBandStarts Starts;
+    std::vector<std::vector<std::int32_t>> Members;  // by band of the run
+    std::vector<TBandStarts> Starts;
   };
-  constexpr std::size_t Ahead = 4;
+  constexpr std::size_t Ahead = 8;
   std::vector<TSlot> slots(Ahead);
   ParallelOrdered(
-      bands.size() - 1, Ahead,
-      [&](std::size_t b, std::size_t slot) {
+      runs.size() - 1, Ahead,
+      [&](std::size_t run, std::size_t slot) {
         TSlot& s = slots[slot];
-        s.Members.clear();
-        for (std::size_t i = bands[b]; i < bands[b + 1]; ++i) s.Members.push_back(keyed[i].second);
-        if (s.Members.size() > 2) s.Starts.Prepare(s.Members);
+        const std::size_t first = runs[run], bandCount = runs[run + 1] - first;
+        s.Members.resize(bandCount);
+        s.Starts.resize(bandCount);
+        for (std::size_t j = 0; j < bandCount; ++j) {
+          std::vector<std::int32_t>& members = s.Members[j];
+          members.clear();
+          for (std::size_t i = bands[first + j]; i < bands[first + j + 1]; ++i) members.push_back(keyed[i].second);
+          if (members.size() > 2) s.Starts[j].Prepare(members);
+        }
       },
       [&](std::size_t, std::size_t slot) {
-        const TSlot& s = slots[slot];
-        if (s.Members.size() <= 2) {
-          newOrder.insert(newOrder.end(), s.Members.begin(), s.Members.end());
-        } else {
-          const std::vector<std::int32_t> ring = OptimizeRing(slots[slot].Starts.Chain(s.Members, px, py));
-          newOrder.insert(newOrder.end(), ring.begin(), ring.end());
+        TSlot& s = slots[slot];
+        for (std::size_t j = 0; j < s.Members.size(); ++j) {
+          const std::vector<std::int32_t>& members = s.Members[j];
+          if (members.size() <= 2) {
+            newOrder.insert(newOrder.end(), members.begin(), members.end());
+          } else {
+            const std::vector<std::int32_t> ring = OptimizeRing(s.Starts[j].Chain(members, px, py));
+            newOrder.insert(newOrder.end(), ring.begin(), ring.end());
+          }
         }
       });
 
@@ -855,18 +653,27 @@ std::vector<std::int32_t> OptimizeRing(const std::vector<std::int32_t>& chain) {
     firsts[static_cast<std::size_t>(k)] = InMM(FirstPoint(r));
     lasts[static_cast<std::size_t>(k)] = InMM(LastPoint(r));
   }
-  const TRingEndTree ends(lasts);
+  const TNearestPointTree ends(lasts);
   for (std::int32_t qi = 0; qi < n; ++qi) {
     TGreedOrder& q = ring[static_cast<std::size_t>(qi)];
     const double kd = q.Prev.Dist;
     const double ld = q.Next.Dist;
     const double m = std::min(kd, ld);
+    // The accepted entry whose last point is nearest q's first point, strictly below m, the
+    // first entry on a tie.
     double mv = m;
-    const std::int32_t vi = ends.Nearest(firsts[static_cast<std::size_t>(qi)], mv, [&](std::int32_t i) {
-      const TGreedOrder& e = ring[static_cast<std::size_t>(i)];
-      if (e.Curr.CMX == q.Curr.CMX || e.Curr.CMX == q.Next.CMX || e.Curr.CMX == q.Prev.CMX) return false;
-      return !(e.Next.Locked && e.Prev.Locked);
-    });
+    std::int32_t vi = -1;
+    const TXYmm start = firsts[static_cast<std::size_t>(qi)];
+    ends.Search(
+        start.X, start.Y, mv, [start](double x, double y) { return TravelMM({x, y}, start); },
+        [&](std::int32_t i, double d) {
+          if (!(d < mv || (d == mv && vi >= 0 && i < vi))) return;
+          const TGreedOrder& e = ring[static_cast<std::size_t>(i)];
+          if (e.Curr.CMX == q.Curr.CMX || e.Curr.CMX == q.Next.CMX || e.Curr.CMX == q.Prev.CMX) return;
+          if (e.Next.Locked && e.Prev.Locked) return;
+          mv = d;
+          vi = i;
+        });
     if (vi < 0) continue;
     const TGreedOrder v = ring[static_cast<std::size_t>(vi)];
     const double c = v.Prev.Locked ? Blocked : TravelDistance(v.Prev.CMX, q.Curr.CMX);

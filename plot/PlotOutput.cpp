@@ -3,7 +3,6 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <charconv>
 #include <clocale>
 #include <cmath>
@@ -11,7 +10,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string_view>
-#include <vector>
 
 #include "geometry/NumberRules.h"
 #include "host/CollectorForm.h"
@@ -228,18 +226,7 @@ bool CopyJobFile(const std::string& source, const std::string& target) {
   const int in = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
   if (in < 0) return false;
   TAtomicFile out(target);
-  bool ok = out.IsOpen();
-  std::vector<char> buffer(64 * 1024);
-  while (ok) {
-    const ssize_t n = ::read(in, buffer.data(), buffer.size());
-    if (n == 0) break;
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      ok = false;
-      break;
-    }
-    ok = out.Write(std::string_view(buffer.data(), static_cast<std::size_t>(n)));
-  }
+  const bool ok = out.IsOpen() && out.CopyFrom(in);
   ::close(in);
   return ok && out.Commit(true);
 }

@@ -95,7 +95,10 @@ bool ExchangeWithOldJob(const std::string& job, const std::string& published) {
     ::renameat2(AT_FDCWD, job.c_str(), AT_FDCWD, published.c_str(), RENAME_EXCHANGE);
     return false;
   }
+  // The old job's pages are dropped on another thread, once its last name is gone.
+  const int held = ::open(job.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
   ::unlink(job.c_str());
+  if (held >= 0) CloseAside(held);
   return true;
 }
 

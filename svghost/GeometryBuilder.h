@@ -8,14 +8,25 @@
 
 namespace vexa::svg {
 
+// What a builder reuses from one path to the next: the open subpath's points and the subpaths
+// finished so far.
+struct TGeometryScratch {
+  std::vector<TNode> Points;
+  std::vector<TSubpath> Subpaths;
+};
+
 // Turns path drawing into path points with the closing rule. The open subpath grows in a
-// scratch list that outlives the builder, so each subpath is stored once at its exact size.
+// scratch list that outlives the builder, so each subpath is stored once at its exact size, and
+// so is the list of subpaths when the path ends.
 class TGeometryBuilder final : public TPathSink {
  public:
-  TGeometryBuilder(TGeometry& out, std::vector<TNode>& scratch) : FOut(out), FPoints(scratch) {}
+  TGeometryBuilder(TGeometry& out, TGeometryScratch& scratch)
+      : FOut(out), FPoints(scratch.Points), FSubpaths(scratch.Subpaths) {
+    FSubpaths.clear();
+  }
   void moveTo(double x, double y) override {
     EndSubpath();
-    FOut.emplace_back();
+    FSubpaths.emplace_back(FOut.get_allocator());
     FPoints.clear();
     FPoints.push_back(TNode{{x, y}, {x, y}, {x, y}});
     FOpen = true;
@@ -31,7 +42,7 @@ class TGeometryBuilder final : public TPathSink {
     ++FSegments;
   }
   void closePath() override {
-    FOut.back().Closed = true;
+    FSubpaths.back().Closed = true;
     // A last point lying on the first is the same point: it hands over its handle.
     const ai::TPointArray& first = FPoints.front().Anchor;
     if (FPoints.size() > 1 && SamePlace(FPoints.back().Anchor[0], FPoints.back().Anchor[1], first[0], first[1])) {
@@ -39,7 +50,12 @@ class TGeometryBuilder final : public TPathSink {
       FPoints.pop_back();
     }
   }
-  void Finish() { EndSubpath(); }
+  void Finish() {
+    EndSubpath();
+    FOut.reserve(FOut.size() + FSubpaths.size());
+    for (TSubpath& s : FSubpaths) FOut.push_back(std::move(s));
+    FSubpaths.clear();
+  }
 
  private:
   // Stores the open subpath; one that draws nothing (a lone move, or every anchor and control
@@ -47,8 +63,8 @@ class TGeometryBuilder final : public TPathSink {
   void EndSubpath() {
     if (!FOpen) return;
     FOpen = false;
-    if (FSegments == 0 || AtOnePlace()) FOut.pop_back();
-    else FOut.back().Points.assign(FPoints.begin(), FPoints.end());
+    if (FSegments == 0 || AtOnePlace()) FSubpaths.pop_back();
+    else FSubpaths.back().Points.assign(FPoints.begin(), FPoints.end());
   }
   bool AtOnePlace() const {
     const ai::TPointArray& p = FPoints.front().Anchor;
@@ -60,12 +76,13 @@ class TGeometryBuilder final : public TPathSink {
   }
   TGeometry& FOut;
   std::vector<TNode>& FPoints;
+  std::vector<TSubpath>& FSubpaths;
   bool FOpen = false;
   int FSegments = 0;
 };
 
 // The geometry of path data, drawn up to its first error.
-inline TPathDataResult ParsePathGeometry(std::string_view data, TGeometry& out, std::vector<TNode>& scratch) {
+inline TPathDataResult ParsePathGeometry(std::string_view data, TGeometry& out, TGeometryScratch& scratch) {
   TGeometryBuilder builder(out, scratch);
   TPathDataResult result = ParsePathData(data, builder);
   builder.Finish();

@@ -30,7 +30,7 @@ void TParsedPaths::Read(const std::vector<std::pair<const void*, const char*>>& 
   ParallelFor(
       workers,
       [&](std::size_t w) {
-        std::vector<TNode> scratch;
+        TGeometryScratch scratch;
         const std::size_t end = std::min(paths.size(), (w + 1) * run);
         for (std::size_t i = w * run; i < end; ++i) {
           // Entity references are the walk's to expand, as it charges them against its bound.

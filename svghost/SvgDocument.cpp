@@ -127,10 +127,10 @@ class TItemHandle : public virtual ai::PageItem {
     return b.Top - b.Bottom;
   }
   std::string Name() const override { return FItem->Name; }
-  bool Filled() const override { return FItem->Fill.Kind() != ai::TColorKind::None; }
-  ai::Color FillColor() const override { return FItem->Fill; }
-  bool Stroked() const override { return FItem->Stroke.Kind() != ai::TColorKind::None; }
-  ai::Color StrokeColor() const override { return FItem->Stroke; }
+  bool Filled() const override { return FItem->Fill->Kind() != ai::TColorKind::None; }
+  ai::Color FillColor() const override { return *FItem->Fill; }
+  bool Stroked() const override { return FItem->Stroke->Kind() != ai::TColorKind::None; }
+  ai::Color StrokeColor() const override { return *FItem->Stroke; }
 
  protected:
   TBox Box() const { return FModel->Bounds(*FItem, FItem->Type == ai::aiCompoundPath ? FSub : -1); }
@@ -188,19 +188,19 @@ class TPathHandle final : public ai::PathItem, public TItemHandle {
   }
   void SetFilled(bool filled) override {
     FModel->Touch(*FItem, false);
-    if (!filled) FItem->Fill = ai::Color::MakeNone();
-    else if (FItem->Fill.Kind() == ai::TColorKind::None) FItem->Fill = ai::Color::MakeRGB(0, 0, 0);
+    if (!filled) FItem->Fill = FModel->EditColor(ai::Color::MakeNone());
+    else if (FItem->Fill->Kind() == ai::TColorKind::None) FItem->Fill = FModel->EditColor(ai::Color::MakeRGB(0, 0, 0));
   }
   void SetStroked(bool stroked) override {
     FModel->Touch(*FItem, false);
-    if (!stroked) FItem->Stroke = ai::Color::MakeNone();
-    else if (FItem->Stroke.Kind() == ai::TColorKind::None) FItem->Stroke = ai::Color::MakeRGB(0, 0, 0);
+    if (!stroked) FItem->Stroke = FModel->EditColor(ai::Color::MakeNone());
+    else if (FItem->Stroke->Kind() == ai::TColorKind::None) FItem->Stroke = FModel->EditColor(ai::Color::MakeRGB(0, 0, 0));
   }
   void SetStrokeColor(const ai::Color& color) override {
     std::string text;
     if (!FormatColor(color, text)) throw ai::AutomationError("only RGB and CMYK colours can be set");
     FModel->Touch(*FItem, false);
-    FItem->Stroke = color;
+    FItem->Stroke = FModel->EditColor(color);
   }
 };
 
@@ -394,6 +394,11 @@ TSvgDocument::~TSvgDocument() = default;
 TSvgLoadResult TSvgDocument::SelectIds(const std::vector<std::string>& ids) {
   TSvgLoadResult result;
   result.File = FModel->FileName;
+  if (FModel->ReadingOnly) {
+    result.Status = TSvgStatus::BadDocument;
+    result.Reason = TSvgModel::kReadingOnlyReason;
+    return result;
+  }
   std::vector<TItem*> selection;
   for (const std::string& id : ids) {
     const pugi::xml_node node = FModel->ElementById(id);
@@ -417,6 +422,7 @@ TSvgLoadResult TSvgDocument::SelectIds(const std::vector<std::string>& ids) {
 
 const std::vector<TSvgWarning>& TSvgDocument::Warnings() const { return FModel->Warnings; }
 std::vector<TSvgTopItem> TSvgDocument::TopItems() const {
+  FModel->RequireWritable();  // the ids are in the tree
   std::vector<TSvgTopItem> items;
   items.reserve(FModel->DefaultSelection.size());
   for (TItem* item : FModel->DefaultSelection) {
@@ -442,6 +448,8 @@ void TSvgDocument::SelectTopItems(const std::vector<std::size_t>& indexes) {
 }
 
 std::string TSvgDocument::Text() { return FModel->Text(); }
+
+void TSvgDocument::KeepReadingOnly() { FModel->KeepReadingOnly(); }
 
 bool TSvgDocument::Modified() const { return FModel->Modified; }
 

@@ -83,6 +83,10 @@ class TSvgDocument : public ai::Document {
   // Writes the document atomically (temporary file beside it, then rename); fileName empty:
   // its own file. False with reason on failure; the original file is then untouched.
   bool Save(std::string& reason, const std::string& fileName = std::string());
+  // For a reader that saves nothing: frees the file's text and its XML tree (a large part of
+  // the document's memory). Everything read through the interface answers as before; changes,
+  // Text(), Save(), SelectIds() and TopItems() refuse from then on.
+  void KeepReadingOnly();
   // Page size in points.
   double PageWidth() const;
   double PageHeight() const;

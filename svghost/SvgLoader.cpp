@@ -117,8 +117,8 @@ class TLoader {
     // display:none on the root hides everything.
     TPaint paint;
     const bool shown = Style(styled, paint, inherited) || !DisplayNone(styled);
-    item->Fill = paint.Fill;
-    item->Stroke = paint.Stroke;
+    item->Fill = TModelArenas::KeepColor(FArena, paint.Fill, FLastFill);
+    item->Stroke = TModelArenas::KeepColor(FArena, paint.Stroke, FLastStroke);
     item->Evenodd = paint.Evenodd;
     item->Clipped = paint.Clipped;
     FRootFontSize = inherited.FontSize;
@@ -995,8 +995,8 @@ class TLoader {
 
     TItem* item = NewItem(styled, parent, kind, type);
     item->Ctm = ctm;
-    item->Fill = scratch.Fill;
-    item->Stroke = scratch.Stroke;
+    item->Fill = TModelArenas::KeepColor(FArena, scratch.Fill, FLastFill);
+    item->Stroke = TModelArenas::KeepColor(FArena, scratch.Stroke, FLastStroke);
     item->Evenodd = scratch.Evenodd;
     item->Clipped = scratch.Clipped && (kind == TElementKind::Group || kind == TElementKind::Use);
     if (kind == TElementKind::Group) {
@@ -1040,8 +1040,8 @@ class TLoader {
       }
       --FUseDepth;
     } else if (kind == TElementKind::Path || kind == TElementKind::Shape) {
-      item->Local = own.Geometry ? std::move(own.Geometry) : LocalGeometry(node, name);
-      if (kind == TElementKind::Path && item->Local->size() >= 2) item->Type = ai::aiCompoundPath;
+      item->Geometry = own.Geometry ? std::move(own.Geometry) : LocalGeometry(node, name);
+      if (kind == TElementKind::Path && item->Geometry->size() >= 2) item->Type = ai::aiCompoundPath;
     } else if (kind == TElementKind::Image || name == "foreignObject") {
       // The frame, with units and percentages, gives the bounds.
       auto size = [&](const char* attribute, char axis) {
@@ -1054,12 +1054,12 @@ class TLoader {
       for (const auto& [px, py] : {std::pair{x, y}, {x + w, y}, {x + w, y + h}, {x, y + h}}) {
         frame->front().Points.push_back(TNode{{px, py}, {px, py}, {px, py}});
       }
-      item->Local = std::move(frame);
+      item->Geometry = std::move(frame);
     }
     // An element that draws nothing is not an item, nor is a container left without items
     // (a layer stays: new paths go into it).
     const bool empty = kind == TElementKind::Path || kind == TElementKind::Shape
-                           ? item->Local->empty()
+                           ? item->Geometry->empty()
                            : (kind == TElementKind::Group || kind == TElementKind::Use) && item->Children.empty() &&
                                  (hiddenContainer || !item->IsLayer);
     if (empty) DropLastItem(parent);
@@ -1186,11 +1186,14 @@ class TLoader {
     }
   };
   std::unordered_map<TGeometryKey, std::shared_ptr<TGeometry>, TGeometryKeyHash> FGeometryCache;
-  std::vector<TNode> FScratch;  // points of the subpath being built
+  TGeometryScratch FScratch;  // what building a path reuses
   std::vector<std::pair<const void*, const char*>> FPathData;  // element -> its "d", to read ahead
   TParsedPaths& FParsedPaths;
   std::size_t FPathCursor = 0;  // where the walk expects to take read-ahead geometry next
   std::pmr::memory_resource* FArena;  // for the geometry this walk builds
+  // The colours the last items were given (in any walk's arena: they are never changed).
+  const ai::Color* FLastFill = nullptr;
+  const ai::Color* FLastStroke = nullptr;
   // Where repairs and the item count go: the model's, or a run's own (see BuildRuns).
   std::vector<TSvgWarning>* FWarnings;
   std::size_t* FItemCount;

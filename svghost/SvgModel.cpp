@@ -14,6 +14,7 @@
 #include <fstream>
 #include <new>
 #include <sstream>
+#include <type_traits>
 
 #include "platform/AtomicFile.h"
 #include "platform/ParallelFor.h"
@@ -159,15 +160,41 @@ TSvgLoadResult TSvgModel::LoadText(const std::string& fileName, std::string text
   return result;
 }
 
+namespace {
+
+// Where each line of text starts. A large file's newlines are looked for in fixed pieces on
+// several cores, joined in order.
+std::vector<std::size_t> FindLineStarts(std::string_view text) {
+  constexpr std::size_t kPiece = std::size_t(4) << 20;
+  const std::size_t pieces = (text.size() + kPiece - 1) / kPiece;
+  std::vector<std::vector<std::size_t>> found(pieces);
+  ParallelFor(
+      pieces,
+      [&](std::size_t i) {
+        const char* p = text.data() + i * kPiece;
+        const char* end = text.data() + std::min(text.size(), (i + 1) * kPiece);
+        while ((p = static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)))) != nullptr) {
+          ++p;
+          found[i].push_back(static_cast<std::size_t>(p - text.data()));
+        }
+      },
+      1, 1);
+  std::size_t count = 1;
+  for (const auto& piece : found) count += piece.size();
+  std::vector<std::size_t> starts;
+  starts.reserve(count);
+  starts.push_back(0);
+  for (const auto& piece : found) starts.insert(starts.end(), piece.begin(), piece.end());
+  return starts;
+}
+
+}  // namespace
+
 TSvgLoadResult TSvgModel::LoadBuffer() {
   TSvgLoadResult result;
   result.File = FileName;
   HadBom = Buffer.size() >= 3 && Buffer.compare(0, 3, "\xEF\xBB\xBF") == 0;
-  LineStarts.push_back(0);
-  for (const char* p = Buffer.data(), *end = p + Buffer.size(); (p = static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)))) != nullptr;) {
-    ++p;
-    LineStarts.push_back(static_cast<std::size_t>(p - Buffer.data()));
-  }
+  LineStarts = FindLineStarts(Buffer);
   // The tree is parsed in place, which overwrites delimiters in the buffer: what a save
   // copies from the file as it was is kept first.
   const TXmlProlog prolog = ScanXmlProlog(Buffer);
@@ -252,6 +279,40 @@ TItemPtr TModelArenas::NewItem(std::pmr::memory_resource* arena) {
   return item;
 }
 
+namespace {
+
+bool SameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+// Colours that read back the same: components of a kind without them are never read.
+bool SameColor(const ai::Color& a, const ai::Color& b) {
+  if (a.Kind() != b.Kind()) return false;
+  switch (a.Kind()) {
+    case ai::TColorKind::RGB:
+      return SameBits(a.Red(), b.Red()) && SameBits(a.Green(), b.Green()) && SameBits(a.Blue(), b.Blue());
+    case ai::TColorKind::CMYK:
+      return SameBits(a.Cyan(), b.Cyan()) && SameBits(a.Magenta(), b.Magenta()) &&
+             SameBits(a.Yellow(), b.Yellow()) && SameBits(a.Black(), b.Black());
+    default:
+      return true;
+  }
+}
+
+}  // namespace
+
+const ai::Color* TModelArenas::KeepColor(std::pmr::memory_resource* arena, const ai::Color& color,
+                                         const ai::Color*& last) {
+  if (last == nullptr || !SameColor(*last, color)) {
+    static_assert(std::is_trivially_destructible_v<ai::Color>, "arena memory is not destroyed");
+    last = new (arena->allocate(sizeof(ai::Color), alignof(ai::Color))) ai::Color(color);
+  }
+  return last;
+}
+
+const ai::Color* TSvgModel::EditColor(const ai::Color& color) {
+  if (FLastEditColor == nullptr || !SameColor(*FLastEditColor, color)) FLastEditColor = &FEditColors.emplace_back(color);
+  return FLastEditColor;
+}
+
 void TItemDelete::operator()(TItem* item) const {
   if (item->InArena) item->~TItem();  // its memory goes with the arena
   else delete item;
@@ -288,23 +349,20 @@ TItem* TSvgModel::ItemOf(pugi::xml_node element) {
 }
 
 TGeometry& TSvgModel::HostGeometry(TItem& item) {
-  if (!item.Host) {
-    std::unique_ptr<TGeometry> host;
-    if (!item.Local) host = std::make_unique<TGeometry>();
+  if (!item.Mapped) {
+    if (!item.Geometry) item.Geometry = std::make_shared<TGeometry>();
     // Geometry no other copy shares is mapped where it lies, in its own memory.
-    else if (item.Local.use_count() == 1) host = std::make_unique<TGeometry>(std::move(*item.Local));
-    else host = std::make_unique<TGeometry>(*item.Local);
-    for (TSubpath& s : *host) {
+    else if (item.Geometry.use_count() != 1) item.Geometry = std::make_shared<TGeometry>(*item.Geometry);
+    for (TSubpath& s : *item.Geometry) {
       for (TNode& n : s.Points) {
         item.Ctm.Apply(n.Anchor[0], n.Anchor[1], n.Anchor[0], n.Anchor[1]);
         item.Ctm.Apply(n.Left[0], n.Left[1], n.Left[0], n.Left[1]);
         item.Ctm.Apply(n.Right[0], n.Right[1], n.Right[0], n.Right[1]);
       }
     }
-    item.Host = std::move(host);
-    item.Local.reset();  // the points in the document's coordinates are not needed again
+    item.Mapped = true;
   }
-  return *item.Host;
+  return *item.Geometry;
 }
 
 TBox TSvgModel::Bounds(TItem& item, int sub) {
@@ -361,7 +419,7 @@ void TSvgModel::PrepareSelectionGeometry() {
       default:
         // Mapping shared geometry copies or moves it depending on the other copies: done one
         // at a time, on first use.
-        if (item->Host || !item->Local || item->Local.use_count() == 1) leaves.push_back(item);
+        if (item->Mapped || !item->Geometry || item->Geometry.use_count() == 1) leaves.push_back(item);
         break;
     }
   }
@@ -373,7 +431,41 @@ void TSvgModel::PrepareSelectionGeometry() {
   for (TItem* item : Selection) Bounds(*item);
 }
 
+void TSvgModel::RequireWritable() const {
+  if (ReadingOnly) throw ai::AutomationError(kReadingOnlyReason);
+}
+
+void TSvgModel::KeepReadingOnly() {
+  if (ReadingOnly) return;
+  ReadingOnly = true;
+  // Text is placed by its element's attributes: its bounds are taken while the tree is there.
+  // Nothing changes the model from here on, so they stay valid.
+  std::vector<TItem*> open;
+  if (Root) open.push_back(Root.get());
+  while (!open.empty()) {
+    TItem* item = open.back();
+    open.pop_back();
+    if (item->Kind == TElementKind::Text) Bounds(*item);
+    item->Node = pugi::xml_node();
+    for (auto& child : item->Children) open.push_back(child.get());
+  }
+  Xml.reset();
+  // Assigning an empty value would keep the memory: swapping gives it back.
+  auto drop = [](auto& value) { std::remove_reference_t<decltype(value)>().swap(value); };
+  drop(EntityContent);
+  drop(EntityContentLine);
+  drop(Buffer);
+  drop(Prolog);
+  drop(Epilog);
+  drop(LineStarts);
+  drop(FIdList);
+  drop(FIdCopies);
+  drop(FIds);
+  drop(FItemOfNode);
+}
+
 void TSvgModel::Touch(TItem& item, bool geometry) {
+  RequireWritable();
   if (item.ReadOnly) throw ai::AutomationError("the item is shown through <use> and cannot be changed");
   ++Generation;
   Modified = true;
@@ -386,6 +478,7 @@ void TSvgModel::Touch(TItem& item, bool geometry) {
 }
 
 TItem& TSvgModel::AddPathItem(bool compound) {
+  RequireWritable();
   TMatrix inverse;
   if (!ActiveLayer->Ctm.Inverse(inverse)) {
     throw ai::AutomationError("the active layer's transform cannot be inverted");
@@ -401,9 +494,10 @@ TItem& TSvgModel::AddPathItem(bool compound) {
   item->Type = compound ? ai::aiCompoundPath : ai::aiPath;
   item->IsNew = true;
   item->Ctm = ActiveLayer->Ctm;
-  item->Fill = ai::Color::MakeNone();
-  item->Stroke = ai::Color::MakeRGB(0, 0, 0);
-  item->Host = std::make_unique<TGeometry>();
+  item->Fill = EditColor(ai::Color::MakeNone());
+  item->Stroke = EditColor(ai::Color::MakeRGB(0, 0, 0));
+  item->Geometry = std::make_shared<TGeometry>();
+  item->Mapped = true;
   TItem& ref = *item;
   ActiveLayer->Children.push_back(std::move(item));
   ++ItemCount;
@@ -478,8 +572,8 @@ void TSvgModel::Flush() {
     }
     if (item->StyleDirty) {
       std::string fill = "none", stroke = "none";
-      FormatColor(item->Fill, fill);
-      FormatColor(item->Stroke, stroke);
+      FormatColor(*item->Fill, fill);
+      FormatColor(*item->Stroke, stroke);
       SetStyleProperty(item->Node, "fill", fill);
       SetStyleProperty(item->Node, "stroke", stroke);
     }
@@ -508,6 +602,7 @@ std::string ReplaceProblem(const std::string& target) {
 }
 
 std::string TSvgModel::Text() {
+  RequireWritable();
   Flush();
   TStringWriter writer;
   const unsigned flags = pugi::format_raw | pugi::format_no_declaration | pugi::format_no_escapes;

@@ -61,6 +61,10 @@ class TModelArenas {
   static std::shared_ptr<TGeometry> NewGeometry(std::pmr::memory_resource* arena);
   // A new item in arena.
   static TItemPtr NewItem(std::pmr::memory_resource* arena);
+  // color kept in arena, or last when that is the same colour (items in a row mostly share
+  // theirs); last is then the kept one.
+  static const ai::Color* KeepColor(std::pmr::memory_resource* arena, const ai::Color& color,
+                                    const ai::Color*& last);
 
  private:
   std::vector<std::unique_ptr<std::pmr::memory_resource>> FArenas;
@@ -74,32 +78,36 @@ struct TBox {
   void Add(const TBox& other);
 };
 
-enum class TElementKind { Group, Use, Path, Shape, Text, Image, Other };
+inline const ai::Color kNoColor = ai::Color::MakeNone();
+
+enum class TElementKind : std::uint8_t { Group, Use, Path, Shape, Text, Image, Other };
 
 // One item as the host shows it. Content shown through a <use> is its own read-only copy.
 struct TItem {
   TItem* Parent = nullptr;
   pugi::xml_node Node;
-  TElementKind Kind = TElementKind::Other;
+  // Shared with other items: kept by the model (see TModelArenas::KeepColor, TSvgModel::EditColor).
+  const ai::Color* Fill = &kNoColor;
+  const ai::Color* Stroke = &kNoColor;
+  std::string Name;
+  TMatrix Ctm;  // element coordinates -> host points, y up
+  std::vector<TItemPtr> Children;
+  // Geometry in element coordinates, shared between the copies a <use> makes; once Mapped (on
+  // first use), this item's own geometry in points.
+  std::shared_ptr<TGeometry> Geometry;
+  // Cached bounds and the model generation they belong to.
+  TBox Bounds;
+  std::uint64_t BoundsGeneration = 0;
   int Type = ai::aiOtherItem;
+  // The small fields last, together: an item is one of many.
+  TElementKind Kind = TElementKind::Other;
   bool IsLayer = false;
   bool ReadOnly = false;
   bool IsNew = false;
   bool Clipped = false;
   bool Evenodd = false;
   bool InArena = false;
-  ai::Color Fill;
-  ai::Color Stroke;
-  std::string Name;
-  TMatrix Ctm;  // element coordinates -> host points, y up
-  std::vector<TItemPtr> Children;
-  // Geometry in element coordinates, shared between the copies a <use> makes.
-  std::shared_ptr<TGeometry> Local;
-  // Geometry in points, computed on first use.
-  std::unique_ptr<TGeometry> Host;
-  // Cached bounds and the model generation they belong to.
-  TBox Bounds;
-  std::uint64_t BoundsGeneration = 0;
+  bool Mapped = false;
   bool GeometryDirty = false;
   bool StyleDirty = false;
   bool Queued = false;  // in the model's list of items to write back
@@ -159,8 +167,18 @@ class TSvgModel {
   void PrepareSelectionGeometry();
   // Marks an item changed (geometry or style).
   void Touch(TItem& item, bool geometry);
+  // A colour an item is given by a change, kept as long as the model.
+  const ai::Color* EditColor(const ai::Color& color);
   // Creates an empty path element on the active layer.
   TItem& AddPathItem(bool compound);
+  // Frees the file's text, its XML tree and the id tables, which only saving, Text() and the
+  // look-ups by id need, for a reader that saves nothing; afterwards those and every change
+  // refuse, and everything else answers as before.
+  void KeepReadingOnly();
+  bool ReadingOnly = false;
+  static constexpr const char* kReadingOnlyReason = "the document is open for reading only";
+  // Throws when the document is open for reading only.
+  void RequireWritable() const;
   // Writes pending changes into the XML tree.
   void Flush();
   // The document as Save writes it, pending changes included.
@@ -179,6 +197,8 @@ class TSvgModel {
   std::deque<std::string> FIdCopies;
   std::unordered_map<std::string_view, pugi::xml_node> FIds;
   std::unordered_map<const void*, TItem*> FItemOfNode;
+  std::deque<ai::Color> FEditColors;
+  const ai::Color* FLastEditColor = nullptr;
 };
 
 // Why saving could not or should not replace an existing target ("" when it can): a folder in

@@ -43,9 +43,7 @@ std::int64_t TGridLayout::CellY(double v) const {
   return static_cast<std::int64_t>(c);
 }
 
-TWeedingGrid::TWeedingGrid(const TRectDbl& Extent, std::size_t ExpectedCount) : FLayout(Extent, ExpectedCount) {
-  FCells.resize(static_cast<std::size_t>(FLayout.Nx * FLayout.Ny));
-}
+TWeedingGrid::TWeedingGrid(const TRectDbl& Extent, std::size_t ExpectedCount) : FLayout(Extent, ExpectedCount) {}
 
 void TWeedingGrid::NextStamp() {
   if (++FStamp == 0) {
@@ -68,13 +66,32 @@ void TWeedingGrid::Insert(std::int32_t Id, const TRectDbl& Box) {
   if (Id < 0) return;
   if (static_cast<std::size_t>(Id) >= FSeen.size()) FSeen.resize(static_cast<std::size_t>(Id) + 1, 0u);
   std::int64_t x0, x1, y0, y1;
-  if (!CellRange(Box, x0, x1, y0, y1) || (x1 - x0 + 1) * (y1 - y0 + 1) > MaxCellsPerBox) {
+  if (!CellRange(Box, x0, x1, y0, y1)) {
     FAlways.push_back(Id);
     return;
   }
-  FGridded.push_back(Id);
-  for (std::int64_t cy = y0; cy <= y1; ++cy)
-    for (std::int64_t cx = x0; cx <= x1; ++cx) FCells[static_cast<std::size_t>(cy * FLayout.Nx + cx)].push_back(Id);
+  // The coarsest level has a single cell, so every box finds its level.
+  std::size_t k = 0;
+  for (;; ++k) {
+    const int shift = 2 * static_cast<int>(k);
+    const bool single = ((FLayout.Nx - 1) >> shift) == 0 && ((FLayout.Ny - 1) >> shift) == 0;
+    if (single || ((x1 >> shift) - (x0 >> shift) + 1) * ((y1 >> shift) - (y0 >> shift) + 1) <= MaxCellsPerBox) break;
+  }
+  while (FLevels.size() <= k) {
+    TLevel level;
+    const int shift = 2 * static_cast<int>(FLevels.size());
+    level.Nx = ((FLayout.Nx - 1) >> shift) + 1;
+    level.Ny = ((FLayout.Ny - 1) >> shift) + 1;
+    level.Cells.resize(static_cast<std::size_t>(level.Nx * level.Ny));
+    FLevels.push_back(std::move(level));
+  }
+  TLevel& level = FLevels[k];
+  const int shift = 2 * static_cast<int>(k);
+  level.Gridded.push_back(Id);
+  level.MaxDiagonal = std::max(level.MaxDiagonal, std::hypot(Box.Right - Box.Left, Box.Top - Box.Bottom));
+  for (std::int64_t cy = y0 >> shift; cy <= y1 >> shift; ++cy)
+    for (std::int64_t cx = x0 >> shift; cx <= x1 >> shift; ++cx)
+      level.Cells[static_cast<std::size_t>(cy * level.Nx + cx)].push_back(Id);
 }
 
 }  // namespace vexa

@@ -31,17 +31,24 @@ class TWeedingGrid {
   // cells, so the answer stays complete for any box.
   TWeedingGrid(const TRectDbl& Extent, std::size_t ExpectedCount);
 
-  // Registers Id (>= 0) for every cell Box covers; boxes with a NaN or infinite side, or
-  // covering very many cells, are handed out by every query.
+  // Registers Id (>= 0) for every cell Box covers, in the finest of a few ever coarser grids
+  // where it covers only a few cells; boxes with a NaN or infinite side are handed out by
+  // every query.
   void Insert(std::int32_t Id, const TRectDbl& Box);
 
-  // Size of one cell (1 when the extent was empty or not finite).
+  // Size of one cell of the finest grid (1 when the extent was empty or not finite).
   double CellWidth() const { return 1.0 / FLayout.InvX; }
   double CellHeight() const { return 1.0 / FLayout.InvY; }
 
   // Calls f(Id) once for every inserted id whose box may overlap Query (sides included).
   template <typename F>
   void Query(const TRectDbl& Query, F&& f) {
+    QueryWidened(Query, [](double) { return 0.0; }, f);
+  }
+  // The same for Query widened on every side by Margin(D), where D is at least the diagonal
+  // of every box that may be handed out with this widening.
+  template <typename M, typename F>
+  void QueryWidened(const TRectDbl& Query, M&& Margin, F&& f) {
     NextStamp();
     auto visit = [&](std::int32_t id) {
       if (FSeen[static_cast<std::size_t>(id)] == FStamp) return;
@@ -49,29 +56,40 @@ class TWeedingGrid {
       f(id);
     };
     for (std::int32_t id : FAlways) visit(id);
-    std::int64_t x0, x1, y0, y1;
-    if (!CellRange(Query, x0, x1, y0, y1)) {
-      for (std::int32_t id : FGridded) visit(id);
-      return;
+    for (std::size_t k = 0; k < FLevels.size(); ++k) {
+      const TLevel& level = FLevels[k];
+      if (level.Gridded.empty()) continue;
+      const double m = Margin(level.MaxDiagonal);
+      const TRectDbl q{Query.Left - m, Query.Top + m, Query.Right + m, Query.Bottom - m};
+      std::int64_t x0, x1, y0, y1;
+      const int shift = 2 * static_cast<int>(k);
+      if (!CellRange(q, x0, x1, y0, y1) ||
+          ((x1 >> shift) - (x0 >> shift) + 1) * ((y1 >> shift) - (y0 >> shift) + 1) >
+              static_cast<std::int64_t>(level.Gridded.size()) + 16) {
+        for (std::int32_t id : level.Gridded) visit(id);
+        continue;
+      }
+      for (std::int64_t cy = y0 >> shift; cy <= y1 >> shift; ++cy)
+        for (std::int64_t cx = x0 >> shift; cx <= x1 >> shift; ++cx)
+          for (std::int32_t id : level.Cells[static_cast<std::size_t>(cy * level.Nx + cx)]) visit(id);
     }
-    if ((x1 - x0 + 1) * (y1 - y0 + 1) > static_cast<std::int64_t>(FGridded.size()) + 16) {
-      for (std::int32_t id : FGridded) visit(id);
-      return;
-    }
-    for (std::int64_t cy = y0; cy <= y1; ++cy)
-      for (std::int64_t cx = x0; cx <= x1; ++cx)
-        for (std::int32_t id : FCells[static_cast<std::size_t>(cy * FLayout.Nx + cx)]) visit(id);
   }
 
  private:
+  // One grid; level k has cells 4^k finest cells wide and high.
+  struct TLevel {
+    std::int64_t Nx = 1, Ny = 1;
+    std::vector<std::vector<std::int32_t>> Cells;
+    std::vector<std::int32_t> Gridded;  // every id placed in cells (once per insertion)
+    double MaxDiagonal = 0;             // of the boxes placed here
+  };
   void NextStamp();
   // False for a box with a NaN or infinite side.
   bool CellRange(const TRectDbl& Box, std::int64_t& x0, std::int64_t& x1, std::int64_t& y0, std::int64_t& y1) const;
 
   TGridLayout FLayout;
-  std::vector<std::vector<std::int32_t>> FCells;
-  std::vector<std::int32_t> FAlways;   // handed out by every query
-  std::vector<std::int32_t> FGridded;  // every id placed in cells (once per insertion)
+  std::vector<TLevel> FLevels;
+  std::vector<std::int32_t> FAlways;  // handed out by every query
   std::vector<std::uint32_t> FSeen;
   std::uint32_t FStamp = 0;
 };

@@ -59,13 +59,14 @@ void PathCrossings(const TVexaOnePath& a, const TVexaOnePath& b, TNodeSimpleArr&
 
 double Square(double v) { return v * v; }
 
-// How far along a line of length L a crossing with an edge of length at most E can be
-// reported outside the edge's extent: the quotients of the segment test lose about
-// 1e-16 * (L + E) * E / 1e-5 of the line parameter when the edges are nearly parallel (the
-// cross product is at least 1e-5). Taken here with a safety factor of about a hundred.
-double CrossingSlack(double L, double E) {
+// How far from an edge's box a crossing of a line of length L with an edge of length at most E
+// can be reported, coordinates up to C in size: the quotients of the segment test lose about
+// 1e-16 * (L + E + C) * E / 1e-5 of the line parameter when the edges are nearly parallel (the
+// cross product is at least 1e-5), and the point found is that far off along the line, and as
+// far beyond the edge's ends. Taken here with a safety factor of about a hundred.
+double CrossingSlack(double L, double E, double C) {
   const double R = L + E;
-  return 0.001 + 1e-8 * R * R * E;
+  return 0.001 + 1e-8 * R * (R + C) * E;
 }
 
 }  // namespace
@@ -100,6 +101,21 @@ struct TWeedingLines::TPathIndex {
   std::vector<std::int32_t> Hits;
   std::vector<std::uint32_t> Seen;  // per path: the trace that last listed it
   std::uint32_t Stamp = 0;
+
+  // Paths listed for a line whose box is Box: those of shapes whose box overlaps it, whose own
+  // box comes within the crossing tolerance.
+  bool Listed(std::int32_t g, const TRectDbl& Box) const {
+    const TWeedPathRef& r = Refs[static_cast<std::size_t>(g)];
+    return BoxesOverlap(ShapeBoxes[static_cast<std::size_t>(r.first)], Box, 0) &&
+           BoxesOverlap(PathBoxes[static_cast<std::size_t>(g)], Box, CrossingTolerance);
+  }
+  // A new stamp for Seen.
+  void NextStamp() {
+    if (++Stamp == 0) {
+      std::fill(Seen.begin(), Seen.end(), 0u);
+      Stamp = 1;
+    }
+  }
 };
 
 TWeedingLines::TWeedingLines()
@@ -120,7 +136,6 @@ void TWeedingLines::ReleaseSelection() {
   CrossPathShapes = {};
   FPathIndex.reset();
   FCandidateGrids.reset();
-  FLinePaths = {};
 }
 
 void TWeedingLines::SetSelectionHairlines() {
@@ -175,27 +190,6 @@ void TWeedingLines::BuildPathIndex() {
     if (d > x.MaxDiagonal) x.MaxDiagonal = d;
   }
   x.Seen.assign(x.PathBoxes.size(), 0u);
-}
-
-void TWeedingLines::CollectLinePaths(const TRectDbl& Box, std::vector<TWeedPathRef>& Paths) {
-  Paths.clear();
-  if (OnCollectLinePaths) {
-    OnCollectLinePaths(Box, Paths);
-    return;
-  }
-  if (!FPathIndex) BuildPathIndex();
-  TPathIndex& x = *FPathIndex;
-  x.Hits.clear();
-  // A path whose box stays clear of the line (beyond the crossing tolerance) has no segment
-  // that could report a crossing, so skipping it changes nothing.
-  x.Grid->Query(Widened(Box, IndexMargin), [&](std::int32_t g) {
-    const TWeedPathRef& r = x.Refs[static_cast<std::size_t>(g)];
-    if (!BoxesOverlap(x.ShapeBoxes[static_cast<std::size_t>(r.first)], Box, 0)) return;
-    if (!BoxesOverlap(x.PathBoxes[static_cast<std::size_t>(g)], Box, CrossingTolerance)) return;
-    x.Hits.push_back(g);
-  });
-  std::sort(x.Hits.begin(), x.Hits.end());
-  for (std::int32_t g : x.Hits) Paths.push_back(x.Refs[static_cast<std::size_t>(g)]);
 }
 
 void TWeedingLines::ComputeCrossPoints() {
@@ -270,7 +264,6 @@ bool TWeedingLines::TraceLine(std::int32_t ShapeIndex, std::int32_t FromPath, st
                               std::int32_t& BlockPath) {
   BlockShape = -1;
   BlockPath = -1;
-  bool result = true;
   const double sigma = Backward ? -2.0 : 1.0;
   if (Horizontal) {
     P.X += 0.01 * sigma;
@@ -285,134 +278,134 @@ bool TWeedingLines::TraceLine(std::int32_t ShapeIndex, std::int32_t FromPath, st
   auto beyond = [&](const TNodeSimple& x, const TNodeSimple& ref) {
     return Backward ? along(x) < along(ref) : along(x) > along(ref);
   };
-  if (!OnCollectLinePaths && ToPath < 0 && (Horizontal ? A.Y == B.Y : A.X == B.X))
-    return TraceAxisLine(ShapeIndex, FromPath, Horizontal, Backward, A, B, P, Q, BlockShape, BlockPath);
-  CollectLinePaths(LineBox(A, B), FLinePaths);
-  // Once an obstacle is known, a path lying wholly beyond Q can change nothing more: Q only
-  // moves back.
-  const bool skipBeyond = !OnCollectLinePaths;
-  const double lineLength = PointDistance(A.X, A.Y, B.X, B.Y);
+  if (!OnCollectLinePaths) return TraceIndexed(ShapeIndex, FromPath, ToPath, Horizontal, Backward, A, B, P, Q, BlockShape, BlockPath);
+  bool result = true;
+  std::vector<TWeedPathRef> paths;
+  OnCollectLinePaths(LineBox(A, B), paths);
   TNodeSimpleArr hits;
-  for (const TWeedPathRef& ref : FLinePaths) {
-    TVexaOnePath& path = *FSelectionList->Shapes(ref.first)->Curve()->Paths(ref.second);
+  for (const TWeedPathRef& ref : paths) {
     const bool own = ref.first == ShapeIndex;
-    if (skipBeyond && !result && !(own && ref.second == FromPath)) {
-      const TRectDbl b = path.BoundBox();
-      const double m = CrossingSlack(lineLength, PointDistance(b.Left, b.Bottom, b.Right, b.Top));
-      const bool beyondQ = Horizontal ? (Backward ? b.Right + m < Q.X : b.Left - m > Q.X)
-                                      : (Backward ? b.Top + m < Q.Y : b.Bottom - m > Q.Y);
-      if (beyondQ) continue;
-    }
-    LineCrossings(A, B, path, hits);
+    LineCrossings(A, B, *FSelectionList->Shapes(ref.first)->Curve()->Paths(ref.second), hits);
     for (const TNodeSimple& x : hits) {
       if (own && ref.second == FromPath) {
         if (beyond(x, P)) P = x;
-      } else if (own && ref.second == ToPath) {
-        if (beyond(Q, x)) Q = x;
-      } else {
-        result = false;
-        if (beyond(Q, x)) {
-          Q = x;
-          BlockShape = ref.first;
-          BlockPath = ref.second;
-        }
+        continue;
+      }
+      const bool target = own && ref.second == ToPath;
+      if (!target) result = false;
+      if (beyond(Q, x)) {
+        Q = x;
+        BlockShape = target ? -1 : ref.first;
+        BlockPath = target ? -1 : ref.second;
       }
     }
   }
   return result;
 }
 
-// A line along an axis without a target path (the lines to the frame): the paths are met
-// in stretches from the start on, and the walk ends once an obstacle is known and the next
-// stretch lies beyond Q. All crossings lie on the line, so equal positions are equal points
-// and the order of the paths only decides which obstacle is reported on a tie: the first in
-// shape and path order, as the plain loop reports it.
-bool TWeedingLines::TraceAxisLine(std::int32_t ShapeIndex, std::int32_t FromPath, bool Horizontal, bool Backward,
-                                  const TNodeSimple& A, const TNodeSimple& B, TNodeSimple& P, TNodeSimple& Q,
-                                  std::int32_t& BlockShape, std::int32_t& BlockPath) {
+// The line is walked through the path index in stretches along its longer axis, each stretch
+// asked with its box widened by the crossing slack (a crossing is reported on the line, within
+// that slack of the crossed path's box). The stretches come in the order in which Q can only
+// move back, so the walk ends once an obstacle is known and the next stretch lies beyond Q.
+// Paths come in another order than the plain loop's, so a tie between crossings equally far
+// along is decided by the shape and path order, as the plain loop decides it.
+bool TWeedingLines::TraceIndexed(std::int32_t ShapeIndex, std::int32_t FromPath, std::int32_t ToPath, bool Horizontal,
+                                 bool Backward, const TNodeSimple& A, const TNodeSimple& B, TNodeSimple& P,
+                                 TNodeSimple& Q, std::int32_t& BlockShape, std::int32_t& BlockPath) {
   if (!FPathIndex) BuildPathIndex();
   TPathIndex& x = *FPathIndex;
   const TRectDbl box = LineBox(A, B);
+  const double dir = Backward ? -1.0 : 1.0;
+  auto key = [&](double v) { return dir * v; };  // of a position along the line's own axis
   auto along = [&](const TNodeSimple& v) { return Horizontal ? v.X : v.Y; };
-  auto beyond = [&](const TNodeSimple& v, const TNodeSimple& ref) {
-    return Backward ? along(v) < along(ref) : along(v) > along(ref);
-  };
-  const double m = CrossingSlack(PointDistance(A.X, A.Y, B.X, B.Y), x.MaxDiagonal);
+  const double lineLength = PointDistance(A.X, A.Y, B.X, B.Y);
+  const bool majorX = std::fabs(B.X - A.X) >= std::fabs(B.Y - A.Y);
+  const double a0 = majorX ? A.X : A.Y, a1 = majorX ? B.X : B.Y;
+  const double c0 = majorX ? A.Y : A.X, c1 = majorX ? B.Y : B.X;
+  const double size = std::max({std::fabs(a0), std::fabs(a1), std::fabs(c0), std::fabs(c1), std::fabs(x.Extent.Left),
+                                std::fabs(x.Extent.Right), std::fabs(x.Extent.Top), std::fabs(x.Extent.Bottom)});
+  // Rounding of the positions computed here, far below the slack's own floor.
+  const double guard = 1e-12 * size;
+  auto margin = [&](double diagonal) { return std::max(IndexMargin, CrossingSlack(lineLength, diagonal, size)) + guard; };
+  const double m = margin(x.MaxDiagonal);
+
   bool result = true;
-  if (++x.Stamp == 0) {
-    std::fill(x.Seen.begin(), x.Seen.end(), 0u);
-    x.Stamp = 1;
-  }
-  auto listed = [&](std::int32_t g) {
-    const TWeedPathRef& r = x.Refs[static_cast<std::size_t>(g)];
-    return BoxesOverlap(x.ShapeBoxes[static_cast<std::size_t>(r.first)], box, 0) &&
-           BoxesOverlap(x.PathBoxes[static_cast<std::size_t>(g)], box, CrossingTolerance);
-  };
+  std::int32_t qPath = -1;  // flat index of the path whose crossing Q is, -1 while none
   TNodeSimpleArr hits;
   auto process = [&](std::int32_t g) {
     const TWeedPathRef& r = x.Refs[static_cast<std::size_t>(g)];
-    LineCrossings(A, B, *FSelectionList->Shapes(r.first)->Curve()->Paths(r.second), hits);
-    const bool own = r.first == ShapeIndex && r.second == FromPath;
+    const bool own = r.first == ShapeIndex;
+    const bool from = own && r.second == FromPath;
+    TVexaOnePath& path = *FSelectionList->Shapes(r.first)->Curve()->Paths(r.second);
+    if (!result && !from) {
+      // Wholly beyond Q: Q only moves back, so it can change nothing more.
+      const TRectDbl& b = x.PathBoxes[static_cast<std::size_t>(g)];
+      const double s = CrossingSlack(lineLength, PointDistance(b.Left, b.Bottom, b.Right, b.Top), size);
+      const double near = Backward ? (Horizontal ? b.Right : b.Top) : (Horizontal ? b.Left : b.Bottom);
+      if (key(near) - s > key(along(Q))) return;
+    }
+    LineCrossings(A, B, path, hits);
+    const bool target = own && r.second == ToPath;
     for (const TNodeSimple& v : hits) {
-      if (own) {
-        if (beyond(v, P)) P = v;
+      if (from) {
+        if (key(along(v)) > key(along(P))) P = v;
         continue;
       }
-      result = false;
-      if (beyond(Q, v)) {
+      if (!target) result = false;
+      const double kv = key(along(v)), kq = key(along(Q));
+      if (kv < kq || (kv == kq && qPath > g)) {
         Q = v;
-        BlockShape = r.first;
-        BlockPath = r.second;
-      } else if (along(v) == along(Q) && BlockShape >= 0 && r < TWeedPathRef{BlockShape, BlockPath}) {
-        BlockShape = r.first;
-        BlockPath = r.second;
+        qPath = g;
+        BlockShape = target ? -1 : r.first;
+        BlockPath = target ? -1 : r.second;
       }
     }
   };
+  x.NextStamp();
   // The start path first: its crossings may lie anywhere along the line.
   if (FromPath >= 0 && ShapeIndex >= 0 && ShapeIndex < FSelectionList->ShapeCount() &&
       FromPath < FSelectionList->Shapes(ShapeIndex)->Curve()->PathCount()) {
     const std::int32_t g = x.ShapeFirst[static_cast<std::size_t>(ShapeIndex)] + FromPath;
     x.Seen[static_cast<std::size_t>(g)] = x.Stamp;
-    if (listed(g)) process(g);
+    if (x.Listed(g, box)) process(g);
   }
-  // No path lies beyond the union of the path boxes, so the walk along a long line to a far
-  // frame side stops there.
-  const double lo = std::max(Horizontal ? box.Left : box.Bottom, (Horizontal ? x.Extent.Left : x.Extent.Bottom) - m);
-  const double hi = std::min(Horizontal ? box.Right : box.Top, (Horizontal ? x.Extent.Right : x.Extent.Top) + m);
-  double step = 4 * (Horizontal ? x.Grid->CellWidth() : x.Grid->CellHeight());
-  std::int64_t chunks = 1;
-  if (step > 0 && hi - lo > step) chunks = std::min<std::int64_t>(static_cast<std::int64_t>(std::ceil((hi - lo) / step)), 100000);
-  if (chunks == 1) step = hi - lo;
-  if (!(lo <= hi)) chunks = 0;
-  for (std::int64_t k = 0; k < chunks; ++k) {
-    const double kd = static_cast<double>(k);
-    double c0, c1;
-    if (!Backward) {
-      c0 = lo + kd * step;
-      c1 = k == chunks - 1 ? hi : lo + (kd + 1) * step;
-      if (!result && c0 - m > along(Q)) break;
-    } else {
-      c1 = hi - kd * step;
-      c0 = k == chunks - 1 ? lo : hi - (kd + 1) * step;
-      if (!result && c1 + m < along(Q)) break;
-    }
-    TRectDbl q = Widened(box, IndexMargin);
-    if (Horizontal) {
-      q.Left = c0 - m;
-      q.Right = c1 + m;
-    } else {
-      q.Bottom = c0 - m;
-      q.Top = c1 + m;
-    }
-    x.Hits.clear();
-    x.Grid->Query(q, [&](std::int32_t g) {
-      if (x.Seen[static_cast<std::size_t>(g)] == x.Stamp) return;
-      x.Seen[static_cast<std::size_t>(g)] = x.Stamp;
-      if (listed(g)) x.Hits.push_back(g);
-    });
+  auto visit = [&](std::int32_t g) {
+    if (x.Seen[static_cast<std::size_t>(g)] == x.Stamp) return;
+    x.Seen[static_cast<std::size_t>(g)] = x.Stamp;
+    if (x.Listed(g, box)) x.Hits.push_back(g);
+  };
+  auto processHits = [&] {
     std::sort(x.Hits.begin(), x.Hits.end());
     for (std::int32_t g : x.Hits) process(g);
+    x.Hits.clear();
+  };
+  x.Hits.clear();
+  // No path lies beyond the union of the path boxes.
+  const double lo = std::max(std::min(a0, a1), (majorX ? x.Extent.Left : x.Extent.Bottom) - m);
+  const double hi = std::min(std::max(a0, a1), (majorX ? x.Extent.Right : x.Extent.Top) + m);
+  const double step = 4 * (majorX ? x.Grid->CellWidth() : x.Grid->CellHeight());
+  std::int64_t chunks = 0;
+  if (std::isfinite(guard) && a0 != a1 && lo <= hi && step > 0) chunks = static_cast<std::int64_t>(std::ceil((hi - lo) / step));
+  if (chunks < 2 || chunks > 100000) {
+    if (!(lo <= hi) && std::isfinite(guard)) return result;
+    x.Grid->QueryWidened(box, margin, visit);
+    processHits();
+    return result;
+  }
+  const double slope = (c1 - c0) / (a1 - a0);
+  auto across = [&](double a) { return c0 + (std::clamp(a, std::min(a0, a1), std::max(a0, a1)) - a0) * slope; };
+  // The position along the line's own axis at a major position.
+  auto own = [&](double a) { return majorX == Horizontal ? a : across(a); };
+  // Walk from the end where the key is smaller.
+  const bool fromHigh = key(own(hi)) < key(own(lo));
+  for (std::int64_t k = 0; k < chunks; ++k) {
+    const std::int64_t c = fromHigh ? chunks - 1 - k : k;
+    const double s0 = lo + static_cast<double>(c) * step;
+    const double s1 = c == chunks - 1 ? hi : lo + static_cast<double>(c + 1) * step;
+    if (!result && std::min(key(own(s0)), key(own(s1))) - m > key(along(Q))) break;
+    const double e0 = std::min(across(s0), across(s1)), e1 = std::max(across(s0), across(s1));
+    x.Grid->QueryWidened(majorX ? TRectDbl{s0, e1, s1, e0} : TRectDbl{e0, s1, e1, s0}, margin, visit);
+    processHits();
   }
   return result;
 }

@@ -131,8 +131,9 @@ class TWeedingLines {
   void ChooseDirections(bool Analyse);
   // Traces the line P -> Q (after the start nudge) against the selection: it starts where it
   // leaves path (ShapeIndex, FromPath), ends where it first meets (ShapeIndex, ToPath), and any
-  // other crossing is an obstacle: the result is false and Q ends at the first obstacle, which
-  // is reported in BlockShape / BlockPath (-1 when none lies before Q). -1 paths: none.
+  // other crossing is an obstacle: the result is false and Q ends at the first obstacle or
+  // target crossing; BlockShape / BlockPath name that obstacle (-1 when Q ends at none). -1
+  // paths: none.
   bool TraceLine(std::int32_t ShapeIndex, std::int32_t FromPath, std::int32_t ToPath, bool Horizontal,
                  bool Backward, TNodeSimple& P, TNodeSimple& Q, std::int32_t& BlockShape,
                  std::int32_t& BlockPath);
@@ -163,10 +164,9 @@ class TWeedingLines {
   struct TCandidateGrids;
   void BuildPathIndex();
   void ReleaseSelection();
-  bool TraceAxisLine(std::int32_t ShapeIndex, std::int32_t FromPath, bool Horizontal, bool Backward,
-                     const TNodeSimple& A, const TNodeSimple& B, TNodeSimple& P, TNodeSimple& Q,
-                     std::int32_t& BlockShape, std::int32_t& BlockPath);
-  void CollectLinePaths(const TRectDbl& LineBox, std::vector<TWeedPathRef>& Paths);
+  bool TraceIndexed(std::int32_t ShapeIndex, std::int32_t FromPath, std::int32_t ToPath, bool Horizontal,
+                    bool Backward, const TNodeSimple& A, const TNodeSimple& B, TNodeSimple& P, TNodeSimple& Q,
+                    std::int32_t& BlockShape, std::int32_t& BlockPath);
   // A line traced and, when kept after shortening, added to the lines shape.
   void AddTracedLine(TVexaOneCurve& Lines, std::int32_t ShapeIndex, bool Horizontal, bool Backward,
                      TNodeSimple P, TNodeSimple Q, std::int32_t* BlockShape, std::int32_t* BlockPath);
@@ -176,7 +176,6 @@ class TWeedingLines {
   std::unique_ptr<TVexaShapes> FBoxesList;
   std::unique_ptr<TPathIndex> FPathIndex;
   std::unique_ptr<TCandidateGrids> FCandidateGrids;  // of one shape, rebuilt per run
-  std::vector<TWeedPathRef> FLinePaths;  // scratch of TraceLine
 };
 
 // Every crossing of the straight line A -> B with Path, in the order the path query reports

@@ -1,9 +1,11 @@
 // Atomic files: links followed to the real file, protected files kept, nothing left behind by a
-// writer that was killed.
+// writer that was killed, whole copies or none.
 #include "platform/AtomicFile.h"
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -11,7 +13,9 @@
 #include <chrono>
 #include <filesystem>
 #include <set>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "tests/platform/TestFolder.h"
 #include "tests/support/ProgramRun.h"
@@ -138,6 +142,73 @@ TEST(AtomicFile, TemporariesOfEndedProcessesAreRemovedByTheNextSave) {
   std::set<std::string> expected(std::begin(kept), std::end(kept));
   expected.insert("doc.svg");
   EXPECT_EQ(Entries(dir.Path()), expected);
+}
+
+// Lowers the largest file this process may write for one scope; a write beyond it fails instead of
+// ending the process.
+class TFileSizeLimit {
+ public:
+  explicit TFileSizeLimit(rlim_t bytes) {
+    ::getrlimit(RLIMIT_FSIZE, &FOld);
+    FOldAction = ::signal(SIGXFSZ, SIG_IGN);
+    const rlimit lower{bytes, FOld.rlim_max};
+    ::setrlimit(RLIMIT_FSIZE, &lower);
+  }
+  ~TFileSizeLimit() {
+    ::setrlimit(RLIMIT_FSIZE, &FOld);
+    ::signal(SIGXFSZ, FOldAction);
+  }
+
+ private:
+  rlimit FOld{};
+  sighandler_t FOldAction = SIG_DFL;
+};
+
+bool Copy(const std::string& source, const std::string& target) {
+  const int in = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
+  TAtomicFile file(target);
+  const bool ok = in >= 0 && file.CopyFrom(in) && file.Commit(false);
+  if (in >= 0) ::close(in);
+  return ok;
+}
+
+// A copy is made in the kernel on one file system and through the process between two; a large
+// old target is replaced as a small one is, and a copy that cannot be written whole leaves the
+// old target as it was.
+TEST(AtomicFile, CopiesWholeOrLeavesTheOldTarget) {
+  TTestFolder dir;
+  std::string big(3 << 20, '\0');
+  for (std::size_t i = 0; i < big.size(); ++i) big[i] = static_cast<char>('a' + i % 23);
+  const std::string old(2 << 20, 'o');
+  // A memory file system is another file system than the test folder's.
+  struct TMemoryFolder {
+    std::string Path = "/dev/shm/vexa-copy-XXXXXX";
+    TMemoryFolder() {
+      if (!::mkdtemp(Path.data())) Path.clear();
+    }
+    ~TMemoryFolder() {
+      std::error_code ec;
+      if (!Path.empty()) fs::remove_all(Path, ec);
+    }
+  } shm;
+  std::vector<std::string> folders = {dir / "src"};
+  if (!shm.Path.empty()) folders.push_back(shm.Path);
+  for (const std::string& folder : folders) {
+    for (const std::string& content : {std::string(), std::string("IN;\r\n"), big}) {
+      SCOPED_TRACE(folder + ", " + std::to_string(content.size()) + " bytes");
+      WriteAll(folder + "/job.plt", content);
+      WriteAll(dir / "out/copy.plt", old);
+      ASSERT_TRUE(Copy(folder + "/job.plt", dir / "out/copy.plt"));
+      EXPECT_TRUE(ReadAll(dir / "out/copy.plt") == content);
+      {
+        WriteAll(dir / "out/copy.plt", old);
+        const TFileSizeLimit limit(1 << 20);
+        EXPECT_EQ(Copy(folder + "/job.plt", dir / "out/copy.plt"), content.size() <= (1 << 20));
+      }
+      EXPECT_TRUE(ReadAll(dir / "out/copy.plt") == (content.size() <= (1 << 20) ? content : old));
+      EXPECT_EQ(Entries(dir / "out"), (std::set<std::string>{"copy.plt"}));
+    }
+  }
 }
 
 }  // namespace

@@ -267,6 +267,25 @@ TEST_F(CutCommand, UnwritableJobFileFailsWithoutPassingAnOldJobOn) {
     EXPECT_FALSE(fs::exists(copy));
     EXPECT_TRUE(fs::is_directory(root.Plt() / "keep"));
   }
+  {
+    // The job is larger than the process may write (as on a full disk, the write fails part-way):
+    // the old temp.plt stays, no copy is made and no job folder is left.
+    const TRoot root;
+    fs::create_directories(root.Path() / "temp");
+    std::ofstream(root.Plt()) << "the old job";
+    const fs::path copy = root.Path() / "copy.plt";
+    const TRun r = vexa::test::RunProgram(
+        "/bin/sh",
+        {"-c", "trap '' XFSZ; exec prlimit --fsize=4000 \"$0\" \"$@\"", VexaExe().string(), "cut", Doc("cut_sign.svg"),
+         "--plotter", "FILE", "--profile", "Plain", "--out", copy.string()},
+        {{"VEXA_ROOT", root.Path().string()}});
+    EXPECT_EQ(r.Code, 1);
+    EXPECT_NE(r.Err.find("(write failed: File too large)"), std::string::npos) << r.Err;
+    EXPECT_EQ(r.Out.find("Delivery"), std::string::npos) << r.Out;
+    EXPECT_EQ(ReadWholeFile(root.Plt()), "the old job");
+    EXPECT_FALSE(fs::exists(copy));
+    EXPECT_EQ(std::distance(fs::directory_iterator(root.Path() / "temp"), fs::directory_iterator()), 1);
+  }
 }
 
 TEST_F(CutCommand, CheckBeforeCutTracesTheFrameOnlyWhenAsked) {

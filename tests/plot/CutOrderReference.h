@@ -106,6 +106,33 @@ inline std::vector<std::int32_t> RingOrder(const std::vector<std::int32_t>& chai
   return out;
 }
 
+// The greedy chain of one band by a scan of every member left at each step.
+inline std::vector<std::int32_t> GreedyScan(const std::vector<std::int32_t>& members, std::int64_t& px, std::int64_t& py) {
+  std::vector<bool> used(members.size(), false);
+  std::vector<std::int32_t> chain;
+  for (std::size_t step = 0; step < members.size(); ++step) {
+    double best = 1.7976931348623157e308;
+    std::size_t pick = 0;
+    for (std::size_t i = 0; i < members.size(); ++i) {
+      if (used[i]) continue;
+      const TPoint& f = PlotJob.Sbp[static_cast<std::size_t>(members[i])].Point[0];
+      const double dx = static_cast<double>(f.X) - static_cast<double>(px);
+      const double dy = static_cast<double>(f.Y) - static_cast<double>(py);
+      const double d = dx * dx + dy * dy;
+      if (d <= best) {
+        best = d;
+        pick = i;
+      }
+    }
+    used[pick] = true;
+    chain.push_back(members[pick]);
+    const TCMXOneRecord& rec = PlotJob.Sbp[static_cast<std::size_t>(members[pick])];
+    px = rec.Point[static_cast<std::size_t>(rec.PointCount - 1)].X;
+    py = rec.Point[static_cast<std::size_t>(rec.PointCount - 1)].Y;
+  }
+  return chain;
+}
+
 inline void OptimizedBands() {
   const std::int64_t H = static_cast<std::int64_t>(std::trunc(PlotLayout.BlockHeight));
   std::vector<std::int32_t> order;
@@ -120,29 +147,7 @@ inline void OptimizedBands() {
       order.insert(order.end(), members.begin(), members.end());
       continue;
     }
-    std::vector<bool> used(members.size(), false);
-    std::vector<std::int32_t> chain;
-    for (std::size_t step = 0; step < members.size(); ++step) {
-      double best = 1.7976931348623157e308;
-      std::size_t pick = 0;
-      for (std::size_t i = 0; i < members.size(); ++i) {
-        if (used[i]) continue;
-        const TPoint& f = PlotJob.Sbp[static_cast<std::size_t>(members[i])].Point[0];
-        const double dx = static_cast<double>(f.X) - static_cast<double>(px);
-        const double dy = static_cast<double>(f.Y) - static_cast<double>(py);
-        const double d = dx * dx + dy * dy;
-        if (d <= best) {
-          best = d;
-          pick = i;
-        }
-      }
-      used[pick] = true;
-      chain.push_back(members[pick]);
-      const TCMXOneRecord& rec = PlotJob.Sbp[static_cast<std::size_t>(members[pick])];
-      px = rec.Point[static_cast<std::size_t>(rec.PointCount - 1)].X;
-      py = rec.Point[static_cast<std::size_t>(rec.PointCount - 1)].Y;
-    }
-    const std::vector<std::int32_t> ring = RingOrder(chain);
+    const std::vector<std::int32_t> ring = RingOrder(GreedyScan(members, px, py));
     order.insert(order.end(), ring.begin(), ring.end());
   }
   if (static_cast<std::int32_t>(order.size()) != CutOrder.Count) return;

@@ -296,6 +296,45 @@ TEST(CutOrderSort, FastOrdersEqualThePlainLoopsOnRandomJobs) {
   }
 }
 
+// Many small bands of points on coarse grids (duplicate starts, equal distances, records that
+// end where others start), also far out where the squared distances round: the chain and the
+// relocation through the point tree pick what the scans pick, ties included.
+TEST(CutOrderSort, TreeSearchesEqualTheScansOnSmallRandomBands) {
+  struct TCase {
+    int Grid;
+    std::int64_t Cell, Offset;
+  };
+  const std::vector<TCase> cases = {{2, 10000, 0}, {5, 3000, 0}, {40, 700, 0}, {6, 715827882, -2147483647},
+                                    {30, 3, 2147483600LL - 90}};
+  std::mt19937 rng(20261225);
+  std::uniform_int_distribution<int> size(1, 300);
+  for (const TCase& c : cases) {
+    std::uniform_int_distribution<int> coord(0, c.Grid);
+    auto at = [&] { return c.Offset + coord(rng) * c.Cell; };
+    for (int rep = 0; rep < 60; ++rep) {
+      SCOPED_TRACE(testing::Message() << "grid " << c.Grid << " cell " << c.Cell << " rep " << rep);
+      ResetJob();
+      const int n = size(rng);
+      std::vector<std::int32_t> members;
+      for (int i = 0; i < n; ++i) {
+        TPts pts = {{at(), at()}, {at(), at()}};
+        if (i % 4 == 0) pts.push_back(pts.front());
+        members.push_back(AddRecord(pts));
+      }
+      std::shuffle(members.begin(), members.end(), rng);
+      std::int64_t px = at(), py = at();
+      std::int64_t rx = px, ry = py;
+      const std::vector<std::int32_t> chain = GreedyChain(members, px, py);
+      ASSERT_EQ(chain, reference::GreedyScan(members, rx, ry));
+      EXPECT_EQ(px, rx);
+      EXPECT_EQ(py, ry);
+      if (n > 2) {
+        ASSERT_EQ(OptimizeRing(chain), reference::RingOrder(chain));
+      }
+    }
+  }
+}
+
 // -------------------------------------------------------------------------------------------
 
 // Starts chosen block by block on the cores equal the record-by-record loop: closed outlines

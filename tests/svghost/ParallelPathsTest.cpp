@@ -10,6 +10,7 @@
 #include "svghost/GeometryBuilder.h"
 #include "svghost/ParsedPaths.h"
 #include "svghost/SvgDocument.h"
+#include "SvgTestSupport.h"
 
 namespace {
 
@@ -52,7 +53,7 @@ TEST(ParallelPaths, EveryCoreCountReadsWhatTheWalkWouldRead) {
     TModelArenas arenas;
     TParsedPaths parsed;
     parsed.Read(paths, workers, arenas);
-    std::vector<TNode> scratch;
+    TGeometryScratch scratch;
     std::size_t cursor = 0;
     // Odd counts take the paths backwards, as a walk out of document order would.
     for (std::size_t k = 0; k < count; ++k) {
@@ -95,14 +96,16 @@ std::vector<ai::TPathPointValues> PointsOf(TSvgDocument& document, const std::st
   return points;
 }
 
+// Lines are numbered the same where the file's newlines are looked for in several pieces (a
+// sheet of over 8 MB).
 TEST(ParallelPaths, ALargeDocumentRepairsAndRefusesAsASmallOne) {
   const std::size_t count = 4 * TParsedPaths::kPathsPerWorker;
-  const std::size_t special = count - 100;
+  const std::size_t lines = 140000;
   // Data with a character reference is left to the walk, which resolves it first.
   for (const std::string broken : {"M 0 0 L 5 5 L 7", "M 0 0 L 5&#32;5 L 7"}) {
-    for (std::size_t size : {std::size_t{10}, count}) {
+    for (std::size_t size : {std::size_t{10}, count, lines}) {
       SCOPED_TRACE(broken + " " + std::to_string(size));
-      const std::size_t at = size == count ? special : 5;
+      const std::size_t at = size > 10 ? size - 100 : 5;
       TSvgLoadResult result;
       auto document = TSvgDocument::OpenText("sheet.svg", Sheet(size, at, broken), result);
       ASSERT_TRUE(result) << result.Description();
@@ -137,23 +140,6 @@ std::string Element(std::size_t i) {
   }
 }
 
-void Describe(ai::PageItem& item, std::ostringstream& out) {
-  out << item.PageItemType() << ' ' << item.Name() << ' ' << item.Position()[0] << ' ' << item.Position()[1] << ' '
-      << item.Width() << ' ' << item.Height() << ' ' << item.Filled() << ' ' << item.FillColor().Red() << ' '
-      << item.Stroked() << '\n';
-  if (item.PageItemType() == ai::aiGroup) {
-    auto items = item.AsGroup().PageItems();
-    for (int i = 1; i <= items->Count(); ++i) Describe(*items->Item(i), out);
-  } else if (item.PageItemType() == ai::aiCompoundPath) {
-    auto paths = item.AsCompoundPath().PathItems();
-    for (int i = 1; i <= paths->Count(); ++i) Describe(*paths->Item(i), out);
-  } else if (item.PageItemType() == ai::aiPath) {
-    std::vector<ai::TPathPointValues> points;
-    item.AsPath().ReadPathPoints(points);
-    for (const auto& p : points) out << p.Anchor[0] << ' ' << p.Anchor[1] << ' ' << p.LeftDirection[0] << ' ' << p.RightDirection[1] << '\n';
-  }
-}
-
 // The children of a large container are built in runs on several cores: the items, their order
 // and every repair (once per line and reason, also across runs) are those of one core.
 TEST(ParallelPaths, ElementsBuiltInRunsAreThoseOfOneCore) {
@@ -185,7 +171,7 @@ TEST(ParallelPaths, ElementsBuiltInRunsAreThoseOfOneCore) {
       std::ostringstream out;
       out.precision(17);
       for (const TSvgWarning& w : document->Warnings()) out << w.Line << ": " << w.Reason << '\n';
-      for (const auto& item : document->Selection()) Describe(*item, out);
+      for (const auto& item : document->Selection()) svgtest::Describe(*item, out);
       descriptions.push_back(out.str());
     }
     EXPECT_GT(descriptions[0].size(), 100000u);

@@ -4,6 +4,8 @@
 
 #include <cmath>
 #include <filesystem>
+#include <sstream>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -417,6 +419,72 @@ TEST(SvgHost, ApplicationServedThroughCreateApplication) {
   EXPECT_EQ(Names(document->Selection()).size(), 5u);
   EXPECT_THROW(document->Pages()->Item(2), ai::AutomationError);
   vexa::svg::ServeApplication(nullptr);
+}
+
+std::string DescribeSelection(vexa::svg::TSvgDocument& document) {
+  std::ostringstream out;
+  out.precision(17);
+  document.PrepareSelectionReading();
+  for (const auto& item : document.Selection()) Describe(*item, out);
+  return out.str();
+}
+
+// A reader that saves nothing frees the file's text and tree: everything it reads is what an
+// ordinary open answers (text is placed from its element, shared geometry from <use>), and
+// every change, the text, saving and the id look-ups refuse.
+TEST(SvgHost, ReadingOnlyAnswersAsBeforeAndRefusesChanges) {
+  const std::string inline_text =
+      "<svg xmlns=\"http://www.w3.org/2000/svg\" xmlns:xlink=\"http://www.w3.org/1999/xlink\" width=\"50mm\" "
+      "height=\"40mm\" viewBox=\"0 0 50 40\"><defs><g id=\"mark\"><text x=\"3\" y=\"4\">m</text>"
+      "<path d=\"M 0 0 C 1 2 3 4 5 0 L 5 5 Z\" stroke=\"#ff0000\"/></g></defs>"
+      "<use xlink:href=\"#mark\" x=\"10\"/><use xlink:href=\"#mark\" transform=\"rotate(30)\"/>"
+      "<g transform=\"scale(2)\"><text x=\"7\" y=\"1\">t</text><path d=\"M 1 1 H 4 V 3 Z M 2 2 Q 3 3 4 2\" "
+      "fill-rule=\"evenodd\"/></g></svg>";
+  std::vector<std::pair<std::string, std::string>> documents{{"inline.svg", inline_text}};
+  for (const char* name : {"types.svg", "containers.svg", "keep.svg", "realworld.svg", "colors.svg"}) {
+    documents.emplace_back(DataPath(name), "");
+  }
+  for (const auto& [name, text] : documents) {
+    SCOPED_TRACE(name);
+    auto open = [&name = name, &text = text] {
+      vexa::svg::TSvgLoadResult result;
+      auto document = text.empty() ? vexa::svg::TSvgDocument::Open(name, result)
+                                   : vexa::svg::TSvgDocument::OpenText(name, text, result);
+      EXPECT_TRUE(result) << result.Description();
+      return document;
+    };
+    auto ordinary = open();
+    auto reader = open();
+    ASSERT_TRUE(ordinary && reader);
+    reader->KeepReadingOnly();
+    const std::string described = DescribeSelection(*reader);
+    EXPECT_GT(described.size(), 100u);
+    EXPECT_EQ(described, DescribeSelection(*ordinary));
+    EXPECT_EQ(reader->PageWidth(), ordinary->PageWidth());
+    EXPECT_EQ(reader->Warnings().size(), ordinary->Warnings().size());
+
+    EXPECT_THROW(reader->Text(), ai::AutomationError);
+    EXPECT_THROW(reader->TopItems(), ai::AutomationError);
+    std::string reason;
+    EXPECT_FALSE(reader->Save(reason, ::testing::TempDir() + "reading-only.svg"));
+    EXPECT_EQ(reason, "the document is open for reading only");
+    EXPECT_FALSE(std::filesystem::exists(::testing::TempDir() + "reading-only.svg"));
+    const vexa::svg::TSvgLoadResult selected = reader->SelectIds({"p"});
+    EXPECT_FALSE(selected);
+    EXPECT_EQ(selected.Reason, "the document is open for reading only");
+    EXPECT_THROW(reader->ActiveLayer()->AddPath(), ai::AutomationError);
+    for (const auto& item : reader->Selection()) {
+      if (item->PageItemType() != ai::aiPath) continue;
+      ai::PathItem& path = item->AsPath();
+      EXPECT_THROW(path.SetFilled(true), ai::AutomationError);
+      EXPECT_THROW(path.PathPoints()->Add(), ai::AutomationError);
+      if (path.PathPoints()->Count() > 0) {
+        EXPECT_THROW(path.PathPoints()->Item(1)->SetAnchor({1.0, 2.0}), ai::AutomationError);
+      }
+    }
+    EXPECT_FALSE(reader->Modified());
+    EXPECT_EQ(DescribeSelection(*reader), described);
+  }
 }
 
 }  // namespace

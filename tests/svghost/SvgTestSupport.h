@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <sstream>
+#include <vector>
 #include <string>
 
 #include "host/Automation.h"
@@ -52,6 +54,38 @@ inline void ExpectBounds(ai::PageItem& item, double left, double top, double wid
 
 inline ai::TPointArray Anchor(ai::PathItem& path, int index) {
   return path.PathPoints()->Item(index)->Anchor();
+}
+
+// What a caller reads of an item and its members, one line each: type, name, bounds, paint, points.
+inline void DescribeColor(const ai::Color& c, std::ostringstream& out) {
+  out << static_cast<int>(c.Kind());
+  if (c.Kind() == ai::TColorKind::RGB) out << ' ' << c.Red() << ' ' << c.Green() << ' ' << c.Blue();
+  if (c.Kind() == ai::TColorKind::CMYK) out << ' ' << c.Cyan() << ' ' << c.Magenta() << ' ' << c.Yellow() << ' ' << c.Black();
+}
+
+inline void Describe(ai::PageItem& item, std::ostringstream& out) {
+  out << item.PageItemType() << ' ' << item.Name() << ' ' << item.Position()[0] << ' ' << item.Position()[1] << ' '
+      << item.Width() << ' ' << item.Height() << ' ' << item.Filled() << ' ';
+  DescribeColor(item.FillColor(), out);
+  out << ' ' << item.Stroked() << ' ';
+  DescribeColor(item.StrokeColor(), out);
+  out << '\n';
+  if (item.PageItemType() == ai::aiGroup) {
+    auto items = item.AsGroup().PageItems();
+    for (int i = 1; i <= items->Count(); ++i) Describe(*items->Item(i), out);
+  } else if (item.PageItemType() == ai::aiCompoundPath) {
+    auto paths = item.AsCompoundPath().PathItems();
+    for (int i = 1; i <= paths->Count(); ++i) Describe(*paths->Item(i), out);
+  } else if (item.PageItemType() == ai::aiPath) {
+    ai::PathItem& path = item.AsPath();
+    out << path.Closed() << ' ' << path.Evenodd() << ' ' << path.Length() << '\n';
+    std::vector<ai::TPathPointValues> points;
+    path.ReadPathPoints(points);
+    for (const auto& p : points) {
+      out << p.Anchor[0] << ' ' << p.Anchor[1] << ' ' << p.LeftDirection[0] << ' ' << p.LeftDirection[1] << ' '
+          << p.RightDirection[0] << ' ' << p.RightDirection[1] << ' ' << p.PointType << '\n';
+    }
+  }
 }
 
 }  // namespace svgtest

@@ -556,6 +556,119 @@ TEST(WeedingIndexes, AnObstacleMetLaterStillWinsATieByItsOrder) {
   ExpectSameLines(Lines(fast.LinesList(), 0), Lines(plain.LinesList(), 0));
 }
 
+// Few shapes whose paths lie scattered over the whole sheet on a raster (lines to a path of
+// the same shape run far and slanted, crossings tie), with strokes, long bars and frames
+// across many index cells.
+void SpreadCompoundSheet(TVexaShapes& list, unsigned seed) {
+  std::mt19937 rng(seed);
+  for (int s = 0; s < 4; ++s) {
+    TVexaOneShape shape;
+    for (int k = 0; k < 60; ++k) {
+      const double x = static_cast<double>(rng() % 50) * 4, y = static_cast<double>(rng() % 30) * 4;
+      switch (rng() % 6) {
+        case 0:
+          shape.Curve()->AddPath(*Square(x, y, 4));
+          break;
+        case 1:
+          shape.Curve()->AddPath(*Square(x, y, 8));
+          shape.Curve()->AddPath(*Square(x + 2, y + 2, 4));
+          break;
+        case 2: {
+          TVexaOnePath c;
+          c.CreatePathCircle(x, y, 2);
+          shape.Curve()->AddPath(c);
+          break;
+        }
+        case 3:
+          shape.Curve()->AddPathLine(x, y, x + 8, y + 4);
+          break;
+        case 4:
+          shape.Curve()->AddPath(*Rect(x, y, 4 + static_cast<double>(rng() % 3) * 60, 2));
+          break;
+        default:
+          shape.Curve()->AddPath(*Rect(x, y, 1, 1));
+          break;
+      }
+    }
+    list.AddShape(shape, true);
+  }
+  TVexaOneShape frame;
+  frame.Curve()->AddPath(*Rect(-6, -6, 220, 136));
+  list.AddShape(frame, true);
+}
+
+TEST(WeedingIndexes, LinesMatchThePlainObstacleLoopInScatteredCompoundShapes) {
+  std::size_t slanted = 0;
+  for (unsigned seed = 1; seed <= 8; ++seed) {
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    TWeedingOptions o;
+    o.WLA_gap = seed % 3 == 0 ? -2 : 3;
+    o.WLA_Direction = static_cast<std::int32_t>(seed % 3);
+    TWeedingLines fast, plain;
+    SpreadCompoundSheet(fast.SelectionList(), seed);
+    SpreadCompoundSheet(plain.SelectionList(), seed);
+    plain.OnCollectLinePaths = [&plain](const TRectDbl& box, std::vector<TWeedPathRef>& paths) {
+      PlainLinePaths(plain, box, paths);
+    };
+    fast.ApplyWeedingLines(o);
+    plain.ApplyWeedingLines(o);
+    const std::vector<TSeg> lines = Lines(fast.LinesList(), 0);
+    ExpectSameLines(lines, Lines(plain.LinesList(), 0));
+    for (const TSeg& l : lines) slanted += l.x1 != l.x2 && l.y1 != l.y2;
+    for (std::size_t s = 0; s < fast.CrossPathShapes.size(); ++s)
+      for (std::size_t p = 0; p < fast.CrossPathShapes[s].CurveNeighbor.size(); ++p) {
+        const TCrossPathNeighbors& a = fast.CrossPathShapes[s].CurveNeighbor[p];
+        const TCrossPathNeighbors& b = plain.CrossPathShapes[s].CurveNeighbor[p];
+        ASSERT_TRUE(a.Left.Exist == b.Left.Exist && a.Right.Exist == b.Right.Exist && a.Top.Exist == b.Top.Exist &&
+                    a.Bottom.Exist == b.Bottom.Exist)
+            << "shape " << s << " path " << p;
+      }
+  }
+  EXPECT_GT(slanted, 100u);
+}
+
+TEST(WeedingIndexes, TracedLinesMatchThePlainObstacleLoop) {
+  // Random lines, slanted and along the axes, both ways, from and to random paths: the
+  // start, the end, the obstacle and the result as the plain loop finds them.
+  std::size_t blocked = 0, ends = 0;
+  for (unsigned seed = 1; seed <= 4; ++seed) {
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    TWeedingLines fast, plain;
+    SpreadCompoundSheet(fast.SelectionList(), seed);
+    SpreadCompoundSheet(plain.SelectionList(), seed);
+    plain.OnCollectLinePaths = [&plain](const TRectDbl& box, std::vector<TWeedPathRef>& paths) {
+      PlainLinePaths(plain, box, paths);
+    };
+    fast.PrepareRun(TWeedingOptions{});
+    plain.PrepareRun(TWeedingOptions{});
+    std::mt19937 rng(seed);
+    for (int i = 0; i < 3000; ++i) {
+      const std::int32_t shape = static_cast<std::int32_t>(rng() % 5);
+      const std::int32_t count = fast.SelectionList().Shapes(shape)->Curve()->PathCount();
+      const std::int32_t from = rng() % 3 == 0 ? -1 : static_cast<std::int32_t>(rng() % static_cast<unsigned>(count));
+      const std::int32_t to = rng() % 2 == 0 ? -1 : static_cast<std::int32_t>(rng() % static_cast<unsigned>(count));
+      const bool horizontal = rng() % 2 == 0, backward = rng() % 4 == 0;
+      // On the raster (ties) or anywhere; along an axis, or slanted by up to twice the length.
+      auto coordinate = [&](double scale) {
+        return rng() % 2 == 0 ? static_cast<double>(rng() % 60) * 4 * scale : (rng() % 100000) * 0.0024 * scale;
+      };
+      TNodeSimple P{coordinate(1), coordinate(0.6)};
+      const double run = (static_cast<double>(rng() % 400) - 100) * (backward ? -1 : 1);
+      const double rise = rng() % 3 == 0 ? 0 : (static_cast<double>(rng() % 400) - 200) * 0.01 * run;
+      TNodeSimple Q = horizontal ? TNodeSimple{P.X + run, P.Y + rise} : TNodeSimple{P.X + rise, P.Y + run};
+      TNodeSimple P2 = P, Q2 = Q;
+      std::int32_t bs = 0, bp = 0, bs2 = 0, bp2 = 0;
+      const bool r = fast.TraceLine(shape, from, to, horizontal, backward, P, Q, bs, bp);
+      const bool r2 = plain.TraceLine(shape, from, to, horizontal, backward, P2, Q2, bs2, bp2);
+      ASSERT_TRUE(r == r2 && P == P2 && Q == Q2 && bs == bs2 && bp == bp2) << "line " << i;
+      blocked += !r;
+      ends += bs >= 0;
+    }
+  }
+  EXPECT_GT(blocked, 3000u);
+  EXPECT_GT(ends, 2000u);
+}
+
 TEST(WeedingIndexes, CrossingResolutionMatchesThePlainPairLoop) {
   std::size_t cut = 0;
   for (unsigned seed = 1; seed <= 12; ++seed) {
