@@ -62,7 +62,7 @@ int RunEstimate(TCommandContext& context, std::vector<std::string> args) {
     throw ECommandError("nothing to estimate: the selection holds no shape with a usable path");
   }
 
-  const TTimeEstimateResult r = EstimateTimeAndCost(shapes, o);
+  const TTimeEstimateResult r = EstimateTimeAndCost(shapes, o, nullptr, /*approximated=*/true);
   if (r.TotalPathCount == 0) {
     throw ECommandError("the estimate failed for this selection (every result would be 0)");
   }

@@ -61,13 +61,6 @@ std::unique_ptr<QGuiApplication> OffscreenApplication() {
 
 }  // namespace
 
-std::string PreviewDetails() {
-  return "  -o SHEET.png             the image (default <root>/temp/preview.png)\n"
-         "  --size WxH               image size in pixels (default 320x320, the plot window's panel)\n"
-         "  --knife-way              also draw the knife's travel between the paths in cutting order\n" +
-         JobLayoutOptionsHelp(false);
-}
-
 int RunPreview(TCommandContext& context, std::vector<std::string> args) {
   std::string outFile = TakeOutputOption(args);
   std::vector<TOptionSpec> specs{{"plotter", true}, {"profile", true}, {"select", true}, {"knife-way", false},

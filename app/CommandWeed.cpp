@@ -1,11 +1,13 @@
 // vexa weed: weeding lines or weeding boxes around the selection, written into the document
 // as new paths (as "OK" of the weeding window does) and saved, in place or to -o OUT.svg.
+#include <malloc.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
 #include <iostream>
+#include <sstream>
 #include <string>
 
 #include "host/SelectionCollector.h"
@@ -89,43 +91,54 @@ int RunWeed(TCommandContext& context, std::vector<std::string> args) {
   svg::TSvgDocument& doc = context.OpenDocument(document, a);
   CheckWritable(target);
 
-  TWeedingLines weeding;
-  // The boxes read the paths' boxes only; the lines trace the polylines.
-  weeding.SelectionList().SetKeepsNodes(a.Has("lines"));
-  CollectShapesWithoutWindow(weeding.SelectionList());
-  TVexaShapes& selection = weeding.SelectionList();
-  if (selection.ShapeCount() == 0) {
-    throw ECommandError("nothing to weed: the selection holds no shape with a usable path");
+  // What a saved run reports, taken while the results are at hand.
+  std::ostringstream report;
+  {
+    TWeedingLines weeding;
+    // The boxes read the paths' boxes only; the lines trace the polylines.
+    weeding.SelectionList().SetKeepsNodes(a.Has("lines"));
+    CollectShapesWithoutWindow(weeding.SelectionList());
+    TVexaShapes& selection = weeding.SelectionList();
+    if (selection.ShapeCount() == 0) {
+      throw ECommandError("nothing to weed: the selection holds no shape with a usable path");
+    }
+    weeding.SetSelectionHairlines();
+
+    // The window applies lines once when it opens; boxes then take that run's direction bias.
+    weeding.LastDirection = o.WLA_Direction;
+    // Only the results are written; the document takes the selection's room.
+    weeding.FreeSelectionAfterRun = true;
+    weeding.SelectionApproximated = true;
+    if (a.Has("lines")) weeding.ApplyWeedingLines(o);
+    else weeding.ApplyWeedingBoxes(o);
+    // The freed selection lies in the heaps of the threads that collected it, where the
+    // document writer cannot reuse it: it goes back to the system first.
+    malloc_trim(0);
+
+    std::string error;
+    if (weeding.LinesList().ShapeCount() > 0 && !CreateShapeInDocument(weeding.LinesList(), &error))
+      throw ECommandError("cannot write the weeding lines into the document: " + error + " (nothing was saved)");
+    if (weeding.BoxesList().ShapeCount() > 0 && !CreateShapeInDocument(weeding.BoxesList(), &error))
+      throw ECommandError("cannot write the weeding boxes into the document: " + error + " (nothing was saved)");
+
+    if (a.Has("lines")) {
+      TVexaShapes& lines = weeding.LinesList();
+      const std::int32_t weedLines = lines.ShapeCount() > 0 ? lines.Shapes(0)->Curve()->PathCount() : 0;
+      report << "Weeding lines: " << weedLines << "\n";
+      if (o.WLA_BB) report << "Bound box: 4 lines\n";
+      const std::int32_t separators = PathCount(lines) - weedLines - (o.WLA_BB ? 4 : 0);
+      if (o.WLA_Separators != WeedSeparatorsNo) report << "Separators: " << separators << "\n";
+    } else {
+      report << "Weeding boxes: " << PathCount(weeding.BoxesList()) << "\n";
+    }
   }
-  weeding.SetSelectionHairlines();
-
-  // The window applies lines once when it opens; boxes then take that run's direction bias.
-  weeding.LastDirection = o.WLA_Direction;
-  // Only the results are written; the document takes the selection's room.
-  weeding.FreeSelectionAfterRun = true;
-  if (a.Has("lines")) weeding.ApplyWeedingLines(o);
-  else weeding.ApplyWeedingBoxes(o);
-
-  std::string error;
-  if (weeding.LinesList().ShapeCount() > 0 && !CreateShapeInDocument(weeding.LinesList(), &error))
-    throw ECommandError("cannot write the weeding lines into the document: " + error + " (nothing was saved)");
-  if (weeding.BoxesList().ShapeCount() > 0 && !CreateShapeInDocument(weeding.BoxesList(), &error))
-    throw ECommandError("cannot write the weeding boxes into the document: " + error + " (nothing was saved)");
+  // The results are in the document now; their room goes back too, for the saved text.
+  malloc_trim(0);
 
   std::string reason;
   if (!doc.Save(reason, haveOut ? outFile : std::string()))
     throw ECommandError(reason + " (the document was not changed)");
-
-  if (a.Has("lines")) {
-    TVexaShapes& lines = weeding.LinesList();
-    const std::int32_t weedLines = lines.ShapeCount() > 0 ? lines.Shapes(0)->Curve()->PathCount() : 0;
-    std::cout << "Weeding lines: " << weedLines << "\n";
-    if (o.WLA_BB) std::cout << "Bound box: 4 lines\n";
-    const std::int32_t separators = PathCount(lines) - weedLines - (o.WLA_BB ? 4 : 0);
-    if (o.WLA_Separators != WeedSeparatorsNo) std::cout << "Separators: " << separators << "\n";
-  } else {
-    std::cout << "Weeding boxes: " << PathCount(weeding.BoxesList()) << "\n";
-  }
+  std::cout << report.str();
   std::cout << "Saved: " << target << "\n";
   return kExitOk;
 }

@@ -20,20 +20,20 @@ const std::vector<TCommand>& Commands() {
       {"info", "info DOC.svg [--select ID,...] [--job]",
        "print the selection as the library sees it; --job: also the plot job that will be cut", RunInfo, nullptr},
       {"cut", "cut DOC.svg --plotter NAME --profile NAME [--select ID,...] [--x MM] [--y MM] [--width-scale PCT] [--height-scale PCT] [--size W[,H]] [--lock] [--align NAME] [--colors all|none|N,...] [--passes N] [--out FILE] [--check-media] [--yes] [PREPRESS OPTIONS]", "cut the selection: write <root>/temp/temp.plt and deliver it to the plotter", RunCut, CutDetails},
-      {"preview", "preview DOC.svg --plotter NAME --profile NAME [-o SHEET.png] [--knife-way] [--size WxH] [LAYOUT OPTIONS]", "draw the plot window's preview sheet (and the knife way) into a PNG image", RunPreview, PreviewDetails},
+      {"preview", "preview DOC.svg --plotter NAME --profile NAME [-o SHEET.png] [--knife-way] [--size WxH] [LAYOUT OPTIONS]", "draw the plot window's preview sheet (and the knife way) into a PNG image", nullptr, PreviewDetails},
       {"plotters", "plotters", "list the plotters: the printer queues, FILE and the configured plotter settings", RunPlotters, nullptr},
       {"plotter", "plotter show NAME | set NAME KEY=VALUE ... | preset NAME PRESET | presets | remove NAME", "show or change a plotter's settings as the plotter options window does", RunPlotter, PlotterDetails},
       {"profiles", "profiles", "list the profiles", RunProfiles, nullptr},
       {"profile", "profile show NAME | add NAME [KEY=VALUE ...] | rename OLD NEW | delete NAME", "show, create, change, rename or delete a profile (the plot window's Prepress settings)", RunProfile, ProfileDetails},
       {"estimate", "estimate DOC.svg [--select ID,...] [--method plotter|laser] [--cost N] [--up-factor N] [--down-factor N] [--knife-offset N] [--updown N] [--speed N] [--up-speed N] [--laser-updown N]", "estimate the cutting time and cost of the selection", RunEstimate, nullptr},
       {"weed", "weed DOC.svg [--select ID,...] (--lines | --boxes) [--margins MM] [--shorter MM] [--direction auto|horizontal|vertical] [--separators no|horizontal|vertical|both] [--bound-box] [--box-width MM] [--box-height MM] [--best-direction] [-o OUT.svg]", "add weeding lines or boxes around the selection and save the document (in place or to OUT.svg)", RunWeed, nullptr},
-      {"open", "open [DOC.svg]", "open the document window: select artwork with the mouse and run the Vexa commands", RunOpen, nullptr},
+      {"open", "open [DOC.svg]", "open the document window: select artwork with the mouse and run the Vexa commands", nullptr, nullptr},
       {"roll-down", "roll-down --plotter NAME MM", "move the media forward by MM whole millimetres", RunRollDown, nullptr},
       {"origin", "origin --plotter NAME", "send the knife to the origin", RunOrigin, nullptr},
       {"--command", "--command CODE DOC.svg [--select ID,...]",
        "run one command of the plug-in library with its windows (1 Plot/Cut, 5 time and cost, 6 weeding, 8 the "
        "launcher panel, any other the settings); saves the document when the library changed it",
-       RunCommandWindow, nullptr},
+       nullptr, nullptr},
   };
   return table;
 }
@@ -259,6 +259,8 @@ int RunCommandLine(const std::vector<std::string>& args, std::unique_ptr<TComman
       }
     }
   }
+  // This program has no windows: the window program runs the whole command line in its place.
+  if (command != nullptr && command->Run == nullptr && !InstalledWindowCommands()) return StartWindowProgram(args);
   try {
     if (command == nullptr) throw EUsageError("unknown command \"" + name + "\"");
     if (!EnsureWorkingFolders()) {
@@ -269,7 +271,9 @@ int RunCommandLine(const std::vector<std::string>& args, std::unique_ptr<TComman
     }
     svg::SetDocumentMemoryFactor(DocumentMemoryFactor(args));
     auto context = std::make_unique<TCommandContext>();
-    const int code = command->Run(*context, std::vector<std::string>(args.begin() + 1, args.end()));
+    std::vector<std::string> rest(args.begin() + 1, args.end());
+    const int code = command->Run ? command->Run(*context, std::move(rest))
+                                  : InstalledWindowCommands()(command->Name, *context, std::move(rest));
     svg::ServeApplication(nullptr);
     if (Kept) *Kept = std::move(context);
     return code;

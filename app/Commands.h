@@ -94,6 +94,7 @@ struct TCommand {
   const char* Name;
   const char* Usage;    // synopsis line, e.g. "info DOC.svg [--select ID,...]"
   const char* Summary;  // one line of help
+  // nullptr for a command with windows (or Qt's drawing): the window program runs it.
   int (*Run)(TCommandContext& context, std::vector<std::string> args);
   std::string (*Details)();  // further lines of the command's --help, or nullptr
 };
@@ -109,10 +110,25 @@ std::string CommandHelpText(const TCommand& command);
 // for a process that ends next and leaves the freeing to the operating system.
 int RunCommandLine(const std::vector<std::string>& args, std::unique_ptr<TCommandContext>* Kept = nullptr);
 
+// The commands with windows, and the preview drawing, run in the window program beside vexa, so
+// that vexa itself links no Qt and a batch command starts without loading it.
+constexpr const char* kWindowProgramName = "vexa-windows";
+// Runs the window command of the given name.
+using TWindowCommandRun = int (*)(const char* name, TCommandContext& context, std::vector<std::string> args);
+// The window program installs its runner before the command line runs; nullptr elsewhere.
+void InstallWindowCommands(TWindowCommandRun run);
+TWindowCommandRun InstalledWindowCommands();
+// Replaces this process with the window program on the same command line (args without the
+// program name). Returns only when it cannot be started, with kExitRefused after saying so.
+int StartWindowProgram(const std::vector<std::string>& args);
+// The whole program: the batch commands end without freeing what the operating system frees.
+int ProgramMain(int argc, char** argv);
+
 // Names every plot settings file that exists but cannot be read (its settings are not used).
 void ReportUnreadablePlotSettings();
 
-// The commands, one source file each.
+// The commands, one source file each; RunOpen, RunPreview and RunCommandWindow are the window
+// program's.
 int RunInfo(TCommandContext& context, std::vector<std::string> args);
 int RunCut(TCommandContext& context, std::vector<std::string> args);
 int RunEstimate(TCommandContext& context, std::vector<std::string> args);

@@ -24,16 +24,16 @@ struct TMemoryFactor {
 // lower (bench/memory-factors.sh prints them). A window's figure holds its heaviest button. A
 // change that makes a command take less memory lowers its line here.
 constexpr TMemoryFactor kFactors[] = {
-    {"info", nullptr, 10},      // 9.6 (1 000 000 glyphs: 8.4)
-    {"info", "--job", 27},      // 26.5 (25.2)
-    {"cut", nullptr, 12},       // 11.4 (10.1), every sorting and start point
-    {"cut", "--align", 14},     // 13.5 (11.5): the groups' boxes are flattened first
+    {"info", nullptr, 9},       // 8.7 (1 000 000 glyphs: 7.5)
+    {"info", "--job", 23},      // 22.9 (21.5)
+    {"cut", nullptr, 10},       // 9.8 (8.1), every sorting and start point
+    {"cut", "--align", 14},     // 13.1 (11.5): the groups' boxes are flattened first
     {"cut", "--size", 14},      // as --align
-    {"preview", nullptr, 30},   // 28.4, with the knife way 29.1 (26.6, 27.3)
-    {"estimate", nullptr, 19},  // 18.9 (17.6)
-    {"weed", nullptr, 30},      // the larger of its two ways
-    {"weed", "--lines", 30},    // 29.3 (27.0)
-    {"weed", "--boxes", 24},    // 23.4 (20.7)
+    {"preview", nullptr, 25},   // 23.4, with the knife way 24.3 (21.6, 22.3)
+    {"estimate", nullptr, 16},  // 15.3 (14.0)
+    {"weed", nullptr, 27},      // the larger of its two ways
+    {"weed", "--lines", 27},    // 26.9 (25.0)
+    {"weed", "--boxes", 21},    // 20.7 (18.3)
     {"open", nullptr, 41},      // the drawn document 40.0 (37.5)
     {"--command", nullptr, 11}, // the settings window 10.4 (8.4)
     {"--command", "1", 35},     // the plot window 29.1, with its Print/Cut 34.6

@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "app/Commands.h"
+#include "platform/ProcessStart.h"
 
 namespace vexa {
 
@@ -15,9 +16,8 @@ namespace {
 const char* const kLibraryName = "libvexaplot.so";
 
 std::string BesideProgram() {
-  std::error_code ec;
-  const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
-  return ec ? std::string() : (self.parent_path() / kLibraryName).string();
+  const std::string folder = ExecutableFolder();
+  return folder.empty() ? std::string() : folder + "/" + kLibraryName;
 }
 
 }  // namespace

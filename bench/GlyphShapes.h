@@ -1,6 +1,9 @@
 // Glyph-like shapes built in memory for the benchmarks of the weeding and estimate tools.
 #pragma once
 
+#include <algorithm>
+#include <vector>
+
 #include "geometry/ShapesClass.h"
 
 namespace vexa::bench {
@@ -42,6 +45,15 @@ inline void CompoundGlyphs(vexa::TVexaShapes& shapes, int n) {
   vexa::TVexaOneShape shape;
   for (int i = 0; i < n; ++i) AddGlyph(*shape.Curve(), (i % 100) * 8.0, (i / 100) * 11.0);
   shapes.AddShape(shape, false);
+}
+
+// The same sheet as SeparateGlyphs, dealt round-robin into n / perShape shapes: every shape's
+// paths lie all over the sheet, between the other shapes' paths.
+inline void ScatteredGlyphs(vexa::TVexaShapes& shapes, int n, int perShape) {
+  const int count = std::max(1, n / perShape);
+  std::vector<vexa::TVexaOneShape> dealt(static_cast<std::size_t>(count));
+  for (int i = 0; i < n; ++i) AddGlyph(*dealt[static_cast<std::size_t>(i % count)].Curve(), (i % 100) * 8.0, (i / 100) * 11.0);
+  for (const vexa::TVexaOneShape& shape : dealt) shapes.AddShape(shape, false);
 }
 
 }  // namespace vexa::bench

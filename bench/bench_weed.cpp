@@ -4,6 +4,7 @@
 //   bench_weed --svg FILE     collects FILE's selection through the SVG host first
 //                             (vexa_gen_lettering N FILE writes a sheet of lettering)
 //   bench_weed --compound N   all glyphs in one shape (one compound path)
+//   bench_weed --scattered N  the glyphs dealt into N / 20 shapes, each spread over the sheet
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -26,6 +27,7 @@ namespace {
 using vexa::bench::Clock;
 using vexa::bench::PeakKiB;
 using vexa::bench::CompoundGlyphs;
+using vexa::bench::ScatteredGlyphs;
 using vexa::bench::Seconds;
 using vexa::bench::SeparateGlyphs;
 
@@ -101,6 +103,13 @@ int main(int argc, char** argv) {
     const auto t = Clock::now();
     CompoundGlyphs(w.SelectionList(), std::atoi(argv[2]));
     Run(w, "compound", Seconds(t), false);
+    return 0;
+  }
+  if (argc == 3 && std::strcmp(argv[1], "--scattered") == 0) {
+    vexa::TWeedingLines w;
+    const auto t = Clock::now();
+    ScatteredGlyphs(w.SelectionList(), std::atoi(argv[2]), 20);
+    Run(w, "scattered", Seconds(t), false);
     return 0;
   }
   std::vector<int> sizes;

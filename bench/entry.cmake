@@ -4,7 +4,7 @@
 if(TARGET vexaplot AND TARGET vexa_app)
   add_executable(bench_entry ${CMAKE_CURRENT_LIST_DIR}/bench_entry.cpp)
   target_include_directories(bench_entry PRIVATE ${PROJECT_SOURCE_DIR})
-  target_link_libraries(bench_entry PRIVATE vexa_app vexa_ui vexa_warnings)
+  target_link_libraries(bench_entry PRIVATE vexa_app_ui vexa_ui vexa_warnings)
   target_compile_definitions(bench_entry PRIVATE VEXA_PLOTTER_LIBRARY="$<TARGET_FILE:vexaplot>"
                                                  VEXA_EXE="$<TARGET_FILE:vexa>")
   set_target_properties(bench_entry PROPERTIES ENABLE_EXPORTS ON)

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <csignal>
@@ -188,6 +189,14 @@ bool TAtomicFile::Failed(TStep step, int error) {
 
 bool TAtomicFile::Write(std::string_view bytes) {
   if (FFd < 0) return false;
+  FWritten += bytes.size();
+  if (FAhead > 0 && FWritten > FReserved) {
+    const std::uint64_t room = std::max(FAhead, FWritten - FReserved);
+    if (::fallocate(FFd, FALLOC_FL_KEEP_SIZE, static_cast<off_t>(FReserved), static_cast<off_t>(room)) == 0)
+      FReserved += room;
+    else
+      FAhead = 0;
+  }
   return WriteAll(FFd, bytes) || Failed(stWrite);
 }
 
@@ -230,6 +239,11 @@ bool TAtomicFile::LinkTemporary() {
 
 bool TAtomicFile::Commit(bool sync) {
   if (FFd < 0) return false;
+  // Reserved room past the end goes back (the file's size is where the writes ended).
+  if (FReserved > 0) {
+    const off_t end = ::lseek(FFd, 0, SEEK_CUR);
+    if (end < 0 || ::ftruncate(FFd, end) != 0) return Failed(stClose);
+  }
   if (sync && ::fsync(FFd) != 0) return Failed(stSync);
   if (FUnnamed && !LinkTemporary()) return false;
   const int fd = FFd;

@@ -2,6 +2,7 @@
 // half-written file and an old file survives until the new one is complete.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -47,6 +48,10 @@ class TAtomicFile {
   // False when the new file could not be made (FailedStep() is stCreate, stReadOnly or stNotAFile).
   bool IsOpen() const { return FFd >= 0; }
   bool Write(std::string_view bytes);
+  // From here on Write reserves the file's room chunk bytes at a time ahead of its bytes, which
+  // spares the file system a reservation for every page. Only a hint: where the room cannot be
+  // had the writes take it (and report a full disk); Commit gives back what was not used.
+  void ReserveAhead(std::uint64_t chunk) { FAhead = chunk; }
   // Appends the rest of the file open as fd: in the kernel where it can (a file system that
   // shares blocks between files shares them), else through this process.
   bool CopyFrom(int fd);
@@ -67,6 +72,9 @@ class TAtomicFile {
   std::string FTemp;   // the named temporary file, empty while it has no name
   int FFd = -1;
   bool FUnnamed = false;
+  std::uint64_t FAhead = 0;     // ReserveAhead's chunk; 0 once the file system refused
+  std::uint64_t FWritten = 0;   // bytes given to Write
+  std::uint64_t FReserved = 0;  // the room reserved from the start
   TStep FStep = stNone;
   int FErrno = 0;
 };

@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <exception>
+#include <memory>
 #include <mutex>
 #include <system_error>
 #include <thread>
@@ -38,44 +39,58 @@ class TWorkerPool {
     return *pool;
   }
 
-  // Runs Job(Context) on up to Helpers pool threads; the caller then calls Wait. False (nothing
-  // started) while the pool serves another loop, a loop inside a loop, or in a forked child.
+  // Offers Job(Context) to up to Helpers pool threads; the caller then calls Wait. False
+  // (nothing offered) while the pool serves another loop, a loop inside a loop, or in a forked
+  // child.
   bool Start(std::size_t Helpers, void (*Job)(void*), void* Context) {
     std::lock_guard<std::mutex> lock(FLock);
     if (FTaken || FPid != ::getpid()) return false;
-    while (FThreads.size() < Helpers) {
+    FWorkers.reserve(Helpers);  // so that keeping a started thread cannot fail
+    while (FWorkers.size() < Helpers) {
+      auto worker = std::make_unique<TWorker>();
       try {
-        FThreads.emplace_back([this, index = FThreads.size(), seen = FGeneration] { Serve(index, seen); });
+        worker->Thread = std::thread([this, w = worker.get(), seen = FGeneration] { Serve(*w, seen); });
       } catch (const std::system_error&) {
         break;  // fewer threads do the same work
       }
+      FWorkers.push_back(std::move(worker));
     }
     FTaken = true;
     FJob = Job;
     FContext = Context;
-    FWanted = std::min(Helpers, FThreads.size());
-    FBusy = FWanted;
+    FOpen = std::min(Helpers, FWorkers.size());
     ++FGeneration;
-    FWake.notify_all();
+    // Only as many threads as the loop can use are woken.
+    for (std::size_t i = 0; i < FOpen; ++i) FWorkers[i]->Wake.notify_one();
     return true;
   }
 
-  // Returns once every thread of the started job has returned from it.
+  // Lets no further thread join the job and returns once every thread that joined it has
+  // returned from it. A woken thread that has not begun yet is not waited for: the caller's
+  // own share of the loop has done its items.
   void Wait() {
     std::unique_lock<std::mutex> lock(FLock);
+    FOpen = 0;
     FDone.wait(lock, [this] { return FBusy == 0; });
     FTaken = false;
   }
 
  private:
+  struct TWorker {
+    std::condition_variable Wake;
+    std::thread Thread;
+  };
+
   TWorkerPool() = default;
 
-  void Serve(std::size_t index, std::uint64_t seen) {
+  void Serve(TWorker& self, std::uint64_t seen) {
     std::unique_lock<std::mutex> lock(FLock);
     while (true) {
-      FWake.wait(lock, [&] { return FGeneration != seen; });
+      self.Wake.wait(lock, [&] { return FGeneration != seen; });
       seen = FGeneration;
-      if (index >= FWanted) continue;
+      if (FOpen == 0) continue;
+      --FOpen;
+      ++FBusy;
       void (*job)(void*) = FJob;
       void* context = FContext;
       lock.unlock();
@@ -86,16 +101,15 @@ class TWorkerPool {
   }
 
   std::mutex FLock;
-  std::condition_variable FWake;
   std::condition_variable FDone;
-  std::vector<std::thread> FThreads;
+  std::vector<std::unique_ptr<TWorker>> FWorkers;
   const pid_t FPid = ::getpid();
   std::uint64_t FGeneration = 0;
   bool FTaken = false;
   void (*FJob)(void*) = nullptr;
   void* FContext = nullptr;
-  std::size_t FWanted = 0;
-  std::size_t FBusy = 0;
+  std::size_t FOpen = 0;  // threads that may still join the job
+  std::size_t FBusy = 0;  // threads in the job
 };
 
 template <typename F>
@@ -103,8 +117,9 @@ void Invoke(void* f) {
   (*static_cast<F*>(f))();
 }
 
-// Runs Job on Helpers pool threads while the caller runs Own, and returns when all are done;
-// without the pool the caller runs Job after Own.
+// Offers Job to up to Helpers pool threads while the caller runs Own, and returns when all are
+// done. A thread that has not begun Job when Own returns does not run it, and none does while
+// the pool serves another loop: Own must do whatever the helpers leave.
 template <typename J, typename O>
 void RunBeside(std::size_t Helpers, J& Job, O&& Own) {
   TWorkerPool& pool = TWorkerPool::Get();
@@ -117,7 +132,6 @@ void RunBeside(std::size_t Helpers, J& Job, O&& Own) {
     }
   } wait{pool, pool.Start(Helpers, &Invoke<J>, &Job)};
   Own();
-  if (!wait.Started) Job();
 }
 
 }  // namespace detail

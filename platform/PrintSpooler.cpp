@@ -1,12 +1,12 @@
 #include "platform/PrintSpooler.h"
 
-#include <cups/cups.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <memory>
 #include <vector>
+
+#include "platform/CupsLibrary.h"
 
 namespace vexa {
 
@@ -14,12 +14,27 @@ namespace {
 
 constexpr std::size_t BlockSize = 64 * 1024;
 
+// The library's calls; every public call has made sure first that the library is there.
+const TCupsLibrary& Cups() {
+  std::string unused;
+  return *CupsLibrary(unused);
+}
+
+// Without the library no spooler can be reached.
+TSpoolResult NoLibrary(const std::string& error) {
+  TSpoolResult r;
+  r.Status = TSpoolStatus::ServerUnavailable;
+  r.ErrorCode = SpoolErrorServerUnavailable;
+  r.Detail = error;
+  return r;
+}
+
 struct TFileCloser {
   void operator()(std::FILE* f) const { std::fclose(f); }
 };
 
 struct TIppDeleter {
-  void operator()(ipp_t* p) const { ippDelete(p); }
+  void operator()(ipp_t* p) const { Cups().ippDelete(p); }
 };
 
 // Queue names the spooler can hold; anything else cannot name a printer and must not be
@@ -39,7 +54,7 @@ TSpoolResult Failure(TSpoolStatus status, int code, ipp_status_t ipp) {
   r.Status = status;
   r.ErrorCode = code;
   r.IppStatus = static_cast<int>(ipp);
-  const char* text = cupsLastErrorString();
+  const char* text = Cups().cupsLastErrorString();
   r.Detail = text ? text : "";
   return r;
 }
@@ -48,14 +63,14 @@ TSpoolResult Failure(TSpoolStatus status, int code, ipp_status_t ipp) {
 // server answering).
 TSpoolResult ProbePrinter(const std::string& name) {
   char uri[HTTP_MAX_URI];
-  httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof(uri), "ipp", nullptr, "localhost", 0,
-                   "/printers/%s", name.c_str());
-  ipp_t* request = ippNewRequest(IPP_OP_GET_PRINTER_ATTRIBUTES);
-  ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri);
-  ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", nullptr,
-               "printer-state");
-  std::unique_ptr<ipp_t, TIppDeleter> response(cupsDoRequest(CUPS_HTTP_DEFAULT, request, "/"));
-  const ipp_status_t probe = cupsLastError();
+  Cups().httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof(uri), "ipp", nullptr, "localhost", 0,
+                          "/printers/%s", name.c_str());
+  ipp_t* request = Cups().ippNewRequest(IPP_OP_GET_PRINTER_ATTRIBUTES);
+  Cups().ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri);
+  Cups().ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", nullptr,
+                      "printer-state");
+  std::unique_ptr<ipp_t, TIppDeleter> response(Cups().cupsDoRequest(CUPS_HTTP_DEFAULT, request, "/"));
+  const ipp_status_t probe = Cups().cupsLastError();
   if (probe == IPP_STATUS_ERROR_NOT_FOUND)
     return Failure(TSpoolStatus::UnknownPrinter, SpoolErrorInvalidPrinterName, probe);
   if (!response || probe == IPP_STATUS_ERROR_SERVICE_UNAVAILABLE)
@@ -98,18 +113,20 @@ using TBlockSource = std::function<long(const char*& block)>;
 TSpoolResult SendRaw(const std::string& printerName, const std::string& documentName,
                      const TBlockSource& next) {
   if (!PlausibleQueueName(printerName)) return NotAQueueName();
+  std::string error;
+  if (!CupsLibrary(error)) return NoLibrary(error);
   const int jobId =
-      cupsCreateJob(CUPS_HTTP_DEFAULT, printerName.c_str(), documentName.c_str(), 0, nullptr);
-  if (jobId <= 0) return ClassifyOpenFailure(printerName, cupsLastError());
+      Cups().cupsCreateJob(CUPS_HTTP_DEFAULT, printerName.c_str(), documentName.c_str(), 0, nullptr);
+  if (jobId <= 0) return ClassifyOpenFailure(printerName, Cups().cupsLastError());
 
   auto abandon = [&](TSpoolStatus status, int code) {
-    TSpoolResult r = Failure(status, code, cupsLastError());
-    cupsCancelJob2(CUPS_HTTP_DEFAULT, printerName.c_str(), jobId, 0);
+    TSpoolResult r = Failure(status, code, Cups().cupsLastError());
+    Cups().cupsCancelJob2(CUPS_HTTP_DEFAULT, printerName.c_str(), jobId, 0);
     return r;
   };
 
-  if (cupsStartDocument(CUPS_HTTP_DEFAULT, printerName.c_str(), jobId, documentName.c_str(),
-                        CUPS_FORMAT_RAW, 1) != HTTP_STATUS_CONTINUE)
+  if (Cups().cupsStartDocument(CUPS_HTTP_DEFAULT, printerName.c_str(), jobId, documentName.c_str(),
+                               CUPS_FORMAT_RAW, 1) != HTTP_STATUS_CONTINUE)
     return abandon(TSpoolStatus::WriteFailed, SpoolErrorWriteFault);
 
   for (;;) {
@@ -118,16 +135,16 @@ TSpoolResult SendRaw(const std::string& printerName, const std::string& document
     if (n == 0) break;
     if (n < 0) {
       // Ends the open request before the cancel can use the connection.
-      cupsFinishDocument(CUPS_HTTP_DEFAULT, printerName.c_str());
+      Cups().cupsFinishDocument(CUPS_HTTP_DEFAULT, printerName.c_str());
       return abandon(TSpoolStatus::FileUnreadable, SpoolErrorReadFault);
     }
-    if (cupsWriteRequestData(CUPS_HTTP_DEFAULT, block, static_cast<std::size_t>(n)) !=
+    if (Cups().cupsWriteRequestData(CUPS_HTTP_DEFAULT, block, static_cast<std::size_t>(n)) !=
         HTTP_STATUS_CONTINUE) {
-      cupsFinishDocument(CUPS_HTTP_DEFAULT, printerName.c_str());
+      Cups().cupsFinishDocument(CUPS_HTTP_DEFAULT, printerName.c_str());
       return abandon(TSpoolStatus::WriteFailed, SpoolErrorWriteFault);
     }
   }
-  const ipp_status_t finish = cupsFinishDocument(CUPS_HTTP_DEFAULT, printerName.c_str());
+  const ipp_status_t finish = Cups().cupsFinishDocument(CUPS_HTTP_DEFAULT, printerName.c_str());
   if (finish > IPP_STATUS_OK_EVENTS_COMPLETE)
     return abandon(TSpoolStatus::WriteFailed, SpoolErrorWriteFault);
   return TSpoolResult{};
@@ -137,20 +154,24 @@ TSpoolResult SendRaw(const std::string& printerName, const std::string& document
 
 std::vector<std::string> InstalledPrinters() {
   std::vector<std::string> names;
-  ipp_t* request = ippNewRequest(IPP_OP_CUPS_GET_PRINTERS);
-  ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", nullptr,
-               "printer-name");
-  std::unique_ptr<ipp_t, TIppDeleter> response(cupsDoRequest(CUPS_HTTP_DEFAULT, request, "/"));
+  std::string error;
+  if (!CupsLibrary(error)) return names;
+  ipp_t* request = Cups().ippNewRequest(IPP_OP_CUPS_GET_PRINTERS);
+  Cups().ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", nullptr,
+                      "printer-name");
+  std::unique_ptr<ipp_t, TIppDeleter> response(Cups().cupsDoRequest(CUPS_HTTP_DEFAULT, request, "/"));
   if (!response) return names;
-  for (ipp_attribute_t* a = ippFindAttribute(response.get(), "printer-name", IPP_TAG_NAME); a;
-       a = ippFindNextAttribute(response.get(), "printer-name", IPP_TAG_NAME)) {
-    if (const char* s = ippGetString(a, 0, nullptr)) names.emplace_back(s);
+  for (ipp_attribute_t* a = Cups().ippFindAttribute(response.get(), "printer-name", IPP_TAG_NAME); a;
+       a = Cups().ippFindNextAttribute(response.get(), "printer-name", IPP_TAG_NAME)) {
+    if (const char* s = Cups().ippGetString(a, 0, nullptr)) names.emplace_back(s);
   }
   return names;
 }
 
 TSpoolResult CheckPrinter(const std::string& printerName) {
-  return PlausibleQueueName(printerName) ? ProbePrinter(printerName) : NotAQueueName();
+  if (!PlausibleQueueName(printerName)) return NotAQueueName();
+  std::string error;
+  return CupsLibrary(error) ? ProbePrinter(printerName) : NoLibrary(error);
 }
 
 TSpoolResult SendRawFile(const std::string& printerName, const std::string& documentName,

@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <filesystem>
 
 extern char** environ;
 
@@ -77,6 +78,12 @@ bool StartProcess(const std::string& program, const std::vector<std::string>& ar
   while (::waitpid(middle, &status, 0) < 0 && errno == EINTR) {
   }
   return n == static_cast<ssize_t>(sizeof rc) && rc == 0;
+}
+
+std::string ExecutableFolder() {
+  std::error_code ec;
+  const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+  return ec ? std::string() : exe.parent_path().string();
 }
 
 }  // namespace vexa

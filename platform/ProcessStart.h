@@ -13,4 +13,7 @@ namespace vexa {
 // False when the program could not be started (missing, not executable, out of resources).
 bool StartProcess(const std::string& program, const std::vector<std::string>& args, int inherited = -1);
 
+// The folder of the running program; empty when the system does not say.
+std::string ExecutableFolder();
+
 }  // namespace vexa

@@ -1,6 +1,8 @@
 // A 2-d tree of points in small buckets for exact nearest-point searches.
 #include "plot/NearestPointTree.h"
 
+#include <limits>
+
 namespace vexa {
 
 namespace {
@@ -37,16 +39,8 @@ std::int32_t TNearestPointTree::Build(std::int32_t lo, std::int32_t hi, std::int
     return node;
   }
   // Parted at the median of the wider side of the points' box.
-  double minX = FSlots[static_cast<std::size_t>(lo)].X, maxX = minX;
-  double minY = FSlots[static_cast<std::size_t>(lo)].Y, maxY = minY;
-  for (std::int32_t i = lo + 1; i < hi; ++i) {
-    const TSlot& s = FSlots[static_cast<std::size_t>(i)];
-    minX = std::min(minX, s.X);
-    maxX = std::max(maxX, s.X);
-    minY = std::min(minY, s.Y);
-    maxY = std::max(maxY, s.Y);
-  }
-  const bool byX = maxX - minX >= maxY - minY;
+  const TBox box = BoxOf(lo, hi - lo);
+  const bool byX = box.MaxX - box.MinX >= box.MaxY - box.MinY;
   const std::int32_t mid = lo + (hi - lo) / 2;
   std::nth_element(FSlots.begin() + lo, FSlots.begin() + mid, FSlots.begin() + hi,
                    [byX](const TSlot& a, const TSlot& b) { return byX ? a.X < b.X : a.Y < b.Y; });
@@ -55,41 +49,36 @@ std::int32_t TNearestPointTree::Build(std::int32_t lo, std::int32_t hi, std::int
   FNodes[static_cast<std::size_t>(node)].Right = right;
   FNodes[static_cast<std::size_t>(left)].Sibling = right;
   FNodes[static_cast<std::size_t>(right)].Sibling = left;
-  FNodes[static_cast<std::size_t>(node)].Live = hi - lo;
   JoinChildren(node);
   return node;
 }
 
-void TNearestPointTree::FitBucket(TNode& t) {
-  if (t.Live == 0) return;
-  const TSlot* s = FSlots.data() + t.Lo;
-  t.MinX = t.MaxX = s[0].X;
-  t.MinY = t.MaxY = s[0].Y;
-  for (std::int32_t i = 1; i < t.Live; ++i) {
-    t.MinX = std::min(t.MinX, s[i].X);
-    t.MaxX = std::max(t.MaxX, s[i].X);
-    t.MinY = std::min(t.MinY, s[i].Y);
-    t.MaxY = std::max(t.MaxY, s[i].Y);
+TNearestPointTree::TBox TNearestPointTree::BoxOf(std::int32_t lo, std::int32_t count) const {
+  constexpr double Inf = std::numeric_limits<double>::infinity();
+  TBox box{Inf, -Inf, Inf, -Inf};
+  const TSlot* s = FSlots.data() + lo;
+  for (std::int32_t i = 0; i < count; ++i) {
+    box.MinX = std::min(box.MinX, s[i].X);
+    box.MaxX = std::max(box.MaxX, s[i].X);
+    box.MinY = std::min(box.MinY, s[i].Y);
+    box.MaxY = std::max(box.MaxY, s[i].Y);
   }
+  return box;
 }
+
+bool TNearestPointTree::FitBucket(TNode& t) { return SetBox(t, BoxOf(t.Lo, t.Live)); }
 
 bool TNearestPointTree::JoinChildren(std::int32_t node) {
   TNode& t = FNodes[static_cast<std::size_t>(node)];
-  const TNode& a = FNodes[static_cast<std::size_t>(node + 1)];
-  const TNode& b = FNodes[static_cast<std::size_t>(t.Right)];
-  const TNode& only = a.Live == 0 ? b : a;
-  double minX = only.MinX, maxX = only.MaxX, minY = only.MinY, maxY = only.MaxY;
-  if (a.Live > 0 && b.Live > 0) {
-    minX = std::min(a.MinX, b.MinX);
-    maxX = std::max(a.MaxX, b.MaxX);
-    minY = std::min(a.MinY, b.MinY);
-    maxY = std::max(a.MaxY, b.MaxY);
-  }
-  const bool changed = minX != t.MinX || maxX != t.MaxX || minY != t.MinY || maxY != t.MaxY;
-  t.MinX = minX;
-  t.MaxX = maxX;
-  t.MinY = minY;
-  t.MaxY = maxY;
+  const TBox& a = FNodes[static_cast<std::size_t>(node + 1)].Box;
+  const TBox& b = FNodes[static_cast<std::size_t>(t.Right)].Box;
+  // An empty box's infinities drop out of the minima and maxima.
+  return SetBox(t, {std::min(a.MinX, b.MinX), std::max(a.MaxX, b.MaxX), std::min(a.MinY, b.MinY), std::max(a.MaxY, b.MaxY)});
+}
+
+bool TNearestPointTree::SetBox(TNode& t, const TBox& box) {
+  const bool changed = !(box == t.Box);
+  t.Box = box;
   return changed;
 }
 
@@ -106,13 +95,10 @@ void TNearestPointTree::Remove(std::int32_t member) {
   --t.Live;
   // A point inside its bucket's box leaves every box as it is; the boxes above change only as
   // far as the one below them did.
-  bool shrinks = !(x > t.MinX && x < t.MaxX && y > t.MinY && y < t.MaxY);
-  if (shrinks) FitBucket(t);
-  for (std::int32_t node = t.Parent; node >= 0; node = FNodes[static_cast<std::size_t>(node)].Parent) {
-    TNode& u = FNodes[static_cast<std::size_t>(node)];
-    --u.Live;
-    if (shrinks && u.Live > 0) shrinks = JoinChildren(node);
-  }
+  if (x > t.Box.MinX && x < t.Box.MaxX && y > t.Box.MinY && y < t.Box.MaxY) return;
+  bool changed = FitBucket(t);
+  for (std::int32_t node = t.Parent; changed && node >= 0; node = FNodes[static_cast<std::size_t>(node)].Parent)
+    changed = JoinChildren(node);
 }
 
 }  // namespace vexa

@@ -29,7 +29,7 @@ class TNearestPointTree {
   // at distance limit or less and may lower limit.
   template <typename D, typename O>
   void Search(double qx, double qy, const double& limit, D&& dist, O&& offer) const {
-    if (!FNodes.empty() && FNodes[0].Live > 0) Visit(0, qx, qy, limit, dist, offer);
+    if (!FNodes.empty() && HasPoints(FNodes[0])) Visit(0, qx, qy, limit, dist, offer);
   }
 
   // The same search, begun in the bucket that holds or held member near and widened from there
@@ -37,22 +37,27 @@ class TNearestPointTree {
   // after one box each.
   template <typename D, typename O>
   void SearchFrom(std::int32_t near, double qx, double qy, const double& limit, D&& dist, O&& offer) const {
-    if (FNodes.empty() || FNodes[0].Live == 0) return;
+    if (FNodes.empty() || !HasPoints(FNodes[0])) return;
     std::int32_t node = FBucketOf[static_cast<std::size_t>(near)];
     Visit(node, qx, qy, limit, dist, offer);
     while (node > 0) {
       const TNode& t = FNodes[static_cast<std::size_t>(node)];
       const TNode& s = FNodes[static_cast<std::size_t>(t.Sibling)];
-      if (s.Live > 0 && BoxDistance(s, qx, qy, dist) <= limit) Visit(t.Sibling, qx, qy, limit, dist, offer);
+      if (HasPoints(s) && BoxDistance(s, qx, qy, dist) <= limit) Visit(t.Sibling, qx, qy, limit, dist, offer);
       node = t.Parent;
     }
   }
 
  private:
+  // A box of points; without points it is empty, its minima above its maxima.
+  struct TBox {
+    double MinX = 0, MaxX = 0, MinY = 0, MaxY = 0;
+    bool operator==(const TBox&) const = default;
+  };
   struct TNode {
-    double MinX = 0, MaxX = 0, MinY = 0, MaxY = 0;  // the live points' box
+    TBox Box;  // the live points' box
     std::int32_t Lo = 0;       // a bucket's first slot
-    std::int32_t Live = 0;     // live points below
+    std::int32_t Live = 0;     // a bucket's live points
     std::int32_t Right = -1;   // an inner node's right child (the left one follows it); -1: a bucket
     std::int32_t Parent = -1;
     std::int32_t Sibling = -1;
@@ -64,13 +69,18 @@ class TNearestPointTree {
   };
 
   std::int32_t Build(std::int32_t lo, std::int32_t hi, std::int32_t parent);
-  void FitBucket(TNode& t);
+  // Sets a bucket's box from its live points; true when it changed.
+  bool FitBucket(TNode& t);
+  static bool HasPoints(const TNode& t) { return t.Box.MinX <= t.Box.MaxX; }
+  // The box of count slots from lo.
+  TBox BoxOf(std::int32_t lo, std::int32_t count) const;
+  static bool SetBox(TNode& t, const TBox& box);
   // Sets an inner node's box from its children's; true when it changed.
   bool JoinChildren(std::int32_t node);
 
   template <typename D>
   double BoxDistance(const TNode& t, double qx, double qy, D& dist) const {
-    return dist(std::clamp(qx, t.MinX, t.MaxX), std::clamp(qy, t.MinY, t.MaxY));
+    return dist(std::clamp(qx, t.Box.MinX, t.Box.MaxX), std::clamp(qy, t.Box.MinY, t.Box.MaxY));
   }
 
   template <typename D, typename O>
@@ -87,7 +97,7 @@ class TNearestPointTree {
     std::int32_t a = node + 1, b = t.Right;
     const TNode& ta = FNodes[static_cast<std::size_t>(a)];
     const TNode& tb = FNodes[static_cast<std::size_t>(b)];
-    const bool liveA = ta.Live > 0, liveB = tb.Live > 0;
+    const bool liveA = HasPoints(ta), liveB = HasPoints(tb);
     double da = liveA ? BoxDistance(ta, qx, qy, dist) : 0;
     double db = liveB ? BoxDistance(tb, qx, qy, dist) : 0;
     if (!liveA || (liveB && db < da)) {

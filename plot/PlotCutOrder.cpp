@@ -61,10 +61,10 @@ double SegmentMM(const TPoint& p0, const TPoint& p1) {
 // point is dropped and the new closing point added.
 void RotateClosed(TCMXOneRecord& r, std::int32_t c) {
   const std::int32_t n = PointsOf(r);
-  // P[c] .. P[n-1], P[1] .. P[c]: P[1] .. P[n-1] turned to start at P[c], closed with P[c].
+  // P[c] .. P[n-1], P[1] .. P[c], where P[n-1] equals P[0]: P[0] .. P[n-2] turned to start at
+  // P[c], closed with P[c].
   r.Point.resize(static_cast<std::size_t>(n));
-  std::rotate(r.Point.begin() + 1, r.Point.begin() + c, r.Point.end());
-  std::rotate(r.Point.begin(), r.Point.begin() + 1, r.Point.end());
+  std::rotate(r.Point.begin(), r.Point.begin() + c, r.Point.end() - 1);
   r.Point[static_cast<std::size_t>(n - 1)] = r.Point[0];
   r.PointCount = n;
 }
@@ -158,6 +158,28 @@ class TBandStarts {
   std::optional<TNearestPointTree> FTree;
 };
 
+// Stable sort of (band, record) pairs by band: a count per band where the bands between the
+// first and the last are few, a merge sort where they are not.
+template <typename K>
+void StableSortByBand(std::vector<std::pair<K, std::int32_t>>& keyed) {
+  if (keyed.empty()) return;
+  const auto [low, high] = std::minmax_element(keyed.begin(), keyed.end(),
+                                               [](const auto& a, const auto& b) { return a.first < b.first; });
+  const K first = low->first;
+  const double span = static_cast<double>(high->first) - static_cast<double>(first);
+  if (!(span <= 2.0 * static_cast<double>(keyed.size()) + 1024)) {
+    std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    return;
+  }
+  // Bands are whole numbers, so a band's distance from the first one is its slot.
+  std::vector<std::size_t> begin(static_cast<std::size_t>(span) + 2, 0);
+  for (const auto& e : keyed) ++begin[static_cast<std::size_t>(e.first - first) + 1];
+  for (std::size_t b = 1; b < begin.size(); ++b) begin[b] += begin[b - 1];
+  std::vector<std::pair<K, std::int32_t>> sorted(keyed.size());
+  for (const auto& e : keyed) sorted[begin[static_cast<std::size_t>(e.first - first)]++] = e;
+  keyed.swap(sorted);
+}
+
 // Stable sort by band: the same order as swapping neighbours whose bands are out of order.
 void SortByBands() {
   const double h = PlotLayout.BlockHeight;
@@ -167,8 +189,7 @@ void SortByBands() {
     const std::int32_t r = CutOrder.Item[static_cast<std::size_t>(k)];
     keyed[static_cast<std::size_t>(k - 1)] = {std::trunc(static_cast<double>(Record(r).PointRect.Bottom) / h), r};
   }
-  std::stable_sort(keyed.begin(), keyed.end(),
-                   [](const auto& a, const auto& b) { return a.first < b.first; });
+  StableSortByBand(keyed);
   for (std::int32_t k = 1; k <= count; ++k) CutOrder.Item[static_cast<std::size_t>(k)] = keyed[static_cast<std::size_t>(k - 1)].second;
 }
 
@@ -188,8 +209,7 @@ void SortOptimized() {
     // Records outside the bands 0 .. lastBand belong to no band.
     if (band >= 0 && band <= lastBand) keyed.emplace_back(band, r);
   }
-  std::stable_sort(keyed.begin(), keyed.end(),
-                   [](const auto& a, const auto& b) { return a.first < b.first; });
+  StableSortByBand(keyed);
 
   // Where each band begins in keyed, and the end.
   std::vector<std::size_t> bands;
@@ -366,6 +386,16 @@ void ChooseStartsInOrder(V&& Values, C&& Choose) {
   });
 }
 
+// Appends count values to a list, Make(i) giving value i: written in place, not pushed one by
+// one (the lists take every edge of the job).
+template <typename T, typename M>
+void AppendMade(std::vector<T>& list, std::int32_t count, M&& Make) {
+  const std::size_t at = list.size();
+  list.resize(at + static_cast<std::size_t>(count));
+  T* out = list.data() + at;
+  for (std::int32_t i = 0; i < count; ++i) out[i] = Make(i);
+}
+
 // Whether a record cut once is closed with three points or more: its start is chosen from
 // values worked out ahead.
 bool ChosenAhead(const TCMXOneRecord& r) { return PointsOf(r) >= 3 && IsClosedRecord(r); }
@@ -386,12 +416,93 @@ std::int32_t NearestDirection(std::int32_t n, double reference, A&& Angle) {
   return c;
 }
 
-// The start of a closed record of n points by angle, from the directions of its edges and its
+// One edge of a closed record: its direction (worked out ahead, near the exact one) and its
+// first point.
+struct TEdge {
+  double Angle;
+  TPoint From;
+};
+
+// atan(t) for 0 <= t <= 1 within 2e-9: a polynomial in t * t.
+double NearAtan(double t) {
+  static constexpr double C[] = {0.9999999975460191,   -0.3333328229550798,   0.19998230640316705,
+                                 -0.1426157367979971,  0.10940198962953307,   -0.08372063942366381,
+                                 0.057463557761536777, -0.030717508827052598, 0.010680719409265294,
+                                 -0.0017437011365473154};
+  const double s = t * t;
+  double v = C[9];
+  for (int k = 8; k >= 0; --k) v = v * s + C[k];
+  return t * v;
+}
+
+// The direction of a segment as PositiveAngle gives it, within 1e-8 and without its atan.
+double NearPositiveAngle(const TPoint& a, const TPoint& b) {
+  const std::int64_t dx = static_cast<std::int64_t>(b.X) - a.X;
+  const std::int64_t dy = static_cast<std::int64_t>(b.Y) - a.Y;
+  if (dx == 0 || dy == 0) return PositiveAngle(a, b);
+  const double ax = std::fabs(static_cast<double>(dx));
+  const double ay = std::fabs(static_cast<double>(dy));
+  const double u = ay <= ax ? NearAtan(ay / ax) : Pi / 2 - NearAtan(ax / ay);
+  double v = dx > 0 ? (dy > 0 ? u : -u) : (dy > 0 ? Pi - u : u - Pi);
+  if (v < 0) v += 2 * Pi;
+  return v;
+}
+
+// The edge NearestDirection picks on the exact directions, found from directions worked out
+// ahead (Edges[i].Angle within 1e-8 of PositiveAngle, so each difference to the reference is
+// within that of its exact value): an edge more than Window above the smallest difference cannot
+// be the nearest, and the few others are told apart by their exact directions (a single one
+// needs none). Worked out ahead, the directions cost no atan per edge.
+std::int32_t NearestDirectionAhead(std::int32_t n, double reference, const TEdge* edges) {
+  constexpr double Window = 2e-7;
+  constexpr std::int32_t Most = 16;
+  std::int32_t candidate[Most];
+  double near[Most];
+  std::int32_t count = 0;
+  bool overflow = false;
+  double best = 2147483647.0;
+  for (std::int32_t i = 0; i <= n - 2; ++i) {
+    const double d = std::fabs(AngleDelta(reference, edges[i].Angle));
+    if (!(d <= best + Window)) continue;
+    if (d < best) {
+      // Every edge before is at least the old smallest difference away.
+      if (d < best - Window) {
+        count = 0;
+        overflow = false;
+      }
+      best = d;
+    }
+    if (count == Most) {
+      overflow = true;
+    } else {
+      candidate[count] = i;
+      near[count++] = d;
+    }
+  }
+  auto exact = [edges, n](std::int32_t i) { return PositiveAngle(edges[i].From, edges[i + 1 < n - 1 ? i + 1 : 0].From); };
+  if (overflow) return NearestDirection(n, reference, exact);
+  std::int32_t c = -1;
+  double exactBest = 2147483647.0;
+  std::int32_t left = 0;
+  for (std::int32_t k = 0; k < count; ++k) left += near[k] <= best + Window;
+  for (std::int32_t k = 0; k < count; ++k) {
+    if (!(near[k] <= best + Window)) continue;
+    if (left == 1) return candidate[k];
+    const double d = std::fabs(AngleDelta(reference, exact(candidate[k])));
+    if (d < exactBest) {
+      exactBest = d;
+      c = candidate[k];
+    }
+  }
+  return c;
+}
+
+// The start of a closed record of n points by angle on its edge c (0 unless n >= 3), from its
 // points (At(i)).
-template <typename A, typename P>
-TStartChoice StartByAngle(std::int32_t n, double reference, A&& Angle, P&& At) {
+template <typename P>
+TStartChoice StartByAngle(std::int32_t n, std::int32_t c, P&& At) {
   TStartChoice s;
-  if (n >= 3) s.C = NearestDirection(n, reference, Angle);
+  s.C = c;
   if (s.C >= n - 1) s.C = 0;
   if (n > 1) {
     const TPoint p0 = At(s.C);
@@ -439,11 +550,6 @@ double LastDirection(const TCMXOneRecord& r, double reference) {
   return SegmentAngle(a.X, a.Y, b.X, b.Y);
 }
 
-// One edge of a closed record: its direction and its first point.
-struct TEdge {
-  double Angle;
-  TPoint From;
-};
 
 void StartPointsByAngle() {
   double reference = PlotParams.RotateAxis ? 0.0 : Pi / 2;
@@ -453,10 +559,8 @@ void StartPointsByAngle() {
         if (ChosenAhead(r)) {
           e.Kind = TStartEntry::Closed;
           e.Edges = PointsOf(r) - 1;
-          for (std::int32_t i = 0; i < e.Edges; ++i) {
-            const TPoint& p = r.Point[static_cast<std::size_t>(i)];
-            edges.push_back({PositiveAngle(p, r.Point[static_cast<std::size_t>(i + 1)]), p});
-          }
+          const TPoint* P = r.Point.data();
+          AppendMade(edges, e.Edges, [P](std::int32_t i) { return TEdge{NearPositiveAngle(P[i], P[i + 1]), P[i]}; });
           return e;
         }
         // Open, or closed with fewer than three points: nothing changes.
@@ -471,7 +575,7 @@ void StartPointsByAngle() {
           // The closing point P[n - 1] equals P[0].
           const std::int32_t n = e.Edges + 1;
           auto at = [edges, n](std::int32_t i) { return edges[i < n - 1 ? i : 0].From; };
-          const TStartChoice s = StartByAngle(n, reference, [edges](std::int32_t i) { return edges[i].Angle; }, at);
+          const TStartChoice s = StartByAngle(n, NearestDirectionAhead(n, reference, edges), at);
           leaving = LeavingDirection(n, s, at);
           choice = s;
           edges += e.Edges;
@@ -481,8 +585,9 @@ void StartPointsByAngle() {
           TCMXOneRecord& r = MutableRecord(index);
           if (IsClosedRecord(r)) {
             const TPoint* P = r.Point.data();
-            ApplyStart(r, StartByAngle(PointsOf(r), reference, [P](std::int32_t i) { return PositiveAngle(P[i], P[i + 1]); },
-                                       [P](std::int32_t i) { return P[i]; }));
+            const std::int32_t n = PointsOf(r);
+            const std::int32_t c = n >= 3 ? NearestDirection(n, reference, [P](std::int32_t i) { return PositiveAngle(P[i], P[i + 1]); }) : 0;
+            ApplyStart(r, StartByAngle(n, c, [P](std::int32_t i) { return P[i]; }));
           }
           leaving = LastDirection(r, reference);
         }
@@ -523,7 +628,8 @@ void StartPointsByDistance() {
         if (ChosenAhead(r)) {
           e.Kind = TStartEntry::Closed;
           e.Edges = n - 1;
-          for (std::int32_t i = 0; i < e.Edges; ++i) points.push_back(PointMM(r.Point[static_cast<std::size_t>(i)]));
+          const TPoint* P = r.Point.data();
+          AppendMade(points, e.Edges, [P](std::int32_t i) { return PointMM(P[i]); });
           return e;
         }
         e.Kind = TStartEntry::Fixed;

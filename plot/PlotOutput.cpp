@@ -32,12 +32,6 @@ bool IsFile(const std::string& path) {
   return !path.empty() && fs::is_regular_file(path, ec);
 }
 
-std::string ExecutableFolder() {
-  std::error_code ec;
-  const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
-  return ec ? std::string() : exe.parent_path().string();
-}
-
 // The system's code alone tells a user nothing: one more line says what it means here and what
 // to do.
 std::string WithSpoolHint(const std::string& text, int errorCode) {

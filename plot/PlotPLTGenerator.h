@@ -363,7 +363,7 @@ class TPltFileSink : public TPltSink {
 // The job's writer works on the shared globals; a writer that formats a stretch of the job
 // on another thread works on its own copy and lists its pen-down lengths in order, for the
 // caller to add to CutLength in the job's order.
-struct TPltPenState {
+struct alignas(64) TPltPenState {  // cache lines of its own: written at every point
   bool StartPD = true;
   double LastLogX = 0;
   double LastLogY = 0;

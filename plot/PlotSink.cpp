@@ -10,12 +10,15 @@ namespace {
 // The file gets its bytes in writes of this size: larger writes make the page cache take
 // larger blocks of memory, which the kernel can be slow to find.
 constexpr std::size_t BufferSize = 1 << 15;
+// The file's room is reserved this much at a time.
+constexpr std::uint64_t ReserveChunk = 8 << 20;
 }
 
 TPltFileSink::TPltFileSink(std::string fileName) : FFile(std::move(fileName)) {
   if (!FFile.IsOpen())
     Fail(FFile.FailedStep() == TAtomicFile::stReadOnly ? "the file is read-only" : "cannot create a file in its folder");
   FBuffer.reserve(BufferSize);
+  FFile.ReserveAhead(ReserveChunk);
 }
 
 TPltFileSink::~TPltFileSink() = default;

@@ -64,7 +64,7 @@ class TGeometryBuilder final : public TPathSink {
     if (!FOpen) return;
     FOpen = false;
     if (FSegments == 0 || AtOnePlace()) FSubpaths.pop_back();
-    else FSubpaths.back().Points.assign(FPoints.begin(), FPoints.end());
+    else FSubpaths.back().AssignNodes(FPoints.data(), FPoints.data() + FPoints.size());
   }
   bool AtOnePlace() const {
     const ai::TPointArray& p = FPoints.front().Anchor;

@@ -55,11 +55,11 @@ class TPointHandle final : public ai::PathPoint {
   TPointHandle(const ModelPtr& model, TItem* item, int sub, std::size_t index)
       : FModel(ThreadHold(model)), FItem(item), FSub(sub), FIndex(index) {}
   ai::TPointArray Anchor() const override { return Node().Anchor; }
-  void SetAnchor(const ai::TPointArray& p) override { Change().Anchor = Checked(p); }
+  void SetAnchor(const ai::TPointArray& p) override { Change(&TNode::Anchor, p); }
   ai::TPointArray LeftDirection() const override { return Node().Left; }
-  void SetLeftDirection(const ai::TPointArray& p) override { Change().Left = Checked(p); }
+  void SetLeftDirection(const ai::TPointArray& p) override { Change(&TNode::Left, p); }
   ai::TPointArray RightDirection() const override { return Node().Right; }
-  void SetRightDirection(const ai::TPointArray& p) override { Change().Right = Checked(p); }
+  void SetRightDirection(const ai::TPointArray& p) override { Change(&TNode::Right, p); }
   int PointType() const override { return PointTypeOf(Node()); }
   void SetPointType(int) override { FModel->Touch(*FItem, true); }
   int Selected() const override { return 0; }
@@ -69,15 +69,17 @@ class TPointHandle final : public ai::PathPoint {
     if (!std::isfinite(p[0]) || !std::isfinite(p[1])) throw ai::AutomationError("a coordinate is not a finite number");
     return p;
   }
-  const TNode& Node() const {
+  TNode Node() const {
     TSubpath& s = SubpathOf(*FModel, *FItem, FSub, false);
-    if (FIndex >= s.Points.size()) throw ai::AutomationError("the path point no longer exists");
-    return s.Points[FIndex];
+    if (FIndex >= s.Count()) throw ai::AutomationError("the path point no longer exists");
+    return s.Node(FIndex);
   }
-  TNode& Change() {
-    Node();
+  void Change(ai::TPointArray TNode::*point, const ai::TPointArray& p) {
+    const ai::TPointArray checked = Checked(p);
+    TNode node = Node();
     FModel->Touch(*FItem, true);
-    return SubpathOf(*FModel, *FItem, FSub, false).Points[FIndex];
+    node.*point = checked;
+    SubpathOf(*FModel, *FItem, FSub, false).SetNode(FIndex, node);
   }
   ModelPtr FModel;
   TItem* FItem;
@@ -90,7 +92,7 @@ class TPointCollection final : public ai::TPathPointCollection {
   TPointCollection(const ModelPtr& model, TItem* item, int sub) : FModel(ThreadHold(model)), FItem(item), FSub(sub) {}
   int Count() const override {
     TGeometry& g = FModel->HostGeometry(*FItem);
-    return static_cast<std::size_t>(FSub) < g.size() ? static_cast<int>(g[static_cast<std::size_t>(FSub)].Points.size()) : 0;
+    return static_cast<std::size_t>(FSub) < g.size() ? static_cast<int>(g[static_cast<std::size_t>(FSub)].Count()) : 0;
   }
   std::shared_ptr<ai::PathPoint> Item(int index) const override {
     if (index < 1 || index > Count()) throw ai::AutomationError("path point index " + std::to_string(index) + " out of range");
@@ -99,8 +101,8 @@ class TPointCollection final : public ai::TPathPointCollection {
   std::shared_ptr<ai::PathPoint> Add() override {
     FModel->Touch(*FItem, true);
     TSubpath& s = SubpathOf(*FModel, *FItem, FSub, true);
-    s.Points.push_back(TNode{});
-    return std::make_shared<TPointHandle>(FModel, FItem, FSub, s.Points.size() - 1);
+    s.AddNode(TNode{});
+    return std::make_shared<TPointHandle>(FModel, FItem, FSub, s.Count() - 1);
   }
 
  private:
@@ -182,7 +184,10 @@ class TPathHandle final : public ai::PathItem, public TItemHandle {
     points.clear();
     TGeometry& g = FModel->HostGeometry(*FItem);
     if (static_cast<std::size_t>(FSub) >= g.size()) return;
-    for (const TNode& n : g[static_cast<std::size_t>(FSub)].Points) {
+    const TSubpath& s = g[static_cast<std::size_t>(FSub)];
+    points.reserve(s.Count());
+    for (std::size_t i = 0; i < s.Count(); ++i) {
+      const TNode n = s.Node(i);
       points.push_back({n.Anchor, n.Left, n.Right, PointTypeOf(n), 0});
     }
   }
@@ -271,13 +276,13 @@ double TPathHandle::Length() const {
   TGeometry& g = FModel->HostGeometry(*FItem);
   if (static_cast<std::size_t>(FSub) >= g.size()) return 0.0;
   const TSubpath& s = g[static_cast<std::size_t>(FSub)];
-  const std::size_t n = s.Points.size();
+  const std::size_t n = s.Count();
   if (n < 2) return 0.0;
   double total = 0;
   const std::size_t segments = s.Closed ? n : n - 1;
   for (std::size_t i = 0; i < segments; ++i) {
-    const TNode& a = s.Points[i];
-    const TNode& b = s.Points[(i + 1) % n];
+    const TNode a = s.Node(i);
+    const TNode b = s.Node((i + 1) % n);
     if (a.Right == a.Anchor && b.Left == b.Anchor) {
       const double dx = b.Anchor[0] - a.Anchor[0], dy = b.Anchor[1] - a.Anchor[1];
       total += std::sqrt(dx * dx + dy * dy);

@@ -124,7 +124,7 @@ class TLoader {
     FRootFontSize = inherited.FontSize;
     FFontSize = inherited.FontSize;
     PageSize(styled);
-    item->Ctm = FRootCtm;
+    item->Ctm = TModelArenas::KeepMatrix(FArena, FRootCtm, nullptr);
     M.Root = std::move(item);
     if (shown && FRootDrawn) {
       FParsedPaths.Read(FPathData, static_cast<unsigned>(UsableCores()), M.Arenas);
@@ -255,36 +255,110 @@ class TLoader {
   }
 
   // One pass over every element: nesting limit, namespaces, style sheets and the id table.
+  // One piece of the scan: an element alone, or the element and everything below it.
+  struct TScanUnit {
+    pugi::xml_node Node;
+    int Depth = 1;
+    bool Alone = false;
+  };
+  // What the scan of consecutive units found, in document order.
+  struct TScanPart {
+    std::size_t Elements = 0;
+    std::size_t Uses = 0;
+    bool NestedNamespaces = false;
+    std::vector<pugi::xml_node> Styles;
+    std::vector<std::pair<std::string_view, pugi::xml_node>> Ids;  // trimmed, references unresolved
+    std::vector<std::pair<const void*, const char*>> Paths;
+    pugi::xml_node Last;     // the last element scanned
+    pugi::xml_node TooDeep;  // where the scan stopped: an element nested too deeply
+  };
+
+  // Counts the elements and <use>s, notes ids, style elements and path data, and checks the
+  // nesting, in document order. A large file's tree is scanned in pieces on several cores where
+  // the scan reads nothing but the tree itself (no entities), and joined in order.
   void ScanTree(pugi::xml_node root) {
+    constexpr std::size_t kParallelBytes = 64 * 1024;
+    constexpr std::size_t kParts = 64;
+    std::vector<TScanUnit> units{{root, 1, false}};
+    if (FEntities.Empty() && M.Buffer.size() >= kParallelBytes) SplitScan(units, kParts);
+    const std::size_t parts = std::min(units.size(), kParts);
+    std::vector<TScanPart> found(parts);
+    auto scan = [&](std::size_t p) {
+      for (std::size_t i = units.size() * p / parts, end = units.size() * (p + 1) / parts; i < end && !found[p].TooDeep; ++i) {
+        ScanUnit(units[i], root, found[p]);
+      }
+    };
+    if (parts == 1) scan(0);
+    else ParallelFor(parts, scan, 1, 1);
     std::vector<pugi::xml_node> styles;
-    std::vector<std::pair<pugi::xml_node, int>> stack{{root, 1}};
+    for (TScanPart& part : found) {
+      FElements += part.Elements;
+      FUses += part.Uses;
+      FNestedNamespaces = FNestedNamespaces || part.NestedNamespaces;
+      for (const auto& [id, node] : part.Ids) {
+        FAt = node;
+        if (id.find('&') == std::string_view::npos) M.AddId(id, node, false);
+        else M.AddId(Text(id), node, true);
+      }
+      FPathData.insert(FPathData.end(), part.Paths.begin(), part.Paths.end());
+      styles.insert(styles.end(), part.Styles.begin(), part.Styles.end());
+      if (part.Last) FAt = part.Last;
+      if (part.TooDeep) {
+        Fail(part.TooDeep, "elements nested deeper than " + std::to_string(kMaxSvgNesting) + " levels",
+             TSvgStatus::LimitExceeded);
+      }
+    }
+    for (pugi::xml_node style : styles) {
+      if (Name(style) == "style") ReadStyleElement(style);
+    }
+  }
+
+  // Splits the scan a level deeper at a time (each element of a unit alone, then its children's
+  // subtrees) until there are enough units for the parts; the units read in order are the tree
+  // in document order.
+  static void SplitScan(std::vector<TScanUnit>& units, std::size_t enough) {
+    constexpr int kLevels = 4;
+    for (int level = 0; level < kLevels && units.size() < enough; ++level) {
+      std::vector<TScanUnit> deeper;
+      for (const TScanUnit& unit : units) {
+        deeper.push_back({unit.Node, unit.Depth, true});
+        if (unit.Alone) continue;
+        for (pugi::xml_node child = unit.Node.first_child(); child; child = child.next_sibling()) {
+          if (child.type() == pugi::node_element) deeper.push_back({child, unit.Depth + 1, false});
+        }
+      }
+      units = std::move(deeper);
+    }
+  }
+
+  void ScanUnit(const TScanUnit& unit, pugi::xml_node root, TScanPart& out) {
+    std::vector<std::pair<pugi::xml_node, int>> stack{{unit.Node, unit.Depth}};
     while (!stack.empty()) {
       auto [node, depth] = stack.back();
       stack.pop_back();
-      FAt = node;
-      ++FElements;
+      out.Last = node;
+      ++out.Elements;
       const std::string_view name = node.name();
-      if (name.size() >= 3 && name.substr(name.size() - 3) == "use") ++FUses;
-      if (name.size() >= 5 && name.substr(name.size() - 5) == "style") styles.push_back(node);
+      if (name.size() >= 3 && name.substr(name.size() - 3) == "use") ++out.Uses;
+      if (name.size() >= 5 && name.substr(name.size() - 5) == "style") out.Styles.push_back(node);
       if (depth > kMaxSvgNesting) {
-        Fail(node, "elements nested deeper than " + std::to_string(kMaxSvgNesting) + " levels",
-             TSvgStatus::LimitExceeded);
+        out.TooDeep = node;
+        return;
       }
       const char* data = nullptr;  // the first "d" of a path
       const bool path = IsPathName(name);
       for (pugi::xml_attribute a = node.first_attribute(); a; a = a.next_attribute()) {
         const char* n = a.name();
         if (n[0] == 'i' && n[1] == 'd' && n[2] == 0) {
-          const std::string_view id = Trim(a.value());
-          if (id.find('&') == std::string_view::npos) M.AddId(id, node, false);
-          else M.AddId(Text(id), node, true);
+          out.Ids.emplace_back(Trim(a.value()), node);
         } else if (n[0] == 'd' && n[1] == 0 && path && data == nullptr) {
           data = a.value();
         } else if (n[0] == 'x' && node != root && IsXmlnsAttribute(n)) {
-          FNestedNamespaces = true;
+          out.NestedNamespaces = true;
         }
       }
-      if (data != nullptr) FPathData.emplace_back(node.internal_object(), data);
+      if (data != nullptr) out.Paths.emplace_back(node.internal_object(), data);
+      if (unit.Alone) continue;
       if (FEntities.Empty()) {
         for (pugi::xml_node child = node.last_child(); child; child = child.previous_sibling()) {
           if (child.type() == pugi::node_element) stack.emplace_back(child, depth + 1);
@@ -294,9 +368,6 @@ class TLoader {
         ForEachChild(node, [&](pugi::xml_node child) { children.push_back(child); });
         for (auto it = children.rbegin(); it != children.rend(); ++it) stack.emplace_back(*it, depth + 1);
       }
-    }
-    for (pugi::xml_node style : styles) {
-      if (Name(style) == "style") ReadStyleElement(style);
     }
   }
 
@@ -980,7 +1051,7 @@ class TLoader {
         nestedViewport = {vb[2], vb[3]};
       }
     }
-    const TMatrix ctm = parent.Ctm * local;
+    const TMatrix ctm = *parent.Ctm * local;
     CheckCtm(node, ctm);
 
     pugi::xml_node target;
@@ -994,7 +1065,7 @@ class TLoader {
     }
 
     TItem* item = NewItem(styled, parent, kind, type);
-    item->Ctm = ctm;
+    item->Ctm = TModelArenas::KeepMatrix(FArena, ctm, parent.Ctm);
     item->Fill = TModelArenas::KeepColor(FArena, scratch.Fill, FLastFill);
     item->Stroke = TModelArenas::KeepColor(FArena, scratch.Stroke, FLastStroke);
     item->Evenodd = scratch.Evenodd;
@@ -1021,8 +1092,8 @@ class TLoader {
           const double w = Length(node, "width", Length(target, "width", FViewportW, 'x'), 'x');
           const double h = Length(node, "height", Length(target, "height", FViewportH, 'y'), 'y');
           if (w > 0 && h > 0) {
-            item->Ctm = item->Ctm * ViewBoxMap(target, w, h, vb);
-            CheckCtm(node, item->Ctm);
+            item->Ctm = TModelArenas::KeepMatrix(FArena, *item->Ctm * ViewBoxMap(target, w, h, vb), nullptr);
+            CheckCtm(node, *item->Ctm);
           }
         }
         TInherited ts = s;
@@ -1052,7 +1123,7 @@ class TLoader {
       auto frame = std::make_shared<TGeometry>(1);
       frame->front().Closed = true;
       for (const auto& [px, py] : {std::pair{x, y}, {x + w, y}, {x + w, y + h}, {x, y + h}}) {
-        frame->front().Points.push_back(TNode{{px, py}, {px, py}, {px, py}});
+        frame->front().AddNode(TNode{{px, py}, {px, py}, {px, py}});
       }
       item->Geometry = std::move(frame);
     }

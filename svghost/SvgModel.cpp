@@ -98,14 +98,58 @@ std::string FormatNumber(double v) {
 
 }  // namespace
 
+namespace {
+
+bool OnAnchor(const TNode& n) {
+  return std::memcmp(&n.Left, &n.Anchor, sizeof n.Anchor) == 0 && std::memcmp(&n.Right, &n.Anchor, sizeof n.Anchor) == 0;
+}
+
+}  // namespace
+
+void TSubpath::KeepHandles() {
+  std::pmr::vector<ai::TPointArray> all(FPoints.get_allocator());
+  all.reserve(FPoints.size() * 3);
+  for (const ai::TPointArray& p : FPoints) all.insert(all.end(), {p, p, p});
+  FPoints = std::move(all);
+  FCurved = true;
+}
+
+void TSubpath::SetNode(std::size_t i, const TNode& node) {
+  if (!FCurved && !OnAnchor(node)) KeepHandles();
+  if (!FCurved) {
+    FPoints[i] = node.Anchor;
+    return;
+  }
+  FPoints[3 * i] = node.Anchor;
+  FPoints[3 * i + 1] = node.Left;
+  FPoints[3 * i + 2] = node.Right;
+}
+
+void TSubpath::AddNode(const TNode& node) {
+  if (!FCurved && !OnAnchor(node)) KeepHandles();
+  if (FCurved) FPoints.insert(FPoints.end(), {node.Anchor, node.Left, node.Right});
+  else FPoints.push_back(node.Anchor);
+}
+
+void TSubpath::AssignNodes(const TNode* first, const TNode* last) {
+  FCurved = !std::all_of(first, last, OnAnchor);
+  FPoints.clear();
+  FPoints.reserve(static_cast<std::size_t>(last - first) * (FCurved ? 3 : 1));
+  for (const TNode* n = first; n != last; ++n) {
+    if (FCurved) FPoints.insert(FPoints.end(), {n->Anchor, n->Left, n->Right});
+    else FPoints.push_back(n->Anchor);
+  }
+}
+
 void AddSubpathBounds(TBox& box, const TSubpath& s) {
-  const std::size_t n = s.Points.size();
+  const std::size_t n = s.Count();
   if (n == 0) return;
-  box.Add(s.Points[0].Anchor[0], s.Points[0].Anchor[1]);
+  const TNode first = s.Node(0);
+  box.Add(first.Anchor[0], first.Anchor[1]);
   const std::size_t segments = s.Closed ? n : n - 1;
   for (std::size_t i = 0; i < segments; ++i) {
-    const TNode& a = s.Points[i];
-    const TNode& b = s.Points[(i + 1) % n];
+    const TNode a = s.Node(i);
+    const TNode b = s.Node((i + 1) % n);
     if (a.Right == a.Anchor && b.Left == b.Anchor) {
       box.Add(b.Anchor[0], b.Anchor[1]);
     } else {
@@ -308,6 +352,13 @@ const ai::Color* TModelArenas::KeepColor(std::pmr::memory_resource* arena, const
   return last;
 }
 
+const TMatrix* TModelArenas::KeepMatrix(std::pmr::memory_resource* arena, const TMatrix& matrix,
+                                        const TMatrix* same) {
+  if (same != nullptr && std::memcmp(same, &matrix, sizeof matrix) == 0) return same;
+  static_assert(std::is_trivially_destructible_v<TMatrix>, "arena memory is not destroyed");
+  return new (arena->allocate(sizeof(TMatrix), alignof(TMatrix))) TMatrix(matrix);
+}
+
 const ai::Color* TSvgModel::EditColor(const ai::Color& color) {
   if (FLastEditColor == nullptr || !SameColor(*FLastEditColor, color)) FLastEditColor = &FEditColors.emplace_back(color);
   return FLastEditColor;
@@ -353,13 +404,9 @@ TGeometry& TSvgModel::HostGeometry(TItem& item) {
     if (!item.Geometry) item.Geometry = std::make_shared<TGeometry>();
     // Geometry no other copy shares is mapped where it lies, in its own memory.
     else if (item.Geometry.use_count() != 1) item.Geometry = std::make_shared<TGeometry>(*item.Geometry);
-    for (TSubpath& s : *item.Geometry) {
-      for (TNode& n : s.Points) {
-        item.Ctm.Apply(n.Anchor[0], n.Anchor[1], n.Anchor[0], n.Anchor[1]);
-        item.Ctm.Apply(n.Left[0], n.Left[1], n.Left[0], n.Left[1]);
-        item.Ctm.Apply(n.Right[0], n.Right[1], n.Right[0], n.Right[1]);
-      }
-    }
+    const TMatrix& ctm = *item.Ctm;
+    // A handle on its anchor maps where the anchor maps: straight subpaths stay straight.
+    for (TSubpath& s : *item.Geometry) s.ForEachPoint([&ctm](ai::TPointArray& p) { ctm.Apply(p[0], p[1], p[0], p[1]); });
     item.Mapped = true;
   }
   return *item.Geometry;
@@ -389,7 +436,7 @@ TBox TSvgModel::Bounds(TItem& item, int sub) {
       ReadSvgNumber(item.Node.attribute("x").value(), pos, x, nullptr);
       pos = 0;
       ReadSvgNumber(item.Node.attribute("y").value(), pos, y, nullptr);
-      item.Ctm.Apply(x, y, ox, oy);
+      item.Ctm->Apply(x, y, ox, oy);
       box.Add(ox, oy);
       break;
     }
@@ -480,7 +527,7 @@ void TSvgModel::Touch(TItem& item, bool geometry) {
 TItem& TSvgModel::AddPathItem(bool compound) {
   RequireWritable();
   TMatrix inverse;
-  if (!ActiveLayer->Ctm.Inverse(inverse)) {
+  if (!ActiveLayer->Ctm->Inverse(inverse)) {
     throw ai::AutomationError("the active layer's transform cannot be inverted");
   }
   // The layer is an SVG element: a path in its namespace takes its prefix.
@@ -524,7 +571,7 @@ void TSvgModel::Flush() {
   for (TItem* item : Pending) {
     if (item->GeometryDirty) {
       TMatrix inverse;
-      if (!item->Ctm.Inverse(inverse)) throw ai::AutomationError("the item's transform cannot be inverted");
+      if (!item->Ctm->Inverse(inverse)) throw ai::AutomationError("the item's transform cannot be inverted");
       std::string d;
       auto point = [&](const ai::TPointArray& p) {
         double x, y;
@@ -534,15 +581,15 @@ void TSvgModel::Flush() {
         d += FormatNumber(y);
       };
       for (const TSubpath& s : HostGeometry(*item)) {
-        const std::size_t n = s.Points.size();
+        const std::size_t n = s.Count();
         if (n == 0) continue;
         if (!d.empty()) d += ' ';
         d += "M ";
-        point(s.Points[0].Anchor);
+        point(s.Node(0).Anchor);
         const std::size_t segments = s.Closed ? n : n - 1;
         for (std::size_t i = 0; i < segments; ++i) {
-          const TNode& a = s.Points[i];
-          const TNode& b = s.Points[(i + 1) % n];
+          const TNode a = s.Node(i);
+          const TNode b = s.Node((i + 1) % n);
           const bool closing = i + 1 == n;
           if (a.Right == a.Anchor && b.Left == b.Anchor) {
             if (closing) break;  // Z draws the closing line

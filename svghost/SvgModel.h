@@ -27,18 +27,44 @@ struct TNode {
   ai::TPointArray Right{};
 };
 
-// Geometry takes its memory from where its container was made (see TModelArenas).
-struct TSubpath {
-  using allocator_type = std::pmr::polymorphic_allocator<TNode>;
+// The anchors of one subpath with their handles. A subpath of straight lines only (every
+// handle on its anchor, to the bit) keeps its anchors alone. Its memory comes from where its
+// container was made (see TModelArenas).
+class TSubpath {
+ public:
+  using allocator_type = std::pmr::polymorphic_allocator<ai::TPointArray>;
   TSubpath() = default;
-  explicit TSubpath(const allocator_type& a) : Points(a) {}
-  TSubpath(const TSubpath& other, const allocator_type& a) : Points(other.Points, a), Closed(other.Closed) {}
-  TSubpath(TSubpath&& other, const allocator_type& a) : Points(std::move(other.Points), a), Closed(other.Closed) {}
+  explicit TSubpath(const allocator_type& a) : FPoints(a) {}
+  TSubpath(const TSubpath& other, const allocator_type& a)
+      : FPoints(other.FPoints, a), FCurved(other.FCurved), Closed(other.Closed) {}
+  TSubpath(TSubpath&& other, const allocator_type& a)
+      : FPoints(std::move(other.FPoints), a), FCurved(other.FCurved), Closed(other.Closed) {}
   TSubpath(const TSubpath&) = default;
   TSubpath(TSubpath&&) = default;
   TSubpath& operator=(const TSubpath&) = default;
   TSubpath& operator=(TSubpath&&) = default;
-  std::pmr::vector<TNode> Points;
+
+  std::size_t Count() const { return FCurved ? FPoints.size() / 3 : FPoints.size(); }
+  TNode Node(std::size_t i) const {
+    if (!FCurved) return {FPoints[i], FPoints[i], FPoints[i]};
+    return {FPoints[3 * i], FPoints[3 * i + 1], FPoints[3 * i + 2]};
+  }
+  void SetNode(std::size_t i, const TNode& node);
+  void AddNode(const TNode& node);
+  // Replaces the nodes by these, stored at their exact size.
+  void AssignNodes(const TNode* first, const TNode* last);
+  // Calls f on every point kept (anchors and handles), each once.
+  template <typename F>
+  void ForEachPoint(F&& f) {
+    for (ai::TPointArray& p : FPoints) f(p);
+  }
+
+ private:
+  void KeepHandles();
+  std::pmr::vector<ai::TPointArray> FPoints;  // anchor, left, right of each node; anchors alone when straight
+  bool FCurved = false;
+
+ public:
   bool Closed = false;
 };
 
@@ -65,6 +91,8 @@ class TModelArenas {
   // theirs); last is then the kept one.
   static const ai::Color* KeepColor(std::pmr::memory_resource* arena, const ai::Color& color,
                                     const ai::Color*& last);
+  // matrix kept in arena, or same when that holds the same numbers.
+  static const TMatrix* KeepMatrix(std::pmr::memory_resource* arena, const TMatrix& matrix, const TMatrix* same);
 
  private:
   std::vector<std::unique_ptr<std::pmr::memory_resource>> FArenas;
@@ -79,6 +107,7 @@ struct TBox {
 };
 
 inline const ai::Color kNoColor = ai::Color::MakeNone();
+inline const TMatrix kIdentityMatrix{};
 
 enum class TElementKind : std::uint8_t { Group, Use, Path, Shape, Text, Image, Other };
 
@@ -90,7 +119,8 @@ struct TItem {
   const ai::Color* Fill = &kNoColor;
   const ai::Color* Stroke = &kNoColor;
   std::string Name;
-  TMatrix Ctm;  // element coordinates -> host points, y up
+  // Element coordinates -> host points, y up; the parent's own when they are the same.
+  const TMatrix* Ctm = &kIdentityMatrix;
   std::vector<TItemPtr> Children;
   // Geometry in element coordinates, shared between the copies a <use> makes; once Mapped (on
   // first use), this item's own geometry in points.

@@ -132,7 +132,7 @@ double BezierTurnAngle(const TVexaOneSegment& s, int i) {
 }
 
 bool PlotterTimeEstimate(TVexaShapes& shapes, const TTimeEstimateOptions& options,
-                         TTimeEstimateResult& result, const TEstimateProgress* progress) {
+                         TTimeEstimateResult& result, const TEstimateProgress* progress, bool approximated) {
   auto report = [progress](int position) {
     if (progress && progress->OnProgress) progress->OnProgress(position);
   };
@@ -140,7 +140,7 @@ bool PlotterTimeEstimate(TVexaShapes& shapes, const TTimeEstimateOptions& option
   if (n < 1) return false;
   bool stored = false;
   try {
-    shapes.ApproximateShapes(4, 0.001, true);
+    if (!approximated) shapes.ApproximateShapes(4, 0.001, true);
     const TRectDbl box = shapes.BoundBox();
     double penX = box.Left;
     double penY = box.Bottom;
@@ -217,14 +217,14 @@ bool PlotterTimeEstimate(TVexaShapes& shapes, const TTimeEstimateOptions& option
 }
 
 bool LaserTimeEstimate(TVexaShapes& shapes, const TTimeEstimateOptions& options,
-                       TTimeEstimateResult& result) {
+                       TTimeEstimateResult& result, bool approximated) {
   // Grid speeds are cm/s; the model works in mm/s, converted exactly once.
   const double speedUp = options.etLU * 10;
   const double speedDown = options.etLD * 10;
   const std::int32_t n = PathTotal(shapes);
   if (n <= 0) return false;
   try {
-    shapes.ApproximateShapes(4, 0.001, true);
+    if (!approximated) shapes.ApproximateShapes(4, 0.001, true);
     const TRectDbl box = shapes.BoundBox();
     double refX = box.Left;
     double refY = box.Bottom;
@@ -258,10 +258,10 @@ bool LaserTimeEstimate(TVexaShapes& shapes, const TTimeEstimateOptions& options,
 }
 
 TTimeEstimateResult EstimateTimeAndCost(TVexaShapes& shapes, const TTimeEstimateOptions& options,
-                                        const TEstimateProgress* progress) {
+                                        const TEstimateProgress* progress, bool approximated) {
   TTimeEstimateResult r;
-  const bool ok = options.CalcMethod != 0 ? LaserTimeEstimate(shapes, options, r)
-                                          : PlotterTimeEstimate(shapes, options, r, progress);
+  const bool ok = options.CalcMethod != 0 ? LaserTimeEstimate(shapes, options, r, approximated)
+                                          : PlotterTimeEstimate(shapes, options, r, progress, approximated);
   if (!ok) return TTimeEstimateResult{};
   const TRectDbl box = shapes.BoundBox();
   r.T_area = (box.Right - box.Left) * (box.Top - box.Bottom);

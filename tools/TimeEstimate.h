@@ -64,16 +64,18 @@ double BezierTurnAngle(const TVexaOneSegment& s, int i);
 
 // The plotter model. Approximates the list (depth 4, tolerance 0.001) and fills every result
 // but T_area. False, with the results left as they were, when there is no path or the
-// estimate fails.
+// estimate fails. approximated: the list was approximated so and not changed since (as the
+// collector leaves it), and is not approximated again.
 bool PlotterTimeEstimate(TVexaShapes& shapes, const TTimeEstimateOptions& options,
-                         TTimeEstimateResult& result, const TEstimateProgress* progress = nullptr);
+                         TTimeEstimateResult& result, const TEstimateProgress* progress = nullptr,
+                         bool approximated = false);
 // The laser model, same contract.
 bool LaserTimeEstimate(TVexaShapes& shapes, const TTimeEstimateOptions& options,
-                       TTimeEstimateResult& result);
+                       TTimeEstimateResult& result, bool approximated = false);
 // One estimate as the window runs it: results reset, the model CalcMethod chooses, then T_area.
 // A failed estimate gives a result of all zeros.
 TTimeEstimateResult EstimateTimeAndCost(TVexaShapes& shapes, const TTimeEstimateOptions& options,
-                                        const TEstimateProgress* progress = nullptr);
+                                        const TEstimateProgress* progress = nullptr, bool approximated = false);
 
 // Total price of T_total seconds at etCost per hour (a cost of 0 or less counts as 1e-100).
 double TotalPrice(double etCost, double T_total);

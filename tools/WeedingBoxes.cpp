@@ -9,7 +9,7 @@ namespace vexa {
 
 void TWeedingLines::ApplyWeedingBoxes(const TWeedingOptions& options) {
   if (FSelectionList->ShapeCount() == 0) return;
-  PrepareRun(options);
+  PrepareRun(options, true);
 
   // Every path gives a box, holes included: a counter's box lies inside its letter's.
   std::vector<TCrossRect*> boxes;

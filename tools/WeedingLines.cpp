@@ -145,8 +145,9 @@ void TWeedingLines::SetSelectionHairlines() {
   }
 }
 
-void TWeedingLines::PrepareRun(const TWeedingOptions& options) {
-  FSelectionList->ApproximateShapes(DefaultRecDivMaxLev, DefaultTolerance, true);
+void TWeedingLines::PrepareRun(const TWeedingOptions& options, bool ForBoxes) {
+  if (SelectionApproximated) FSelectionList->UpdateBoundBox();
+  else FSelectionList->ApproximateShapes(DefaultRecDivMaxLev, DefaultTolerance, true);
   FLinesList = std::make_unique<TVexaShapes>();
   FBoxesList = std::make_unique<TVexaShapes>();
   Options = options;
@@ -158,9 +159,12 @@ void TWeedingLines::PrepareRun(const TWeedingOptions& options) {
   for (std::int32_t s = 0; s < FSelectionList->ShapeCount(); ++s) {
     const auto n = static_cast<std::size_t>(FSelectionList->Shapes(s)->Curve()->PathCount());
     TCrossPathShape& c = CrossPathShapes[static_cast<std::size_t>(s)];
-    c.CurveCP.assign(n, TCrossPathPoints{});
-    c.CurveNeighbor.assign(n, TCrossPathNeighbors{});
-    c.CurveBoundBox.assign(n, TCrossRect{});
+    if (ForBoxes) {
+      c.CurveBoundBox.assign(n, TCrossRect{});
+    } else {
+      c.CurveCP.assign(n, TCrossPathPoints{});
+      c.CurveNeighbor.assign(n, TCrossPathNeighbors{});
+    }
   }
   FCandidateGrids.reset();
   FPathIndex.reset();  // built on first use: the boxes need none

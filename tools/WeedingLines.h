@@ -69,7 +69,8 @@ struct TCrossRect {
   bool Enable = false;
 };
 
-// Working record of one selected shape, one entry per path of its curve.
+// Working record of one selected shape, one entry per path of its curve: the probe points and
+// sides of the lines' runs, the boxes of the boxes' runs (each run fills only its own lists).
 struct TCrossPathShape {
   std::vector<TCrossPathPoints> CurveCP;
   std::vector<TCrossPathNeighbors> CurveNeighbor;
@@ -122,11 +123,14 @@ class TWeedingLines {
   // Set by a caller that only writes the results out: each run then frees the selection and
   // its working records as soon as it no longer needs them (the result lists stay).
   bool FreeSelectionAfterRun = false;
+  // Set by a caller whose selection was approximated with the default depth and tolerance and
+  // not changed since (as the collector leaves it): the runs do not approximate it again.
+  bool SelectionApproximated = false;
 
   // The steps, in the order ApplyWeedingLines runs them after approximating the selection,
-  // clearing the results and computing the frame (PrepareRun). Public for the window's
-  // preview and for tests.
-  void PrepareRun(const TWeedingOptions& options);
+  // clearing the results and computing the frame (PrepareRun; ForBoxes: the working records
+  // of a boxes' run). Public for the window's preview and for tests.
+  void PrepareRun(const TWeedingOptions& options, bool ForBoxes = false);
   void ComputeCrossPoints();
   void ChooseDirections(bool Analyse);
   // Traces the line P -> Q (after the start nudge) against the selection: it starts where it

@@ -17,7 +17,10 @@ void TWeedingPointGrid::Build(const std::vector<TNodeSimple>& Points, const TRec
   const std::size_t cells = static_cast<std::size_t>(FLayout.Nx * FLayout.Ny);
   std::vector<std::int32_t> cellOf(Points.size());
   FStart.assign(cells + 1, 0);
+  FMaxX = FMaxY = -Infinity;
   for (std::size_t i = 0; i < Points.size(); ++i) {
+    if (Points[i].X > FMaxX) FMaxX = Points[i].X;
+    if (Points[i].Y > FMaxY) FMaxY = Points[i].Y;
     cellOf[i] = static_cast<std::int32_t>(FLayout.CellY(Points[i].Y) * FLayout.Nx + FLayout.CellX(Points[i].X));
     ++FStart[static_cast<std::size_t>(cellOf[i]) + 1];
   }

@@ -24,6 +24,8 @@ class TWeedingPointGrid {
   // may shrink while the search runs. Ids of one cell come in increasing order.
   template <typename F>
   void SearchAhead(const TNodeSimple& From, bool Rightward, const double& Best, F&& Visit) const {
+    // No point lies ahead at all (a shape of one row of letters, searched upward).
+    if (!((Rightward ? FMaxX : FMaxY) > (Rightward ? From.X : From.Y))) return;
     const std::int64_t qx = FLayout.CellX(From.X), qy = FLayout.CellY(From.Y);
     for (std::int64_t k = 0;; ++k) {
       // Every cell of ring k lies in column qx + k or in row qy - k or qy + k (with
@@ -76,6 +78,7 @@ class TWeedingPointGrid {
 
   TGridLayout FLayout;
   double FCellX = 1, FCellY = 1, FMargin = 0;
+  double FMaxX = -Infinity, FMaxY = -Infinity;  // largest coordinates of the points
   std::vector<std::int32_t> FStart;  // per cell, first index into FIds; one more at the end
   std::vector<std::int32_t> FIds;
 };

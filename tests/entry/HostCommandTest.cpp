@@ -21,15 +21,20 @@ const char* const kDocument =
     "  <rect id=\"r1\" x=\"10\" y=\"10\" width=\"30\" height=\"20\"/>\n"
     "</svg>\n";
 
-// A root folder with the document and a copy of the program that has no library beside it.
+// A root folder with the document and a copy of the programs (vexa hands --command to the window
+// program beside it) that have no library beside them.
 class THostRun {
  public:
   THostRun() {
     test::WriteAll(FDir / "doc.svg", kDocument);
     std::filesystem::create_directories(FDir / "bin");
-    std::error_code ec;
-    std::filesystem::create_hard_link(test::VexaExe(), FProgram, ec);
-    if (ec) std::filesystem::copy_file(test::VexaExe(), FProgram);
+    for (const char* program : {"vexa", "vexa-windows"}) {
+      const std::filesystem::path built = test::VexaExe().parent_path() / program;
+      const std::string copy = FDir / ("bin/" + std::string(program));
+      std::error_code ec;
+      std::filesystem::create_hard_link(built, copy, ec);
+      if (ec) std::filesystem::copy_file(built, copy);
+    }
   }
   test::TProgramRun Run(const std::vector<std::string>& args, const char* plugin = VEXA_TEST_PLUGIN,
                         const char* platform = "offscreen") {
@@ -42,6 +47,7 @@ class THostRun {
   }
   std::string Log() const { return test::ReadAll(FDir / "calls.log"); }
   std::string Doc() const { return FDir / "doc.svg"; }
+  std::filesystem::path WindowProgram() const { return FDir / "bin/vexa-windows"; }
 
  private:
   TTestFolder FDir;
@@ -118,6 +124,32 @@ TEST(HostCommand, BatchCommandsNeitherNeedADisplayNorLoadTheLibrary) {
   EXPECT_EQ(run.Code, 0) << run.Err;
   EXPECT_NE(run.Out.find("r1"), std::string::npos) << run.Out;
   EXPECT_EQ(host.Log(), "");
+}
+
+TEST(HostCommand, WithoutTheWindowProgramOnlyTheCommandsWithWindowsAreRefused) {
+  THostRun host;
+  std::filesystem::remove(host.WindowProgram());
+  const test::TProgramRun info = host.Run({"info", host.Doc()});
+  EXPECT_EQ(info.Code, 0) << info.Err;
+  const test::TProgramRun help = host.Run({"preview", "--help"});
+  EXPECT_EQ(help.Code, 0) << help.Err;
+  EXPECT_NE(help.Out.find("--knife-way"), std::string::npos) << help.Out;
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"--command", "1", host.Doc()}, {"open", host.Doc()}, {"preview", host.Doc()}}) {
+    SCOPED_TRACE(args[0]);
+    const test::TProgramRun run = host.Run(args);
+    EXPECT_EQ(run.Code, 1);
+    EXPECT_NE(run.Err.find("cannot start the window program " + host.WindowProgram().string()), std::string::npos)
+        << run.Err;
+    EXPECT_EQ(host.Log(), "");
+  }
+  EXPECT_EQ(test::ReadAll(host.Doc()), kDocument);
+}
+
+TEST(HostCommand, TheBatchProgramLoadsNoQt) {
+  const test::TProgramRun run = test::RunProgram(test::VexaExe(), {}, {{"LD_TRACE_LOADED_OBJECTS", "1"}});
+  EXPECT_NE(run.Out.find("libpugixml"), std::string::npos) << run.Out;
+  EXPECT_EQ(run.Out.find("libQt"), std::string::npos) << run.Out;
 }
 
 }  // namespace

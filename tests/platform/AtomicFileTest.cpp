@@ -211,5 +211,36 @@ TEST(AtomicFile, CopiesWholeOrLeavesTheOldTarget) {
   }
 }
 
+// Room reserved ahead of the writes is given back on Commit, and it neither lets a file pass the
+// size limit nor makes a file within the limit fail.
+TEST(AtomicFile, RoomReservedAheadIsGivenBack) {
+  TTestFolder dir;
+  const std::string piece(32 << 10, 'p');
+  auto save = [&](std::size_t pieces) {
+    TAtomicFile file(dir / "job.plt");
+    file.ReserveAhead(8 << 20);
+    bool ok = file.IsOpen();
+    for (std::size_t i = 0; i < pieces && ok; ++i) ok = file.Write(piece);
+    return ok && file.Commit(false);
+  };
+  const std::size_t sizes[] = {0, 3, 100};  // pieces: nothing, part of one chunk, several chunks
+  for (const std::size_t pieces : sizes) {
+    SCOPED_TRACE(std::to_string(pieces) + " pieces");
+    ASSERT_TRUE(save(pieces));
+    struct stat st {};
+    ASSERT_EQ(::stat((dir / "job.plt").c_str(), &st), 0);
+    EXPECT_EQ(static_cast<std::size_t>(st.st_size), pieces * piece.size());
+    EXPECT_LE(static_cast<std::size_t>(st.st_blocks) * 512, pieces * piece.size() + (64 << 10));
+  }
+  {
+    const TFileSizeLimit limit(1 << 20);
+    EXPECT_TRUE(save(3));
+    EXPECT_EQ(ReadAll(dir / "job.plt").size(), 3 * piece.size());
+    EXPECT_FALSE(save(100));
+  }
+  EXPECT_EQ(ReadAll(dir / "job.plt").size(), 3 * piece.size());
+  EXPECT_EQ(Entries(dir.Path()), (std::set<std::string>{"job.plt"}));
+}
+
 }  // namespace
 }  // namespace vexa

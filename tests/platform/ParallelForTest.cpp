@@ -1,11 +1,17 @@
 // The parallel loops on the process's worker threads: every item once, ordered consumption from
-// reused slots, failures stopping the rest and reaching the caller, loops inside loops.
+// reused slots, failures stopping the rest and reaching the caller, loops inside loops, loops
+// from several threads at once, and no more threads than the process's cores allow.
 #include <gtest/gtest.h>
+#include <sched.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstddef>
+#include <mutex>
+#include <set>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/ParallelFor.h"
@@ -66,6 +72,63 @@ TEST(ParallelFor, EveryItemOnceAlsoInALoopInsideALoop) {
     if (i == 30000) throw std::runtime_error("item 30000");
   }),
                std::runtime_error);
+}
+
+TEST(ParallelFor, ManyShortLoopsFromSeveralThreadsDoEveryItemOnce) {
+  // Short loops one after another leave threads woken for one loop to come in during the next;
+  // callers on other threads meanwhile find the pool taken and run their loops themselves.
+  constexpr std::size_t Callers = 3, Loops = 400, Items = 300;
+  std::vector<std::thread> callers;
+  std::vector<std::size_t> wrong(Callers, 0);
+  for (std::size_t c = 0; c < Callers; ++c) {
+    callers.emplace_back([&wrong, c] {
+      std::vector<std::atomic<int>> seen(Items);
+      for (std::size_t loop = 0; loop < Loops; ++loop) {
+        if (loop % 2 == 0) {
+          ParallelFor(Items, [&](std::size_t i) { ++seen[i]; }, 4, 8);
+        } else {
+          std::size_t next = 0;
+          ParallelOrdered(
+              Items, 4, [&](std::size_t i, std::size_t) { ++seen[i]; },
+              [&](std::size_t i, std::size_t) { wrong[c] += i != next++; });
+        }
+        for (std::atomic<int>& s : seen) wrong[c] += s.exchange(0) != 1;
+      }
+    });
+  }
+  for (std::thread& t : callers) t.join();
+  for (std::size_t c = 0; c < Callers; ++c) EXPECT_EQ(wrong[c], 0u) << "caller " << c;
+}
+
+TEST(ParallelFor, UsesNoMoreThreadsThanTheCoresTheProcessMayRunOn) {
+  cpu_set_t all;
+  ASSERT_EQ(sched_getaffinity(0, sizeof all, &all), 0);
+  std::vector<int> cpus;
+  for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
+    if (CPU_ISSET(cpu, &all)) cpus.push_back(cpu);
+  for (const std::size_t allowed : {std::size_t{1}, std::size_t{2}}) {
+    if (cpus.size() < allowed) continue;
+    SCOPED_TRACE(testing::Message() << allowed << " cores");
+    cpu_set_t few;
+    CPU_ZERO(&few);
+    for (std::size_t k = 0; k < allowed; ++k) CPU_SET(cpus[k], &few);
+    ASSERT_EQ(sched_setaffinity(0, sizeof few, &few), 0);
+    EXPECT_EQ(UsableCores(), allowed);
+    std::mutex lock;
+    std::set<std::thread::id> workers;
+    std::vector<std::atomic<int>> seen(20000);
+    ParallelFor(seen.size(), [&](std::size_t i) {
+      ++seen[i];
+      const std::lock_guard<std::mutex> hold(lock);
+      workers.insert(std::this_thread::get_id());
+    }, 1, 1);
+    EXPECT_TRUE(std::all_of(seen.begin(), seen.end(), [](const std::atomic<int>& s) { return s == 1; }));
+    EXPECT_LE(workers.size(), allowed);
+    if (allowed == 1) {
+      EXPECT_EQ(*workers.begin(), std::this_thread::get_id());
+    }
+  }
+  ASSERT_EQ(sched_setaffinity(0, sizeof all, &all), 0);
 }
 
 }  // namespace

@@ -267,23 +267,37 @@ TEST_F(CutCommand, UnwritableJobFileFailsWithoutPassingAnOldJobOn) {
     EXPECT_FALSE(fs::exists(copy));
     EXPECT_TRUE(fs::is_directory(root.Plt() / "keep"));
   }
-  {
-    // The job is larger than the process may write (as on a full disk, the write fails part-way):
-    // the old temp.plt stays, no copy is made and no job folder is left.
+  // Under a limit on the size of the files the process writes: a job larger than it fails
+  // part-way, as on a full disk (the old temp.plt stays, no copy is made and no job folder is
+  // left); a job within it is written whole, room reserved past the limit or not.
+  const struct {
+    const char* Limit;
+    bool Fits;
+  } limits[] = {{"4000", false}, {"1000000", true}};
+  for (const auto& l : limits) {
+    SCOPED_TRACE(l.Limit);
     const TRoot root;
     fs::create_directories(root.Path() / "temp");
     std::ofstream(root.Plt()) << "the old job";
     const fs::path copy = root.Path() / "copy.plt";
-    const TRun r = vexa::test::RunProgram(
-        "/bin/sh",
-        {"-c", "trap '' XFSZ; exec prlimit --fsize=4000 \"$0\" \"$@\"", VexaExe().string(), "cut", Doc("cut_sign.svg"),
-         "--plotter", "FILE", "--profile", "Plain", "--out", copy.string()},
-        {{"VEXA_ROOT", root.Path().string()}});
-    EXPECT_EQ(r.Code, 1);
-    EXPECT_NE(r.Err.find("(write failed: File too large)"), std::string::npos) << r.Err;
-    EXPECT_EQ(r.Out.find("Delivery"), std::string::npos) << r.Out;
-    EXPECT_EQ(ReadWholeFile(root.Plt()), "the old job");
-    EXPECT_FALSE(fs::exists(copy));
+    // A write beyond the limit fails instead of ending the process where the signal is ignored.
+    const std::string limited = std::string(l.Fits ? "" : "trap '' XFSZ; ") + "exec prlimit --fsize=" + l.Limit +
+                                " \"$0\" \"$@\"";
+    const TRun r = vexa::test::RunProgram("/bin/sh",
+                                          {"-c", limited, VexaExe().string(), "cut", Doc("cut_sign.svg"), "--plotter",
+                                           "FILE", "--profile", "Plain", "--out", copy.string()},
+                                          {{"VEXA_ROOT", root.Path().string()}});
+    if (l.Fits) {
+      EXPECT_EQ(r.Code, 0) << r.Err;
+      EXPECT_EQ(ReadWholeFile(root.Plt()).rfind("IN;", 0), 0u);
+      EXPECT_EQ(ReadWholeFile(copy), ReadWholeFile(root.Plt()));
+    } else {
+      EXPECT_EQ(r.Code, 1);
+      EXPECT_NE(r.Err.find("(write failed: File too large)"), std::string::npos) << r.Err;
+      EXPECT_EQ(r.Out.find("Delivery"), std::string::npos) << r.Out;
+      EXPECT_EQ(ReadWholeFile(root.Plt()), "the old job");
+      EXPECT_FALSE(fs::exists(copy));
+    }
     EXPECT_EQ(std::distance(fs::directory_iterator(root.Path() / "temp"), fs::directory_iterator()), 1);
   }
 }
@@ -525,10 +539,18 @@ std::vector<pid_t> ProcessesWith(const std::string& text) {
   return pids;
 }
 
+// Gone, or a zombie whose other threads have ended too: only then are its files (and the locks
+// held through them) closed, as the first thread of a killed program turns zombie before the rest.
 bool Ended(pid_t pid) {
-  const std::string stat = ReadWholeFile("/proc/" + std::to_string(pid) + "/stat");
+  const std::string proc = "/proc/" + std::to_string(pid);
+  const std::string stat = ReadWholeFile(proc + "/stat");
   const std::size_t end = stat.rfind(')');
-  return end == std::string::npos || stat.compare(end, 4, ") Z ") == 0;
+  if (end == std::string::npos) return true;
+  if (stat.compare(end, 4, ") Z ") != 0) return false;
+  std::error_code ec;
+  std::size_t threads = 0;
+  for (fs::directory_iterator it(proc + "/task", ec), last; !ec && it != last; it.increment(ec)) ++threads;
+  return threads <= 1;
 }
 
 // A run killed half-way, or a serial sender killed before it sent its job, leaves a job folder

@@ -273,9 +273,11 @@ TEST(CutOrderSort, FastOrdersEqualThePlainLoopsOnRandomJobs) {
     std::int32_t Cell;
     double BandMM;
   };
-  // Small bands (relocated), bands around the 400 limit, one huge band, duplicates galore.
+  // Small bands (relocated), bands around the 400 limit, one huge band, duplicates galore, far
+  // more bands than records.
   const std::vector<TCase> cases = {{30, 6, 10000, 2}, {200, 40, 5000, 5}, {900, 20, 10000, 500},
-                                    {1500, 300, 1000, 7}, {800, 3, 20000, 100}, {2500, 1000, 137, 0.9}};
+                                    {1500, 300, 1000, 7}, {800, 3, 20000, 100}, {2500, 1000, 137, 0.9},
+                                    {40, 1000, 137, 0.01}};
   std::mt19937 rng(20261222);
   for (const TCase& c : cases) {
     for (int mode = 1; mode <= 2; ++mode) {

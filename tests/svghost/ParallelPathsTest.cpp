@@ -34,11 +34,11 @@ void ExpectSameGeometry(const TGeometry& a, const TGeometry& b, std::size_t i) {
   ASSERT_EQ(a.size(), b.size()) << i;
   for (std::size_t s = 0; s < a.size(); ++s) {
     EXPECT_EQ(a[s].Closed, b[s].Closed) << i;
-    ASSERT_EQ(a[s].Points.size(), b[s].Points.size()) << i;
-    for (std::size_t p = 0; p < a[s].Points.size(); ++p) {
-      EXPECT_EQ(a[s].Points[p].Anchor, b[s].Points[p].Anchor) << i;
-      EXPECT_EQ(a[s].Points[p].Left, b[s].Points[p].Left) << i;
-      EXPECT_EQ(a[s].Points[p].Right, b[s].Points[p].Right) << i;
+    ASSERT_EQ(a[s].Count(), b[s].Count()) << i;
+    for (std::size_t p = 0; p < a[s].Count(); ++p) {
+      EXPECT_EQ(a[s].Node(p).Anchor, b[s].Node(p).Anchor) << i;
+      EXPECT_EQ(a[s].Node(p).Left, b[s].Node(p).Left) << i;
+      EXPECT_EQ(a[s].Node(p).Right, b[s].Node(p).Right) << i;
     }
   }
 }
@@ -177,6 +177,61 @@ TEST(ParallelPaths, ElementsBuiltInRunsAreThoseOfOneCore) {
     EXPECT_GT(descriptions[0].size(), 100000u);
     EXPECT_TRUE(descriptions[0] == descriptions[1]) << separator;
   }
+}
+
+}  // namespace
+
+namespace {
+
+// A sheet of many rows, one a line (row i on line i + 4), with a style sheet before the rows,
+// one among them, an id with a character reference and an id that every row repeats; extra
+// is put into row `at`.
+std::string ScanSheet(std::size_t at, const std::string& extra) {
+  std::string text = "<svg xmlns=\"http://www.w3.org/2000/svg\" xmlns:inkscape=\"http://www.inkscape.org/namespaces/inkscape\" "
+                     "width=\"100mm\" height=\"100mm\" viewBox=\"0 0 100 100\">\n<style>.c { fill: #ff0000 }</style>\n"
+                     "<g inkscape:groupmode=\"layer\" id=\"layer\">\n";
+  for (std::size_t i = 0; i < 2000; ++i) {
+    const std::string n = std::to_string(i);
+    const std::string id = i == 1700 ? "&#x41;lpha" : "p" + n;
+    text += "<g id=\"row" + n + "\">" + (i == 1500 ? "<style>.c { fill: #00ff00 }</style>" : "") + "<path id=\"" + id +
+            "\" class=\"c\" d=\"M 0 0 L " + n + " 1\"/><path id=\"dup\" d=\"M 0 0 L 1 " + n + "\"/>" +
+            (i == at ? extra : "") + "</g>\n";
+  }
+  return text + "</g>\n</svg>\n";
+}
+
+// A large tree is scanned in pieces on several cores: its ids, style sheets and refusals are
+// those of one scan in document order.
+TEST(ParallelPaths, TheTreeScannedInPiecesIsTheTreeInOrder) {
+  constexpr double k = 72.0 / 25.4;
+  TSvgLoadResult result;
+  auto document = TSvgDocument::OpenText("rows.svg", ScanSheet(0, ""), result);
+  ASSERT_TRUE(result) << result.Description();
+  // The first element with an id is the one it names.
+  auto points = PointsOf(*document, "dup");
+  ASSERT_EQ(points.size(), 2u);
+  EXPECT_EQ(points[1].Anchor, (ai::TPointArray{1 * k, (100 - 0) * k}));
+  points = PointsOf(*document, "Alpha");
+  ASSERT_EQ(points.size(), 2u);
+  EXPECT_EQ(points[1].Anchor, (ai::TPointArray{1700 * k, (100 - 1) * k}));
+  // The later style sheet wins over the earlier one.
+  ASSERT_TRUE(document->SelectIds({"p5"}));
+  const ai::Color fill = document->Selection().front()->FillColor();
+  EXPECT_EQ(fill.Red(), 0.0);
+  EXPECT_EQ(fill.Green(), 255.0);
+
+  // Nesting too deep is refused at the first place in document order.
+  std::string deep;
+  for (int i = 0; i < 300; ++i) deep += "<g>";
+  deep += "<path d=\"M 0 0 L 1 1\"/>";
+  for (int i = 0; i < 300; ++i) deep += "</g>";
+  std::string text = ScanSheet(1200, deep);
+  const std::size_t later = text.find("<g id=\"row1800\">");
+  text.insert(later + 16, deep);
+  EXPECT_FALSE(TSvgDocument::OpenText("rows.svg", text, result));
+  EXPECT_EQ(result.Status, TSvgStatus::LimitExceeded);
+  EXPECT_EQ(result.Line, 1200 + 4);
+  EXPECT_EQ(result.Reason, "elements nested deeper than 256 levels");
 }
 
 }  // namespace

@@ -421,6 +421,44 @@ TEST(SvgHost, ApplicationServedThroughCreateApplication) {
   vexa::svg::ServeApplication(nullptr);
 }
 
+// A path of straight lines keeps its anchors alone until a handle leaves one: every point
+// reads back as set, to the bit (a handle at -0 where its anchor is at 0 is not on it).
+TEST(SvgHost, PointsReadBackAsSetOnStraightAndCurvedPaths) {
+  vexa::svg::TSvgLoadResult result;
+  auto document = vexa::svg::TSvgDocument::OpenText(
+      "points.svg",
+      "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"20pt\" height=\"20pt\" viewBox=\"0 0 20 20\"><path id=\"p\" d=\"M 0 20 L 10 20 L 10 10 Z\"/></svg>",
+      result);
+  ASSERT_TRUE(result) << result.Description();
+  auto path = ById(*document, "p");
+  ASSERT_TRUE(path);
+  auto points = path->AsPath().PathPoints();
+  ASSERT_EQ(points->Count(), 3);
+  EXPECT_EQ(points->Item(1)->Anchor(), (ai::TPointArray{0.0, 0.0}));
+  EXPECT_EQ(points->Item(1)->LeftDirection(), (ai::TPointArray{0.0, 0.0}));
+  EXPECT_EQ(points->Item(3)->RightDirection(), (ai::TPointArray{10.0, 10.0}));
+  points->Item(1)->SetLeftDirection({-0.0, 0.0});
+  EXPECT_TRUE(std::signbit(points->Item(1)->LeftDirection()[0]));
+  EXPECT_FALSE(std::signbit(points->Item(1)->Anchor()[0]));
+  points->Item(2)->SetRightDirection({12.0, 3.0});
+  auto added = points->Add();
+  added->SetAnchor({5.0, 5.0});
+  std::vector<ai::TPathPointValues> read;
+  path->AsPath().ReadPathPoints(read);
+  ASSERT_EQ(read.size(), 4u);
+  const ai::TPointArray want[4][3] = {{{0, 0}, {-0.0, 0}, {0, 0}},
+                                      {{10, 0}, {10, 0}, {12, 3}},
+                                      {{10, 10}, {10, 10}, {10, 10}},
+                                      {{5, 5}, {0, 0}, {0, 0}}};
+  for (std::size_t i = 0; i < 4; ++i) {
+    EXPECT_EQ(read[i].Anchor, want[i][0]) << i;
+    EXPECT_EQ(read[i].LeftDirection, want[i][1]) << i;
+    EXPECT_EQ(read[i].RightDirection, want[i][2]) << i;
+  }
+  EXPECT_TRUE(std::signbit(read[0].LeftDirection[0]));
+  EXPECT_EQ(read[3].PointType, 2);
+}
+
 std::string DescribeSelection(vexa::svg::TSvgDocument& document) {
   std::ostringstream out;
   out.precision(17);
