@@ -105,8 +105,12 @@ int RunCut(TCommandContext& context, std::vector<std::string> args) {
   // flattens every record again, so nothing of it reaches the job. The plot job holds all the
   // run needs: the document goes once the selection is collected.
   TBackgroundRelease release;
-  const bool started =
-      StartPlotJob(nullptr, NeedsGroupBoxes(request), [&] { release.Free(context.TakeDocument()); });
+  const bool boxes = NeedsGroupBoxes(request);
+  const bool started = StartPlotJob(nullptr, boxes, [&] {
+    release.Free(context.TakeDocument());
+    // The groups' boxes flatten every record at once: into the document's memory, not beside it.
+    if (boxes) release.Wait();
+  });
   // What "Lost object not in curves" counted, one line each.
   for (const TLostItem& lost : CollectedLostItems) std::cerr << "vexa: not cut: " << lost.Kind << " \"" << lost.Name << "\"\n";
   if (!started) {

@@ -25,10 +25,10 @@ struct TMemoryFactor {
 // change that makes a command take less memory lowers its line here.
 constexpr TMemoryFactor kFactors[] = {
     {"info", nullptr, 9},       // 8.7 (1 000 000 glyphs: 7.5)
-    {"info", "--job", 23},      // 22.9 (21.5)
-    {"cut", nullptr, 10},       // 9.8 (8.1), every sorting and start point
-    {"cut", "--align", 14},     // 13.1 (11.5): the groups' boxes are flattened first
-    {"cut", "--size", 14},      // as --align
+    {"info", "--job", 22},      // 21.6 (21.1)
+    {"cut", nullptr, 9},        // 8.8 (7.6), every sorting and start point
+    {"cut", "--align", 12},     // 11.9 (11.4): the groups' boxes are flattened first
+    {"cut", "--size", 12},      // as --align
     {"preview", nullptr, 25},   // 23.4, with the knife way 24.3 (21.6, 22.3)
     {"estimate", nullptr, 16},  // 15.3 (14.0)
     {"weed", nullptr, 27},      // the larger of its two ways
