@@ -56,12 +56,12 @@ TEST(DocumentMemoryNeed, ACutThatDoesNotFitIsRefusedBeforeTheDocumentIsRead) {
 
   const test::TProgramRun run = test::RunProgram(
       test::VexaExe(), {"cut", doc, "--plotter", "FILE", "--profile", "Plain"},
-      {{"VEXA_ROOT", root.Path()}, {kMemoryLimitVariable, "4k"}});
+      {{"VEXA_ROOT", root.Path()}, {kMemoryLimitVariable, "8k"}});
   EXPECT_EQ(run.Code, kExitRefused);
   const auto needed = static_cast<std::uint64_t>(std::ceil(static_cast<double>(size) * DocumentMemoryFactor({"cut"})));
   EXPECT_EQ(run.Err, "vexa: " + doc + ": is " + MemoryAmountText(size) + " and needs about " +
                          MemoryAmountText(needed) +
-                         " of memory, but only 4.0 kB is available (VEXA_MEMORY_LIMIT=unlimited skips this check)\n");
+                         " of memory, but only 8.0 kB is available (VEXA_MEMORY_LIMIT=unlimited skips this check)\n");
   EXPECT_EQ(run.Out, "");
   EXPECT_FALSE(fs::exists(root / "temp/temp.plt"));
 
