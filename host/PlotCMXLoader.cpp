@@ -157,18 +157,31 @@ void TFlatBuffer::StartRecord() {
 namespace {
 
 // The record of one curve subpath of a shape of colour Color.
-void LoadRecord(TCMXOneRecord& rec, const TSbpData& sbp, std::int32_t Color) {
+// The control polygon of a curve subpath with nodes.
+void LoadNodes(std::vector<TPoint>& nodes, const TSbpData& sbp) {
   const std::int32_t n = std::min<std::int32_t>(sbp.BezierCount, static_cast<std::int32_t>(sbp.Bezier.size()));
-  rec.NodeCount = 3 * n - 2;
-  rec.Node.reserve(static_cast<std::size_t>(rec.NodeCount));
-  rec.ColorFill = Color;
-  rec.ColorOut = rec.ColorFill;
+  nodes.reserve(static_cast<std::size_t>(3 * n - 2));
   for (std::int32_t l = 0; l < n; ++l) {
     const TBezierNodeData& node = sbp.Bezier[static_cast<std::size_t>(l)];
-    if (l > 0) rec.Node.push_back(MakePoint(node.plx, node.ply));
-    rec.Node.push_back(MakePoint(node.X, node.Y));
-    if (l < n - 1) rec.Node.push_back(MakePoint(node.prx, node.pry));
+    if (l > 0) nodes.push_back(MakePoint(node.plx, node.ply));
+    nodes.push_back(MakePoint(node.X, node.Y));
+    if (l < n - 1) nodes.push_back(MakePoint(node.prx, node.pry));
   }
+}
+
+// The record of a subpath's control polygon for a shape of colour Color.
+void SetRecord(TCMXOneRecord& rec, std::vector<TPoint>&& nodes, std::int32_t Color) {
+  rec.NodeCount = static_cast<std::int32_t>(nodes.size());
+  rec.Node = std::move(nodes);
+  rec.ColorFill = Color;
+  rec.ColorOut = rec.ColorFill;
+}
+
+// The record of one curve subpath of a shape of colour Color.
+void LoadRecord(TCMXOneRecord& rec, const TSbpData& sbp, std::int32_t Color) {
+  std::vector<TPoint> nodes;
+  LoadNodes(nodes, sbp);
+  SetRecord(rec, std::move(nodes), Color);
 }
 
 // A subpath without nodes has nothing to cut; bound rectangles of other items are not cut.
@@ -184,7 +197,7 @@ void EmptyPlotJob() {
 }  // namespace
 
 void TPlotJobIntake::Expect(std::size_t count) {
-  FRecords.assign(count, {});
+  FShapes.assign(count, {});
   FNotCurves = 0;
   FOutOfRange = false;
 }
@@ -197,36 +210,35 @@ void TPlotJobIntake::Take(std::size_t index, TOneShapeData& shape) {
     if (BecomesRecord(sbp)) ++count;
   }
   if (notCurves > 0) FNotCurves += notCurves;
-  std::vector<TCMXOneRecord>& records = FRecords[index];
-  records.resize(count);
+  TShapeRecords& records = FShapes[index];
+  records.Color = shape.Color;
+  records.Nodes.resize(count);
   try {
     std::size_t k = 0;
     for (const TSbpData& sbp : shape.Sbp) {
-      if (BecomesRecord(sbp)) LoadRecord(records[k++], sbp, shape.Color);
+      if (BecomesRecord(sbp)) LoadNodes(records.Nodes[k++], sbp);
     }
   } catch (const EJobRangeError&) {
     // Said when the job is loaded, after the collection and the check of its box.
-    std::vector<TCMXOneRecord>().swap(records);
+    records = TShapeRecords{};
     FOutOfRange = true;
   }
 }
 
 bool TPlotJobIntake::LoadPlotJob() {
   EmptyPlotJob();
-  if (FOutOfRange) {
-    std::vector<std::vector<TCMXOneRecord>>().swap(FRecords);
-    throw EJobRangeError(RangeText);
-  }
-  std::vector<std::size_t> start(FRecords.size() + 1, 0);
-  for (std::size_t s = 0; s < FRecords.size(); ++s) start[s + 1] = start[s] + FRecords[s].size();
+  std::vector<TShapeRecords> shapes;
+  shapes.swap(FShapes);
+  if (FOutOfRange) throw EJobRangeError(RangeText);
+  std::vector<std::size_t> start(shapes.size() + 1, 0);
+  for (std::size_t s = 0; s < shapes.size(); ++s) start[s + 1] = start[s] + shapes[s].Nodes.size();
   PlotJob.Sbp.resize(start.back() + 1);
-  ParallelFor(
-      FRecords.size(),
-      [this, &start](std::size_t s) {
-        std::move(FRecords[s].begin(), FRecords[s].end(), PlotJob.Sbp.begin() + static_cast<std::ptrdiff_t>(start[s] + 1));
-        std::vector<TCMXOneRecord>().swap(FRecords[s]);
-      });
-  std::vector<std::vector<TCMXOneRecord>>().swap(FRecords);
+  ParallelFor(shapes.size(), [&shapes, &start](std::size_t s) {
+    TShapeRecords& records = shapes[s];
+    for (std::size_t k = 0; k < records.Nodes.size(); ++k)
+      SetRecord(PlotJob.Sbp[start[s] + 1 + k], std::move(records.Nodes[k]), records.Color);
+    records = TShapeRecords{};
+  });
   PlotJob.SbpCount = static_cast<std::int32_t>(start.back());
   return true;
 }

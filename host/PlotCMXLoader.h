@@ -136,7 +136,12 @@ class TPlotJobIntake final : public TShapeIntake {
   bool LoadPlotJob();
 
  private:
-  std::vector<std::vector<TCMXOneRecord>> FRecords;  // per shape, in shape order
+  // A shape's records until the job is loaded: its colour and each record's nodes.
+  struct TShapeRecords {
+    std::int32_t Color = 0;
+    std::vector<std::vector<TPoint>> Nodes;
+  };
+  std::vector<TShapeRecords> FShapes;  // in shape order
   std::atomic<std::int32_t> FNotCurves{0};
   std::atomic<bool> FOutOfRange{false};
 };
