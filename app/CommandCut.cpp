@@ -11,7 +11,6 @@
 #include "platform/PrintSpooler.h"
 #include "plot/PlotOutput.h"
 #include "plot/PlotRun.h"
-#include "app/BackgroundRelease.h"
 #include "app/Commands.h"
 #include "app/JobLayoutOptions.h"
 #include "ui/VexaDialogs.h"
@@ -104,9 +103,8 @@ int RunCut(TCommandContext& context, std::vector<std::string> args) {
   // The preview flattening only when the alignment or a size needs the groups' boxes; the run
   // flattens every record again, so nothing of it reaches the job. The plot job holds all the
   // run needs: the document goes once the selection is collected.
-  TBackgroundRelease release;
   const bool started =
-      StartPlotJob(nullptr, NeedsGroupBoxes(request), [&] { release.Free(context.TakeDocument()); });
+      StartPlotJob(nullptr, NeedsGroupBoxes(request), [&context] { context.TakeDocument().reset(); });
   // What "Lost object not in curves" counted, one line each.
   for (const TLostItem& lost : CollectedLostItems) std::cerr << "vexa: not cut: " << lost.Kind << " \"" << lost.Name << "\"\n";
   if (!started) {

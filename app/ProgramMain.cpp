@@ -14,8 +14,8 @@
 namespace vexa {
 
 int ProgramMain(int argc, char** argv) {
-  // The heaps of worker threads grow in steps of 4 MB instead of 128 KB: every step is a
-  // system call that makes the other threads' page faults wait.
+  // A worker thread's heap is made writable 4 MB at once when it is made, not a page at a time:
+  // every step is a system call that makes the other threads' page faults wait.
   mallopt(M_TOP_PAD, 4 << 20);
   SetDialogBackend(std::make_shared<TConsoleDialogs>(false));
   std::vector<std::string> args(argv + 1, argv + argc);
