@@ -4,7 +4,9 @@
 // run their exact test on every id handed out.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
+#include <limits>
 #include <vector>
 
 #include "geometry/VexaGeometry.h"
@@ -43,12 +45,13 @@ class TWeedingGrid {
   // Calls f(Id) once for every inserted id whose box may overlap Query (sides included).
   template <typename F>
   void Query(const TRectDbl& Query, F&& f) {
-    QueryWidened(Query, [](double) { return 0.0; }, f);
+    constexpr double inf = std::numeric_limits<double>::infinity();
+    QueryWidened(Query, [](double) { return 0.0; }, TRectDbl{-inf, inf, inf, -inf}, f);
   }
   // The same for Query widened on every side by Margin(D), where D is at least the diagonal
-  // of every box that may be handed out with this widening.
+  // of every box that may be handed out with this widening, and then cut to Within.
   template <typename M, typename F>
-  void QueryWidened(const TRectDbl& Query, M&& Margin, F&& f) {
+  void QueryWidened(const TRectDbl& Query, M&& Margin, const TRectDbl& Within, F&& f) {
     NextStamp();
     auto visit = [&](std::int32_t id) {
       if (FSeen[static_cast<std::size_t>(id)] == FStamp) return;
@@ -60,7 +63,8 @@ class TWeedingGrid {
       const TLevel& level = FLevels[k];
       if (level.Gridded.empty()) continue;
       const double m = Margin(level.MaxDiagonal);
-      const TRectDbl q{Query.Left - m, Query.Top + m, Query.Right + m, Query.Bottom - m};
+      const TRectDbl q{std::max(Query.Left - m, Within.Left), std::min(Query.Top + m, Within.Top),
+                       std::min(Query.Right + m, Within.Right), std::max(Query.Bottom - m, Within.Bottom)};
       std::int64_t x0, x1, y0, y1;
       const int shift = 2 * static_cast<int>(k);
       if (!CellRange(q, x0, x1, y0, y1) ||

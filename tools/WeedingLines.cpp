@@ -60,13 +60,14 @@ void PathCrossings(const TVexaOnePath& a, const TVexaOnePath& b, TNodeSimpleArr&
 double Square(double v) { return v * v; }
 
 // How far from an edge's box a crossing of a line of length L with an edge of length at most E
-// can be reported, coordinates up to C in size: the quotients of the segment test lose about
-// 1e-16 * (L + E + C) * E / 1e-5 of the line parameter when the edges are nearly parallel (the
-// cross product is at least 1e-5), and the point found is that far off along the line, and as
-// far beyond the edge's ends. Taken here with a safety factor of about a hundred.
-double CrossingSlack(double L, double E, double C) {
+// can be reported: the quotients of the segment test lose about 1e-16 * (L + E) * E / 1e-5 of
+// the line parameter when the edges are nearly parallel (the cross product is at least 1e-5;
+// the differences of coordinates it is made of are exact to their last place), and the point
+// found is that far off along the line, and as far beyond the edge's ends. Taken here with a
+// safety factor of about a hundred.
+double CrossingSlack(double L, double E) {
   const double R = L + E;
-  return 0.001 + 1e-8 * R * (R + C) * E;
+  return 0.001 + 1e-8 * R * R * E;
 }
 
 }  // namespace
@@ -330,7 +331,7 @@ bool TWeedingLines::TraceIndexed(std::int32_t ShapeIndex, std::int32_t FromPath,
                                 std::fabs(x.Extent.Right), std::fabs(x.Extent.Top), std::fabs(x.Extent.Bottom)});
   // Rounding of the positions computed here, far below the slack's own floor.
   const double guard = 1e-12 * size;
-  auto margin = [&](double diagonal) { return std::max(IndexMargin, CrossingSlack(lineLength, diagonal, size)) + guard; };
+  auto margin = [&](double diagonal) { return std::max(IndexMargin, CrossingSlack(lineLength, diagonal)) + guard; };
   const double m = margin(x.MaxDiagonal);
 
   bool result = true;
@@ -344,7 +345,7 @@ bool TWeedingLines::TraceIndexed(std::int32_t ShapeIndex, std::int32_t FromPath,
     if (!result && !from) {
       // Wholly beyond Q: Q only moves back, so it can change nothing more.
       const TRectDbl& b = x.PathBoxes[static_cast<std::size_t>(g)];
-      const double s = CrossingSlack(lineLength, PointDistance(b.Left, b.Bottom, b.Right, b.Top), size);
+      const double s = CrossingSlack(lineLength, PointDistance(b.Left, b.Bottom, b.Right, b.Top));
       const double near = Backward ? (Horizontal ? b.Right : b.Top) : (Horizontal ? b.Left : b.Bottom);
       if (key(near) - s > key(along(Q))) return;
     }
@@ -387,12 +388,16 @@ bool TWeedingLines::TraceIndexed(std::int32_t ShapeIndex, std::int32_t FromPath,
   // No path lies beyond the union of the path boxes.
   const double lo = std::max(std::min(a0, a1), (majorX ? x.Extent.Left : x.Extent.Bottom) - m);
   const double hi = std::min(std::max(a0, a1), (majorX ? x.Extent.Right : x.Extent.Top) + m);
-  const double step = 4 * (majorX ? x.Grid->CellWidth() : x.Grid->CellHeight());
+  // Stretches no shorter than the widening, so that a large slack (huge coordinates) does not
+  // make many stretches ask for the same cells.
+  const double step = std::max(4 * (majorX ? x.Grid->CellWidth() : x.Grid->CellHeight()), m);
+  // Only paths whose box comes near the line's box are listed: the questions stop there.
+  const TRectDbl within = Widened(box, IndexMargin);
   std::int64_t chunks = 0;
   if (std::isfinite(guard) && a0 != a1 && lo <= hi && step > 0) chunks = static_cast<std::int64_t>(std::ceil((hi - lo) / step));
   if (chunks < 2 || chunks > 100000) {
     if (!(lo <= hi) && std::isfinite(guard)) return result;
-    x.Grid->QueryWidened(box, margin, visit);
+    x.Grid->QueryWidened(box, margin, within, visit);
     processHits();
     return result;
   }
@@ -408,7 +413,7 @@ bool TWeedingLines::TraceIndexed(std::int32_t ShapeIndex, std::int32_t FromPath,
     const double s1 = c == chunks - 1 ? hi : lo + static_cast<double>(c + 1) * step;
     if (!result && std::min(key(own(s0)), key(own(s1))) - m > key(along(Q))) break;
     const double e0 = std::min(across(s0), across(s1)), e1 = std::max(across(s0), across(s1));
-    x.Grid->QueryWidened(majorX ? TRectDbl{s0, e1, s1, e0} : TRectDbl{e0, s1, e1, s0}, margin, visit);
+    x.Grid->QueryWidened(majorX ? TRectDbl{s0, e1, s1, e0} : TRectDbl{e0, s1, e1, s0}, margin, within, visit);
     processHits();
   }
   return result;

@@ -1,5 +1,6 @@
 // The box grid of the weeding tools against a plain overlap loop: boxes of every size, from
-// points to boxes wider than the extent, in every level of the grid, with and without widening.
+// points to boxes wider than the extent, in every level of the grid, with and without widening
+// and cutting.
 #include "tools/WeedingGrid.h"
 
 #include <gtest/gtest.h>
@@ -43,14 +44,20 @@ TEST(WeedingGrid, HandsOutEveryOverlappingBoxOnceAtEveryWidening) {
       // Widened in proportion to the size of the boxes asked for (as the crossing slack grows).
       const double k = q % 2 == 0 ? 0 : unit(rng) * 0.1;
       std::vector<int> handed;
-      grid.QueryWidened(query, [&](double d) { return k * d; }, [&](std::int32_t id) { handed.push_back(id); });
+      // Cut to a box around the query, or not at all.
+      const double c = unit(rng) * 3;
+      const TRectDbl within = q % 4 < 2 ? TRectDbl{-inf, inf, inf, -inf}
+                                        : TRectDbl{query.Left - c, query.Top + c, query.Right + c, query.Bottom - c};
+      grid.QueryWidened(query, [&](double d) { return k * d; }, within,
+                        [&](std::int32_t id) { handed.push_back(id); });
       std::vector<int> sorted = handed;
       std::sort(sorted.begin(), sorted.end());
       ASSERT_TRUE(std::adjacent_find(sorted.begin(), sorted.end()) == sorted.end()) << "an id handed out twice";
       for (int i = 0; i < static_cast<int>(boxes.size()); ++i) {
         const TRectDbl& b = boxes[static_cast<std::size_t>(i)];
         const double widen = k * std::hypot(b.Right - b.Left, b.Top - b.Bottom);
-        const TRectDbl wide{query.Left - widen, query.Top + widen, query.Right + widen, query.Bottom - widen};
+        const TRectDbl wide{std::max(query.Left - widen, within.Left), std::min(query.Top + widen, within.Top),
+                            std::min(query.Right + widen, within.Right), std::max(query.Bottom - widen, within.Bottom)};
         const bool overlaps = !(b.Left > wide.Right) && !(wide.Left > b.Right) && !(b.Bottom > wide.Top) &&
                               !(wide.Bottom > b.Top);
         const bool odd = !std::isfinite(b.Left) || !std::isfinite(b.Right);
