@@ -24,16 +24,16 @@ struct TMemoryFactor {
 // lower (bench/memory-factors.sh prints them). A window's figure holds its heaviest button. A
 // change that makes a command take less memory lowers its line here.
 constexpr TMemoryFactor kFactors[] = {
-    {"info", nullptr, 9},       // 8.7 (1 000 000 glyphs: 7.5)
-    {"info", "--job", 23},      // 22.9 (21.5)
-    {"cut", nullptr, 10},       // 9.8 (8.1), every sorting and start point
-    {"cut", "--align", 14},     // 13.1 (11.5): the groups' boxes are flattened first
-    {"cut", "--size", 14},      // as --align
-    {"preview", nullptr, 25},   // 23.4, with the knife way 24.3 (21.6, 22.3)
-    {"estimate", nullptr, 16},  // 15.3 (14.0)
-    {"weed", nullptr, 27},      // the larger of its two ways
-    {"weed", "--lines", 27},    // 26.9 (25.0)
-    {"weed", "--boxes", 21},    // 20.7 (18.3)
+    {"info", nullptr, 8},       // 7.4 (1 000 000 glyphs: 7.1)
+    {"info", "--job", 22},      // 21.6 (21.1)
+    {"cut", nullptr, 10},       // 9.2 (8.6), every sorting and start point
+    {"cut", "--align", 16},     // 15.6 (14.7): the groups' boxes are flattened first
+    {"cut", "--size", 16},      // as --align
+    {"preview", nullptr, 24},   // 22.9, with the knife way 23.8 (21.3, 22.0)
+    {"estimate", nullptr, 15},  // 14.0 (13.6), at the edge of 14
+    {"weed", nullptr, 26},      // the larger of its two ways
+    {"weed", "--lines", 26},    // 25.2 (24.2)
+    {"weed", "--boxes", 18},    // 17.5 (16.9)
     {"open", nullptr, 41},      // the drawn document 40.0 (37.5)
     {"--command", nullptr, 11}, // the settings window 10.4 (8.4)
     {"--command", "1", 35},     // the plot window 29.1, with its Print/Cut 34.6
