@@ -9,8 +9,8 @@ namespace vexa {
 
 namespace {
 // The file gets its bytes in writes of this size, each at a multiple of it: larger writes make
-// the page cache take larger blocks of memory, which the kernel can be slow to find, and a
-// write off that grid fills its blocks in pieces (about twice the kernel's time).
+// the page cache take larger blocks of memory, which the kernel can be slow to find, and writes
+// off that grid get single pages and part-filled blocks, which doubles the kernel's time.
 constexpr std::size_t BufferSize = 1 << 15;
 // The file's room is reserved this much at a time.
 constexpr std::uint64_t ReserveChunk = 8 << 20;
