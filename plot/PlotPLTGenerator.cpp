@@ -248,7 +248,7 @@ void ApplyScaleCompensation() {
 
 namespace {
 // Lines are collected and handed to the sink in blocks of about this size (as large as the file
-// sink's buffer, so that a block goes to the file without another copy).
+// sink's writes).
 constexpr std::size_t WriterBlock = 1 << 15;
 }  // namespace
 

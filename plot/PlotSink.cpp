@@ -1,4 +1,5 @@
 // The file sink of the PLT writer: a temporary file beside the target, renamed over it at the end.
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -7,8 +8,9 @@
 namespace vexa {
 
 namespace {
-// The file gets its bytes in writes of this size: larger writes make the page cache take
-// larger blocks of memory, which the kernel can be slow to find.
+// The file gets its bytes in writes of this size, each at a multiple of it: larger writes make
+// the page cache take larger blocks of memory, which the kernel can be slow to find, and writes
+// off that grid get single pages and part-filled blocks, which doubles the kernel's time.
 constexpr std::size_t BufferSize = 1 << 15;
 // The file's room is reserved this much at a time.
 constexpr std::uint64_t ReserveChunk = 8 << 20;
@@ -31,7 +33,13 @@ void TPltFileSink::Fail(const std::string& what) {
 
 void TPltFileSink::Write(std::string_view bytes) {
   if (FCommitted) Fail("the file is already closed");
-  if (FBuffer.size() + bytes.size() > BufferSize) Flush();
+  if (!FBuffer.empty()) {
+    const std::size_t fill = std::min(BufferSize - FBuffer.size(), bytes.size());
+    FBuffer.append(bytes.substr(0, fill));
+    bytes.remove_prefix(fill);
+    if (FBuffer.size() < BufferSize) return;
+    Flush();
+  }
   while (bytes.size() >= BufferSize) {
     if (!FFile.Write(bytes.substr(0, BufferSize))) Fail("write failed");
     bytes.remove_prefix(BufferSize);

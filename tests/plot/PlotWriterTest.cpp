@@ -524,6 +524,26 @@ TEST_F(PlotFileSink, ReplacesTheTargetOnlyOnCommit) {
   EXPECT_EQ(files, 1u);  // no temporary file left behind
 }
 
+// Pieces that end inside the buffer, fill it exactly, pass it by one or span several buffers
+// reach the file whole and in order.
+TEST_F(PlotFileSink, PiecesOfEverySizeArriveInOrder) {
+  const fs::path target = dir / "temp.plt";
+  const std::size_t block = 1 << 15;
+  const std::size_t sizes[] = {0, 1, block - 1, 1, block, 5, block - 5, 2 * block + 1, 3, 100000, block, 0, 7};
+  std::string expected;
+  {
+    TPltFileSink sink(target.string());
+    for (const std::size_t size : sizes) {
+      std::string piece;
+      for (std::size_t at = expected.size(); piece.size() < size; ++at) piece += static_cast<char>('a' + (at + at / 251) % 26);
+      sink.Write(piece);
+      expected += piece;
+    }
+    sink.Commit();
+  }
+  EXPECT_EQ(ReadBytes(target), expected);
+}
+
 TEST_F(PlotFileSink, FailureNamesTheFile) {
   const fs::path target = dir / "missing" / "temp.plt";
   try {
