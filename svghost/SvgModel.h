@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <deque>
+#include <iterator>
 #include <memory>
 #include <memory_resource>
 #include <string>
@@ -77,6 +78,26 @@ struct TItemDelete {
 };
 using TItemPtr = std::unique_ptr<TItem, TItemDelete>;
 
+// The children of an item, in order. Most items are leaves, which keep no list at all.
+class TItemList {
+ public:
+  bool empty() const { return !FList || FList->empty(); }
+  std::size_t size() const { return FList ? FList->size() : 0; }
+  TItemPtr& operator[](std::size_t i) { return (*FList)[i]; }
+  void push_back(TItemPtr item) {
+    if (!FList) FList = std::make_unique<std::vector<TItemPtr>>();
+    FList->push_back(std::move(item));
+  }
+  void pop_back() { FList->pop_back(); }
+  TItemPtr* begin() { return FList ? FList->data() : nullptr; }
+  TItemPtr* end() { return begin() + size(); }
+  std::reverse_iterator<TItemPtr*> rbegin() { return std::reverse_iterator<TItemPtr*>(end()); }
+  std::reverse_iterator<TItemPtr*> rend() { return std::reverse_iterator<TItemPtr*>(begin()); }
+
+ private:
+  std::unique_ptr<std::vector<TItemPtr>> FList;
+};
+
 // The memory of the items and geometry a load builds, given back as a whole with the document
 // instead of one block per item and subpath. One arena per building thread: an arena is not
 // shared between threads.
@@ -121,7 +142,7 @@ struct TItem {
   std::string Name;
   // Element coordinates -> host points, y up; the parent's own when they are the same.
   const TMatrix* Ctm = &kIdentityMatrix;
-  std::vector<TItemPtr> Children;
+  TItemList Children;
   // Geometry in element coordinates, shared between the copies a <use> makes; once Mapped (on
   // first use), this item's own geometry in points.
   std::shared_ptr<TGeometry> Geometry;
