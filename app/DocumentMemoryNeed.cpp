@@ -26,10 +26,8 @@ struct TMemoryFactor {
 constexpr TMemoryFactor kFactors[] = {
     {"info", nullptr, 8},       // 7.4 (1 000 000 glyphs: 7.1)
     {"info", "--job", 22},      // 21.6 (21.1)
-    {"cut", nullptr, 10},       // 9.2 (8.6), every sorting and start point
-    {"cut", "--align", 13},     // 12.4 (11.4): the groups' boxes are flattened first, once the
-                                // document is freed
-    {"cut", "--size", 13},      // as --align
+    {"cut", nullptr, 10},       // 9.2 (8.6), every sorting and start point, also with --align
+                                // or --size (8.5, 8.7; 7.2): the groups' boxes keep no points
     {"preview", nullptr, 24},   // 22.9, with the knife way 23.8 (21.3, 22.0)
     {"estimate", nullptr, 15},  // 14.0 (13.6), at the edge of 14
     {"weed", nullptr, 26},      // the larger of its two ways

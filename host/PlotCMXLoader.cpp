@@ -385,6 +385,35 @@ void SubdivideBezier(TFlatBuffer& Buffer, const TPoint& P0, const TPoint& P1, co
   Subdivide(Buffer, P0, P1, P2, P3, InMM(P0), InMM(P3), Depth);
 }
 
+namespace {
+
+// The first record of first .. last that cannot be flattened, or last + 1.
+std::int32_t FirstUnflattenable(std::int32_t first, std::int32_t last) {
+  for (std::int32_t i = first; i <= last; ++i)
+    if (!CanFlatten(PlotJob.Sbp[static_cast<std::size_t>(i)])) return i;
+  return last + 1;
+}
+
+}  // namespace
+
+std::int32_t FlattenedRecordsEnd() { return FirstUnflattenable(1, PlotJob.SbpCount); }
+
+void FlattenRecordRects(std::int32_t MaxDepth) {
+  const std::int32_t end = FlattenedRecordsEnd();
+  ParallelFor(static_cast<std::size_t>(std::max(PlotJob.SbpCount, 0)), [=](std::size_t k) {
+    TCMXOneRecord& rec = PlotJob.Sbp[k + 1];
+    if (static_cast<std::int32_t>(k + 1) >= end) {
+      UpdatePointRect(rec);
+      return;
+    }
+    // The flattened points stay in the thread's buffer; only their bounds are kept.
+    TFlatBuffer& buffer = ThreadFlatBuffer(MaxDepth, 0);
+    FlattenToBuffer(buffer, rec);
+    TakeBounds(buffer, rec);
+    rec.PointRect = rec.BoundBox;
+  });
+}
+
 bool FlattenRecords(std::int32_t MaxDepth, double Tolerance2, bool WithLength,
                     std::int32_t Index) {
   if (PlotJob.SbpCount <= 0) return false;
@@ -396,13 +425,7 @@ bool FlattenRecords(std::int32_t MaxDepth, double Tolerance2, bool WithLength,
   }
   // The records before the first one that cannot be flattened are flattened, each on its own,
   // several at a time.
-  std::int32_t end = last + 1;
-  for (std::int32_t i = first; i <= last; ++i) {
-    if (!CanFlatten(PlotJob.Sbp[static_cast<std::size_t>(i)])) {
-      end = i;
-      break;
-    }
-  }
+  const std::int32_t end = FirstUnflattenable(first, last);
   try {
     ParallelFor(static_cast<std::size_t>(end - first), [=](std::size_t k) {
       FlattenOne(ThreadFlatBuffer(MaxDepth, Tolerance2), PlotJob.Sbp[static_cast<std::size_t>(first) + k], WithLength);

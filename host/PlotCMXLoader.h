@@ -151,6 +151,16 @@ class TPlotJobIntake final : public TShapeIntake {
 // is nothing to flatten or on an error (records done so far keep their new points).
 bool FlattenRecords(std::int32_t MaxDepth, double Tolerance2, bool WithLength, std::int32_t Index);
 
+// The first record that FlattenRecords(..., -1) leaves alone: the first one that cannot be
+// flattened, or SbpCount + 1.
+std::int32_t FlattenedRecordsEnd();
+
+// The rectangles of FlattenRecords(MaxDepth, 0, false, -1) and then UpdatePointRects, without
+// the points: the records before FlattenedRecordsEnd get the BoundBox and PointRect of their
+// flattened points and Length 0, the others the PointRect of their points; every record keeps
+// the points it holds.
+void FlattenRecordRects(std::int32_t MaxDepth);
+
 // Appends one point to the buffer and widens its bounds.
 void AddFlatPoint(TFlatBuffer& Buffer, std::int32_t X, std::int32_t Y);
 

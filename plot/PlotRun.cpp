@@ -39,6 +39,9 @@ void Progress(const TPlotProgressEvent& OnProgress, std::int64_t position) {
   if (OnProgress) OnProgress(static_cast<int>(position));
 }
 
+// The depth of the preview flattening, which draws the job and gives the colour groups' boxes.
+constexpr std::int32_t PreviewDepth = 4;
+
 const char* RangeText = "The job does not fit the plotter's coordinate range (about 214 m).";
 
 std::int32_t RoundedUnits(double mm) {
@@ -123,9 +126,12 @@ std::int32_t BuildPlotJob(const TPlotProgressEvent& OnProgress, bool previewBoxe
     intake->LoadPlotJob();
   else
     LoadPlotJob();
-  // The colour groups' rectangles (list sizes, alignment) come from the flattened records.
-  if (previewBoxes) {
-    FlattenRecords(4, 0, false, -1);
+  // The colour groups' rectangles (list sizes, alignment) come from the flattened records; a
+  // batch run draws nothing and keeps only the rectangles.
+  if (previewBoxes && intake) {
+    FlattenRecordRects(PreviewDepth);
+  } else if (previewBoxes) {
+    FlattenRecords(PreviewDepth, 0, false, -1);
     UpdatePointRects();
   }
   BuildColorOrder();
@@ -168,7 +174,7 @@ namespace {
 // Steps shared by a run and the knife way: the layout, the cut order, every ordered record
 // flattened at depth (and thinned, for a run), and the check that the flattened job still fits
 // the selection box.
-bool FlattenOrderedJob(const TPlotRunLayout& layout, std::int32_t depth, bool thin,
+bool FlattenOrderedJob(const TPlotRunLayout& layout, std::int32_t depth, bool thin, bool previewLeftOut,
                        const TPlotProgressEvent& OnProgress) {
   Progress(OnProgress, 0);
   CutLength = 0;
@@ -195,11 +201,18 @@ bool FlattenOrderedJob(const TPlotRunLayout& layout, std::int32_t depth, bool th
       [&](std::int32_t k) {
         if (k % 10 == 1) Progress(OnProgress, Round(static_cast<double>(k) * 30 / count));
       });
-  // The records left out of the order get the rectangle of the points they hold.
+  // The records left out of the order get the rectangle of the points they hold; with
+  // previewLeftOut those the preview flattens get its points first.
   std::vector<std::uint8_t> ordered(PlotJob.Sbp.size(), 0);
   for (const std::int32_t r : stored) ordered[static_cast<std::size_t>(r)] = 1;
-  ParallelFor(static_cast<std::size_t>(std::max(PlotJob.SbpCount, 0)), [&ordered](std::size_t i) {
-    if (!ordered[i + 1]) UpdatePointRect(PlotJob.Sbp[i + 1]);
+  const std::int32_t previewEnd = previewLeftOut ? FlattenedRecordsEnd() : 0;
+  ParallelFor(static_cast<std::size_t>(std::max(PlotJob.SbpCount, 0)), [&ordered, previewEnd](std::size_t i) {
+    const std::int32_t r = static_cast<std::int32_t>(i + 1);
+    if (ordered[i + 1]) return;
+    if (r < previewEnd)
+      FlattenAndThinRecord(r, PreviewDepth, 0, 0, 0, 0);
+    else
+      UpdatePointRect(PlotJob.Sbp[i + 1]);
   });
 
   JobRect = EmptyJobRect();
@@ -238,8 +251,9 @@ void PlaceOrderedJob(const TPlotProgressEvent& OnProgress) {
 
 }  // namespace
 
-bool RunPlotJob(const TPlotRunLayout& layout, const TPlotProgressEvent& OnProgress, bool measureCutLength) {
-  if (!FlattenOrderedJob(layout, 15, true, OnProgress)) return false;
+bool RunPlotJob(const TPlotRunLayout& layout, const TPlotProgressEvent& OnProgress, bool measureCutLength,
+                bool previewLeftOut) {
+  if (!FlattenOrderedJob(layout, 15, true, previewLeftOut, OnProgress)) return false;
   PlaceOrderedJob(OnProgress);
   Progress(OnProgress, 85);
   ChooseStartPoints();
@@ -289,23 +303,23 @@ TPrintCutResult PrintCut(const std::string& plotterName, const std::string& prof
 
   bool done = false;
   try {
-    done = RunPlotJob(layout, OnProgress, options.MeasureCutLength);
+    done = RunPlotJob(layout, OnProgress, options.MeasureCutLength, options.PreviewLeftOut);
   } catch (...) {
     if (options.RestorePreview) {
-      FlattenRecords(4, 0, false, -1);
+      FlattenRecords(PreviewDepth, 0, false, -1);
       UpdatePointRects();
     }
     throw;
   }
   if (options.RestorePreview) {
-    FlattenRecords(4, 0, false, -1);
+    FlattenRecords(PreviewDepth, 0, false, -1);
     UpdatePointRects();
   }
   return done ? TPrintCutResult::Cut : TPrintCutResult::Refused;
 }
 
 bool PrepareKnifeWay(const TPlotRunLayout& layout, const TPlotProgressEvent& OnProgress) {
-  if (!FlattenOrderedJob(layout, 1, false, OnProgress)) return false;
+  if (!FlattenOrderedJob(layout, 1, false, false, OnProgress)) return false;
   PlaceOrderedJob(OnProgress);
   return true;
 }

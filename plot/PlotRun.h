@@ -67,6 +67,9 @@ struct TPrintCutOptions {
   bool SaveProfile = true;
   // Prepress values that replace the profile's for this run only.
   TPlotOverrides Overrides;
+  // The start kept only the records' rectangles (a batch start with the preview boxes): the
+  // records left out of the cut order get the preview's points, as its full flattening gives.
+  bool PreviewLeftOut = false;
 };
 
 enum class TPrintCutResult {
@@ -82,7 +85,8 @@ std::int32_t CollectJobBounds();
 // The command's start without windows: collection ("Select objects!" when nothing was
 // collected), CollectJobBounds, LoadPlotJob, the preview flattening with the record boxes
 // (only with previewBoxes: the window's colour list and alignment read them, the cut itself
-// flattens every record again) and the colour groups, then "Lost object not in curves: N"
+// flattens every record again; a batch start keeps only the records' rectangles, see
+// TPrintCutOptions::PreviewLeftOut) and the colour groups, then "Lost object not in curves: N"
 // when items were not curves. Returns false when there is nothing to plot. releaseHost, for a
 // batch run that reads the host's items no more: once something is collected, the job's host
 // items are let go and releaseHost is called (to let the document go) before the plot job is
@@ -103,9 +107,10 @@ void ShowLostObjects(std::int32_t lost);
 
 // The pipeline behind "Print/Cut" on the loaded PlotParams; writes <root>/temp/temp.plt and
 // delivers it. Returns false (and sets PlotRunFailed) when the job was refused with "Objects
-// shifted!". File and range errors propagate as EVexaError.
+// shifted!". File and range errors propagate as EVexaError. previewLeftOut: as
+// TPrintCutOptions::PreviewLeftOut.
 bool RunPlotJob(const TPlotRunLayout& layout, const TPlotProgressEvent& OnProgress = nullptr,
-                bool measureCutLength = false);
+                bool measureCutLength = false, bool previewLeftOut = false);
 
 // Print/Cut after the window's own checks: saves the profile (unless the options say not to) and
 // the plotter's use, loads the parameters, traces the frame and asks when the profile checks the

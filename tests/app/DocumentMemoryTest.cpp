@@ -33,8 +33,9 @@ TEST(DocumentMemoryNeed, EveryCommandThatReadsADocumentHasANeedAndNoOtherHasOne)
   }
   // The options that make a command hold more take the larger need; each of weed's ways has one.
   EXPECT_GT(DocumentMemoryFactor({"info", "DOC.svg", "--job"}), DocumentMemoryFactor({"info", "DOC.svg"}));
-  EXPECT_GT(DocumentMemoryFactor({"cut", "DOC.svg", "--align=center"}), DocumentMemoryFactor({"cut", "DOC.svg"}));
-  EXPECT_EQ(DocumentMemoryFactor({"cut", "DOC.svg", "--size", "300"}), DocumentMemoryFactor({"cut", "DOC.svg", "--align=center"}));
+  // An aligned or sized cut holds what the plain cut holds.
+  EXPECT_EQ(DocumentMemoryFactor({"cut", "DOC.svg", "--align=center"}), DocumentMemoryFactor({"cut", "DOC.svg"}));
+  EXPECT_EQ(DocumentMemoryFactor({"cut", "DOC.svg", "--size", "300"}), DocumentMemoryFactor({"cut", "DOC.svg"}));
   EXPECT_GT(DocumentMemoryFactor({"weed", "DOC.svg", "--boxes"}), 0);
   EXPECT_GT(DocumentMemoryFactor({"weed", "DOC.svg", "--lines"}), 0);
   // The panel opens any of the windows.

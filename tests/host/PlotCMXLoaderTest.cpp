@@ -278,6 +278,44 @@ TEST(FlattenRecords, OneRecordOnlyAndErrors) {
   EXPECT_EQ(Rec(2).PointCount, 7);
 }
 
+// The rectangles alone are those of the full preview flattening, up to the first record that
+// cannot be flattened; every record keeps the points it holds.
+TEST(FlattenRecordRects, GivesThePreviewRectanglesAndKeepsThePoints) {
+  auto load = [] {
+    SetJob({{1, {Arc(), ClosedSquare(2, 3, 4)}}, {2, {Arc(), Arc()}}});
+    ASSERT_TRUE(LoadPlotJob());
+    // Record 3 is damaged and holds points; record 4 after it holds points too.
+    PlotJob.Sbp[3].NodeCount = 0;
+    PlotJob.Sbp[3].Node.clear();
+    for (const std::size_t r : {3u, 4u}) {
+      PlotJob.Sbp[r].Point = {P(-5, 1), P(7, -2)};
+      PlotJob.Sbp[r].PointCount = 2;
+    }
+  };
+  load();
+  EXPECT_EQ(FlattenedRecordsEnd(), 3);
+  EXPECT_FALSE(FlattenRecords(4, 0, false, -1));
+  UpdatePointRects();
+  const TCMXRecords full = PlotJob;
+  load();
+  FlattenRecordRects(4);
+  for (std::size_t r = 1; r <= 4; ++r) {
+    SCOPED_TRACE(r);
+    const TCMXOneRecord& want = full.Sbp[r];
+    const TCMXOneRecord& got = Rec(static_cast<int>(r));
+    for (const auto side : {&TCMXRect::Left, &TCMXRect::Right, &TCMXRect::Bottom, &TCMXRect::Top}) {
+      EXPECT_EQ(got.PointRect.*side, want.PointRect.*side);
+      EXPECT_EQ(got.BoundBox.*side, want.BoundBox.*side);
+    }
+    EXPECT_EQ(got.Length, want.Length);
+    EXPECT_EQ(got.PointCount, r < 3 ? 0 : 2);
+    EXPECT_EQ(got.Point.size(), r < 3 ? 0u : 2u);
+  }
+  EXPECT_EQ(full.Sbp[1].PointCount, 34);
+  EXPECT_EQ(Rec(3).PointRect.Left, -5);
+  EXPECT_EQ(Rec(4).PointRect.Top, 1);
+}
+
 TEST(FlattenRecords, CoordinatesNearThe32BitLimitDoNotWrap) {
   const double far = 214748.0;
   TBezierNodeData a = Corner(far - 10, far - 10);

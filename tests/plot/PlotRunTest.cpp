@@ -10,6 +10,7 @@
 #include <random>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "host/CollectorForm.h"
@@ -97,6 +98,16 @@ class PlotRun : public testing::Test {
     BuildColorOrder();
   }
 
+  // The sign with three colour groups, as the host's active document.
+  void OpenSign() {
+    svg::TSvgLoadResult result;
+    auto doc = svg::TSvgDocument::Open(std::string(VEXA_TEST_DATA_DIR) + "/plot/cut_sign.svg", result);
+    ASSERT_TRUE(doc) << result.Description();
+    auto app = std::make_shared<svg::TSvgApplication>();
+    app->SetActiveDocument(doc);
+    SetHostApplication(app);
+  }
+
   std::string Plt() const {
     std::ifstream in(FRoot / "temp" / "temp.plt", std::ios::binary);
     std::ostringstream s;
@@ -135,12 +146,7 @@ TEST_F(PlotRun, SelectionBoxIsRoundedAndCountsItemsThatAreNotCurves) {
 }
 
 TEST_F(PlotRun, StartGivesTheColourGroupsTheBoxesOfTheFlattenedRecords) {
-  svg::TSvgLoadResult result;
-  auto doc = svg::TSvgDocument::Open(std::string(VEXA_TEST_DATA_DIR) + "/plot/cut_sign.svg", result);
-  ASSERT_TRUE(doc) << result.Description();
-  auto app = std::make_shared<svg::TSvgApplication>();
-  app->SetActiveDocument(doc);
-  SetHostApplication(app);
+  ASSERT_NO_FATAL_FAILURE(OpenSign());
   const bool started = StartPlotJob();
   SetHostApplication(nullptr);
   ASSERT_TRUE(started) << (FDialogs->Calls.empty() ? std::string() : FDialogs->Calls[0].Text);
@@ -163,6 +169,61 @@ TEST_F(PlotRun, StartGivesTheColourGroupsTheBoxesOfTheFlattenedRecords) {
   // The blue group: the T from 85 mm and the dot up to 135 mm across.
   EXPECT_EQ(groups.Item[3].Rect.Left, 850000);
   EXPECT_EQ(groups.Item[3].Rect.Right, 1350000);
+}
+
+// A batch start keeps only the records' boxes; its run gives the records of a disabled group the
+// preview's points and writes the job a window start writes.
+TEST_F(PlotRun, ABatchStartKeepsOnlyTheBoxesAndTheRunFlattensTheLeftOutRecords) {
+  ASSERT_NO_FATAL_FAILURE(OpenSign());
+  TPrintCutOptions options;
+  options.CheckMedia = false;
+  options.RestorePreview = false;
+  options.SaveProfile = false;
+  // Starts (a batch start when batch), disables group 2 and cuts.
+  auto cut = [&](bool batch) {
+    EXPECT_TRUE(batch ? StartPlotJob(nullptr, true, [] {}) : StartPlotJob());
+    EXPECT_EQ(ColorOrder.Count, 3);
+    const TCMXRecords start = PlotJob;
+    const TCMXColorOrder groups = ColorOrder;
+    ColorOrder.Item[2].Enable = false;
+    options.PreviewLeftOut = batch;
+    EXPECT_EQ(PrintCut("FILE", "P", TPlotProfile{}, true, TPlotRunLayout{}, options), TPrintCutResult::Cut);
+    return std::make_tuple(start, groups, PlotJob, Plt());
+  };
+  const auto [windowStart, windowGroups, windowRun, windowPlt] = cut(false);
+  const auto [batchStart, batchGroups, batchRun, batchPlt] = cut(true);
+  SetHostApplication(nullptr);
+  EXPECT_EQ(batchPlt, windowPlt);
+  auto expectSame = [](const TCMXRect& got, const TCMXRect& want) {
+    for (const auto side : {&TCMXRect::Left, &TCMXRect::Right, &TCMXRect::Bottom, &TCMXRect::Top})
+      EXPECT_EQ(got.*side, want.*side);
+  };
+  for (std::size_t g = 1; g <= 3; ++g) expectSame(batchGroups.Item[g].Rect, windowGroups.Item[g].Rect);
+  ASSERT_EQ(batchStart.SbpCount, windowStart.SbpCount);
+  for (std::size_t r = 1; r < batchStart.Sbp.size(); ++r) {
+    SCOPED_TRACE(r);
+    EXPECT_EQ(batchStart.Sbp[r].PointCount, 0);
+    EXPECT_GT(windowStart.Sbp[r].PointCount, 0);
+    expectSame(batchStart.Sbp[r].PointRect, windowStart.Sbp[r].PointRect);
+    expectSame(batchStart.Sbp[r].BoundBox, windowStart.Sbp[r].BoundBox);
+  }
+  // After the run the left-out records hold the preview's points, as after a window start.
+  const std::vector<std::int32_t>& leftOut = windowGroups.Item[2].Shape;
+  ASSERT_GT(leftOut.size(), 1u);
+  for (std::size_t k = 1; k < leftOut.size(); ++k) {
+    const TCMXOneRecord& got = batchRun.Sbp[static_cast<std::size_t>(leftOut[k])];
+    const TCMXOneRecord& want = windowRun.Sbp[static_cast<std::size_t>(leftOut[k])];
+    SCOPED_TRACE(leftOut[k]);
+    EXPECT_EQ(got.PointCount, want.PointCount);
+    EXPECT_EQ(got.PointCount, windowStart.Sbp[static_cast<std::size_t>(leftOut[k])].PointCount);
+    ASSERT_EQ(got.Point.size(), want.Point.size());
+    for (std::size_t i = 0; i < got.Point.size(); ++i) {
+      EXPECT_EQ(got.Point[i].X, want.Point[i].X);
+      EXPECT_EQ(got.Point[i].Y, want.Point[i].Y);
+    }
+    expectSame(got.PointRect, want.PointRect);
+    expectSame(got.BoundBox, want.BoundBox);
+  }
 }
 
 TEST_F(PlotRun, RefusesAJobBeyondTheSelectionBoxByMoreThanFiveMM) {
