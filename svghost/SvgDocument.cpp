@@ -128,7 +128,7 @@ class TItemHandle : public virtual ai::PageItem {
     const TBox b = Box();
     return b.Top - b.Bottom;
   }
-  std::string Name() const override { return FItem->Name; }
+  std::string Name() const override { return std::string(FItem->Name.View()); }
   bool Filled() const override { return FItem->Fill->Kind() != ai::TColorKind::None; }
   ai::Color FillColor() const override { return *FItem->Fill; }
   bool Stroked() const override { return FItem->Stroke->Kind() != ai::TColorKind::None; }
@@ -433,7 +433,7 @@ std::vector<TSvgTopItem> TSvgDocument::TopItems() const {
   for (TItem* item : FModel->DefaultSelection) {
     TSvgTopItem top;
     top.Id = item->Node.attribute("id").value();
-    if (item->Parent && item->Parent->IsLayer) top.Layer = item->Parent->Name;
+    if (item->Parent && item->Parent->IsLayer) top.Layer = item->Parent->Name.View();
     const TBox box = FModel->Bounds(*item);
     top.Left = box.Left;
     top.Bottom = box.Bottom;

@@ -982,7 +982,7 @@ class TLoader {
     item->ReadOnly = FUseDepth > 0 || (!M.EntityContent.empty() && node.root() != M.Xml);
     pugi::xml_attribute label = styled.Attributes[pLabel];
     if (!label) label = styled.Attributes[pId];
-    if (label) item->Name = Text(label.value());
+    if (label) item->Name = TKeptText::Keep(FArena, Text(label.value()));
     TItem* raw = item.get();
     parent.Children.push_back(std::move(item));
     return raw;

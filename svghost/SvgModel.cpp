@@ -364,6 +364,24 @@ const ai::Color* TSvgModel::EditColor(const ai::Color& color) {
   return FLastEditColor;
 }
 
+TKeptText TKeptText::Keep(std::pmr::memory_resource* arena, std::string_view text) {
+  TKeptText kept;
+  if (text.empty()) return kept;
+  const auto size = static_cast<std::uint32_t>(text.size());
+  char* data = static_cast<char*>(arena->allocate(sizeof size + text.size(), 1));
+  std::memcpy(data, &size, sizeof size);
+  std::memcpy(data + sizeof size, text.data(), text.size());
+  kept.FData = data;
+  return kept;
+}
+
+std::string_view TKeptText::View() const {
+  if (!FData) return {};
+  std::uint32_t size;
+  std::memcpy(&size, FData, sizeof size);
+  return {FData + sizeof size, size};
+}
+
 void TItemDelete::operator()(TItem* item) const {
   if (item->InArena) item->~TItem();  // its memory goes with the arena
   else delete item;

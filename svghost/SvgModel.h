@@ -119,6 +119,17 @@ class TModelArenas {
   std::vector<std::unique_ptr<std::pmr::memory_resource>> FArenas;
 };
 
+// A text kept in an arena: one pointer in each of many items.
+class TKeptText {
+ public:
+  // text in arena; empty text keeps nothing.
+  static TKeptText Keep(std::pmr::memory_resource* arena, std::string_view text);
+  std::string_view View() const;
+
+ private:
+  const char* FData = nullptr;  // its length (std::uint32_t), then its characters
+};
+
 // Left, bottom, right, top; Empty until something is added.
 struct TBox {
   double Left = 0, Bottom = 0, Right = 0, Top = 0;
@@ -139,7 +150,7 @@ struct TItem {
   // Shared with other items: kept by the model (see TModelArenas::KeepColor, TSvgModel::EditColor).
   const ai::Color* Fill = &kNoColor;
   const ai::Color* Stroke = &kNoColor;
-  std::string Name;
+  TKeptText Name;  // its label or id as loaded
   // Element coordinates -> host points, y up; the parent's own when they are the same.
   const TMatrix* Ctm = &kIdentityMatrix;
   TItemList Children;
