@@ -73,6 +73,16 @@ class TWeedingGrid {
         for (std::int32_t id : level.Gridded) visit(id);
         continue;
       }
+      // Boxes that overlap each other fill the same cells again and again: where the cells hold
+      // more entries than the level has, its list is the shorter walk.
+      std::size_t entries = 0;
+      for (std::int64_t cy = y0 >> shift; cy <= y1 >> shift; ++cy)
+        for (std::int64_t cx = x0 >> shift; cx <= x1 >> shift; ++cx)
+          entries += level.Cells[static_cast<std::size_t>(cy * level.Nx + cx)].size();
+      if (entries > level.Gridded.size() + 16) {
+        for (std::int32_t id : level.Gridded) visit(id);
+        continue;
+      }
       for (std::int64_t cy = y0 >> shift; cy <= y1 >> shift; ++cy)
         for (std::int64_t cx = x0 >> shift; cx <= x1 >> shift; ++cx)
           for (std::int32_t id : level.Cells[static_cast<std::size_t>(cy * level.Nx + cx)]) visit(id);
