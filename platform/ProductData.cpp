@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "platform/AtomicFile.h"
+#include "platform/ProcessStart.h"
 #include "platform/VexaRoot.h"
 
 namespace vexa {
@@ -13,10 +14,10 @@ namespace vexa {
 namespace fs = std::filesystem;
 
 std::string ProductDataFolder() {
+  const std::string programFolder = ExecutableFolder();
+  if (programFolder.empty()) return {};
+  const fs::path data = fs::path(programFolder).parent_path().parent_path() / "share" / "vexa" / "root";
   std::error_code ec;
-  const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
-  if (ec) return {};
-  const fs::path data = exe.parent_path().parent_path().parent_path() / "share" / "vexa" / "root";
   return fs::is_directory(data, ec) ? data.string() : std::string();
 }
 
