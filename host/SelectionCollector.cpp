@@ -1,18 +1,20 @@
 // The selection collector: the selection of the active document into the geometry model.
 #include "host/SelectionCollector.h"
 
+#include <algorithm>
 #include <exception>
 #include <vector>
 
 #include "geometry/NumberRules.h"
 #include "host/CollectorForm.h"
+#include "platform/ParallelFor.h"
 #include "ui/VexaDialogs.h"
 
 namespace vexa {
 
-std::string CurrentStep;
-std::int32_t CurrentFill = -1;
-std::int32_t CurrentOutline = -1;
+thread_local std::string CurrentStep;
+thread_local std::int32_t CurrentFill = -1;
+thread_local std::int32_t CurrentOutline = -1;
 
 namespace {
 
@@ -258,13 +260,105 @@ void CreateCurveFromShape(TVexaOneCurve& Curve, ai::PageItem& item, bool /*OnlyB
   }
 }
 
-void CollectDataFromSelection(TVexaShapes& Shapes, bool /*LeaveConvertedToCurves*/, bool IgnoreClipped) {
+namespace {
+
+// Selected item entry into shape, as the list holds it: curve, colours, approximation, and the
+// centre of its box as the position of its item.
+void ReadSelectedShape(TVexaOneShape& shape, const std::shared_ptr<ai::PageItem>& entry, bool OnlyBounds,
+                       bool IgnoreClipped) {
+  CurrentStep = "CollectDataFromSelectionCheckPosition";
+  // An empty entry is as unreadable as an item whose position fails.
+  if (!entry) throw ai::AutomationError("empty selection entry");
+  ai::PageItem& item = *entry;
+  (void)item.Position();
+  CurrentFill = GetObjcetColor(item, TObjectColorKind::Fill);
+  CurrentOutline = GetObjcetColor(item, TObjectColorKind::Stroke);
+  CurrentStep = "CollectDataFromSelectionAssignMySelection";
+  shape.SetOriginalPointer(std::any(entry));
+  CurrentStep = "CollectDataFromSelectionCreateCurveFromMySelection";
+  CreateCurveFromShape(*shape.Curve(), item, OnlyBounds, IgnoreClipped);
+  CurrentStep = "CollectDataFromSelectionAssignColor";
+  TShapeColor color{};
+  color.Fill = CurrentFill;
+  color.Outline = CurrentOutline;
+  shape.SetColor(color);
+  shape.ApproximateShape(4, 0.001);
+  const TRectDbl box = shape.Curve()->BoundBox();
+  shape.SetOriginalPointerPosition(TNodeSimple{(box.Left + box.Right) / 2, (box.Top + box.Bottom) / 2});
+}
+
+// A shape the list can keep: it has paths, and each of them has segments.
+bool UsableShape(TVexaOneShape& shape) {
+  TVexaOneCurve& curve = *shape.Curve();
+  bool usable = curve.PathCount() > 0;
+  for (std::int32_t j = 0; usable && j < curve.PathCount(); ++j) usable = curve.Paths(j)->SegmentCount() > 0;
+  return usable;
+}
+
+// What reading one item leaves for the collecting thread.
+struct TItemOutcome {
+  bool Failed = false;
+  std::string Step;  // the step the item failed in
+  bool Usable = true;
+};
+
+// Reads the selection into the list's shapes (already there, one per item) or, with an intake,
+// into shapes handed to it, a block at a time; on several cores when parallel, else item by item
+// up to the first failure. On a failure CurrentStep is the step of the first item that failed
+// and the result false; Usable tells whether every shape read is usable.
+bool ReadSelection(const std::vector<std::shared_ptr<ai::PageItem>>& selection, TVexaShapes& Shapes,
+                   TShapeListIntake* intake, bool parallel, bool IgnoreClipped, bool& Usable) {
+  constexpr std::size_t Block = 4096;
+  const std::size_t n = selection.size();
+  std::vector<TItemOutcome> outcomes;
+  for (std::size_t first = 0; first < n; first += Block) {
+    const std::size_t count = std::min(Block, n - first);
+    outcomes.assign(count, TItemOutcome{});
+    if (intake) intake->Expect(first, count);
+    auto read = [&](std::size_t i) {
+      TItemOutcome& outcome = outcomes[i];
+      TVexaOneShape own;
+      TVexaOneShape& shape = intake ? own : *Shapes.Shapes(static_cast<std::int32_t>(first + i));
+      if (intake) shape.SetKeepsNodes(false);
+      try {
+        ReadSelectedShape(shape, selection[first + i], Shapes.OnlyBounds(), IgnoreClipped);
+      } catch (const std::exception&) {
+        outcome.Failed = true;
+        outcome.Step = CurrentStep;
+        return;
+      }
+      outcome.Usable = UsableShape(shape);
+      if (intake) intake->Take(first + i, shape);
+    };
+    if (parallel) {
+      // Items differ widely in size (a glyph, a group of a thousand): few per take.
+      ParallelFor(count, read, 4, 16);
+    } else {
+      for (std::size_t i = 0; i < count; ++i) {
+        read(i);
+        if (outcomes[i].Failed) break;
+      }
+    }
+    for (const TItemOutcome& outcome : outcomes) {
+      if (outcome.Failed) {
+        CurrentStep = outcome.Step;
+        return false;
+      }
+      Usable = Usable && outcome.Usable;
+    }
+    if (intake) intake->Taken();
+  }
+  return true;
+}
+
+// The collection into Shapes, or with an intake into it: true when every shape is read and usable.
+bool CollectSelection(TVexaShapes& Shapes, TShapeListIntake* intake, bool IgnoreClipped) {
   CurrentStep = "CollectDataFromSelection";
   const SelectionState state = CheckSelection();
   const std::shared_ptr<ai::Application> app = HostApplication();
   if (!state.HasSelection || !app) {
     ShowCollectorError(TranslateText("Select shapes."));
-    return;
+    return false;
   }
   const std::shared_ptr<ai::Document> doc = app->ActiveDocument();
   if (!doc) throw ai::AutomationError("no active document");
@@ -284,55 +378,31 @@ void CollectDataFromSelection(TVexaShapes& Shapes, bool /*LeaveConvertedToCurves
   const std::vector<std::shared_ptr<ai::PageItem>> selection = doc->Selection();
   Shapes.Clear();
   CurrentStep = "CollectDataFromSelectionCreateShapeList";
-  {
+  if (!intake) {
     const TVexaOneShape empty;
     for (std::size_t i = 0; i < selection.size(); ++i) Shapes.AddShape(empty, false);
   }
 
-  try {
-    CurrentStep = "CollectDataFromSelectionProcessSelection";
-    for (std::size_t i = 0; i < selection.size(); ++i) {
-      TVexaOneShape& shape = *Shapes.Shapes(static_cast<std::int32_t>(i));
-      CurrentStep = "CollectDataFromSelectionCheckPosition";
-      // An empty entry is as unreadable as an item whose position fails.
-      if (!selection[i]) throw ai::AutomationError("empty selection entry");
-      ai::PageItem& item = *selection[i];
-      (void)item.Position();
-      CurrentFill = GetObjcetColor(item, TObjectColorKind::Fill);
-      CurrentOutline = GetObjcetColor(item, TObjectColorKind::Stroke);
-      CurrentStep = "CollectDataFromSelectionAssignMySelection";
-      shape.SetOriginalPointer(std::any(selection[i]));
-      CurrentStep = "CollectDataFromSelectionCreateCurveFromMySelection";
-      CreateCurveFromShape(*shape.Curve(), item, Shapes.OnlyBounds(), IgnoreClipped);
-      CurrentStep = "CollectDataFromSelectionAssignColor";
-      TShapeColor color{};
-      color.Fill = CurrentFill;
-      color.Outline = CurrentOutline;
-      shape.SetColor(color);
-      shape.ApproximateShape(4, 0.001);
-      const TRectDbl box = shape.Curve()->BoundBox();
-      shape.SetOriginalPointerPosition(TNodeSimple{(box.Left + box.Right) / 2, (box.Top + box.Bottom) / 2});
-    }
-    CurrentStep = "CollectDataFromSelectionCalculateBoundBox";
-    Shapes.UpdateBoundBox();
-  } catch (const std::exception&) {
+  CurrentStep = "CollectDataFromSelectionProcessSelection";
+  const bool parallel = doc->PrepareSelectionReading();
+  bool usable = true;
+  if (!ReadSelection(selection, Shapes, intake, parallel, IgnoreClipped, usable)) {
     ShowCollectorError(TranslateText("Bad shapes or parameters! Can not process.") + "\r" +
                        TranslateText("Try to create new document and paste your shapes in it.") +
                        "\r" + "Debug: " + CurrentStep);
     Shapes.Clear();
-    return;
+    return false;
   }
+  CurrentStep = "CollectDataFromSelectionCalculateBoundBox";
+  Shapes.UpdateBoundBox();
+  if (!usable) Shapes.Clear();
+  return usable;
+}
 
-  for (std::int32_t i = 0; i < Shapes.ShapeCount(); ++i) {
-    TVexaOneCurve& curve = *Shapes.Shapes(i)->Curve();
-    bool usable = curve.PathCount() > 0;
-    for (std::int32_t j = 0; usable && j < curve.PathCount(); ++j)
-      usable = curve.Paths(j)->SegmentCount() > 0;
-    if (!usable) {
-      Shapes.Clear();
-      return;
-    }
-  }
+}  // namespace
+
+void CollectDataFromSelection(TVexaShapes& Shapes, bool /*LeaveConvertedToCurves*/, bool IgnoreClipped) {
+  CollectSelection(Shapes, nullptr, IgnoreClipped);
 }
 
 void CollectShapesWithoutWindow(TVexaShapes& Shapes) {
@@ -340,6 +410,15 @@ void CollectShapesWithoutWindow(TVexaShapes& Shapes) {
     CollectDataFromSelection(Shapes, true, false);
   } catch (const std::exception&) {
     // As in the wait window: the list keeps what it had.
+  }
+}
+
+bool CollectShapesInto(TShapeListIntake& intake) {
+  try {
+    TVexaShapes none;
+    return CollectSelection(none, &intake, false);
+  } catch (const std::exception&) {
+    return false;
   }
 }
 
