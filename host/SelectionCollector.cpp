@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <exception>
+#include <mutex>
+#include <optional>
 #include <vector>
 
 #include "geometry/NumberRules.h"
@@ -38,6 +40,19 @@ class TCoordinateSystemGuard {
 };
 
 void ShowCollectorError(const std::string& text) { ShowMessageDlg(text, "Vexa", 1); }
+
+// False while this thread reads a shape for an intake: nothing it hands the shape to reads the
+// host's own length of a path (LengthFromCDR), the costliest read of a path, so it is left 0.
+thread_local bool ReadHostLengths = true;
+
+// Leaves the host's lengths unread for the life of the object.
+class TNoHostLengths {
+ public:
+  TNoHostLengths() { ReadHostLengths = false; }
+  ~TNoHostLengths() { ReadHostLengths = true; }
+  TNoHostLengths(const TNoHostLengths&) = delete;
+  TNoHostLengths& operator=(const TNoHostLengths&) = delete;
+};
 
 // Closed rectangle of four lines (a, y1) -> (a, y2) -> (b, y2) -> (b, y1) -> (a, y1).
 void AddRectangleLines(TVexaOnePath& Path, double a, double y1, double b, double y2) {
@@ -139,7 +154,7 @@ void CreatePathFromSbp(TVexaOnePath& Path, ai::PathItem& Sbp, bool /*OnlyBounds*
   Path.SetLength(0);
   Path.SetLengthFromCDR(0);
   const bool closed = Sbp.Closed();
-  const double length = Sbp.Length() * MMPerPoint;
+  const double length = ReadHostLengths ? Sbp.Length() * MMPerPoint : 0;
   Path.SetLength(length);
   Path.SetLengthFromCDR(length);
 
@@ -295,60 +310,84 @@ bool UsableShape(TVexaOneShape& shape) {
   return usable;
 }
 
-// What reading one item leaves for the collecting thread.
-struct TItemOutcome {
-  bool Failed = false;
-  std::string Step;  // the step the item failed in
-  bool Usable = true;
+// An item that could not be read, with the step it failed in.
+struct TItemFailure {
+  std::string Step;
 };
 
-// Reads the selection into the list's shapes (already there, one per item) or, with an intake,
-// into shapes handed to it, a block at a time; on several cores when parallel, else item by item
-// up to the first failure. On a failure CurrentStep is the step of the first item that failed
-// and the result false; Usable tells whether every shape read is usable.
-bool ReadSelection(const std::vector<std::shared_ptr<ai::PageItem>>& selection, TVexaShapes& Shapes,
-                   TShapeListIntake* intake, bool parallel, bool IgnoreClipped, bool& Usable) {
-  constexpr std::size_t Block = 4096;
-  const std::size_t n = selection.size();
-  std::vector<TItemOutcome> outcomes;
-  for (std::size_t first = 0; first < n; first += Block) {
-    const std::size_t count = std::min(Block, n - first);
-    outcomes.assign(count, TItemOutcome{});
-    if (intake) intake->Expect(first, count);
-    auto read = [&](std::size_t i) {
-      TItemOutcome& outcome = outcomes[i];
-      TVexaOneShape own;
-      TVexaOneShape& shape = intake ? own : *Shapes.Shapes(static_cast<std::int32_t>(first + i));
-      if (intake) shape.SetKeepsNodes(false);
-      try {
-        ReadSelectedShape(shape, selection[first + i], Shapes.OnlyBounds(), IgnoreClipped);
-      } catch (const std::exception&) {
-        outcome.Failed = true;
-        outcome.Step = CurrentStep;
-        return;
-      }
-      outcome.Usable = UsableShape(shape);
-      if (intake) intake->Take(first + i, shape);
-    };
-    if (parallel) {
-      // Items differ widely in size (a glyph, a group of a thousand): few per take.
-      ParallelFor(count, read, 4, 16);
-    } else {
-      for (std::size_t i = 0; i < count; ++i) {
-        read(i);
-        if (outcomes[i].Failed) break;
-      }
-    }
-    for (const TItemOutcome& outcome : outcomes) {
-      if (outcome.Failed) {
-        CurrentStep = outcome.Step;
-        return false;
-      }
-      Usable = Usable && outcome.Usable;
-    }
-    if (intake) intake->Taken();
+// Selected item entry into shape; throws TItemFailure where the collection would stop. True
+// when the shape is usable.
+bool ReadItem(TVexaOneShape& shape, const std::shared_ptr<ai::PageItem>& entry, bool OnlyBounds, bool IgnoreClipped,
+              bool hostLengths) {
+  try {
+    std::optional<TNoHostLengths> unread;
+    if (!hostLengths) unread.emplace();
+    ReadSelectedShape(shape, entry, OnlyBounds, IgnoreClipped);
+  } catch (const std::exception&) {
+    throw TItemFailure{CurrentStep};
   }
-  return true;
+  return UsableShape(shape);
+}
+
+// The selection into the list's shapes (already there, one per item): on several cores when
+// parallel, else item by item up to the first failure.
+void ReadIntoList(const std::vector<std::shared_ptr<ai::PageItem>>& selection, TVexaShapes& Shapes, bool parallel,
+                  bool IgnoreClipped, bool& Usable) {
+  const std::size_t n = selection.size();
+  auto read = [&](std::size_t i) {
+    return ReadItem(*Shapes.Shapes(static_cast<std::int32_t>(i)), selection[i], Shapes.OnlyBounds(), IgnoreClipped, true);
+  };
+  if (!parallel) {
+    for (std::size_t i = 0; i < n; ++i) Usable = read(i) && Usable;
+    return;
+  }
+  std::vector<char> usable(n, 1);
+  std::mutex lock;
+  std::size_t failed = n;  // the first item that failed
+  TItemFailure failure;
+  // Items differ widely in size (a glyph, a group of a thousand): few per take.
+  ParallelFor(
+      n,
+      [&](std::size_t i) {
+        try {
+          usable[i] = read(i);
+        } catch (TItemFailure& f) {
+          const std::lock_guard<std::mutex> hold(lock);
+          if (i < failed) {
+            failed = i;
+            failure = std::move(f);
+          }
+        }
+      },
+      4, 16);
+  if (failed < n) throw failure;
+  Usable = Usable && std::all_of(usable.begin(), usable.end(), [](char u) { return u != 0; });
+}
+
+// The selection into shapes handed to intake and joined in selection order: on several cores
+// when parallel, else item by item up to the first failure.
+void ReadIntoIntake(const std::vector<std::shared_ptr<ai::PageItem>>& selection, TShapeListIntake& intake,
+                    bool parallel, bool IgnoreClipped, bool& Usable) {
+  const std::size_t slots = intake.Slots();
+  std::vector<char> usable(slots, 1);
+  auto produce = [&](std::size_t i, std::size_t slot) {
+    TVexaOneShape shape;
+    shape.SetKeepsNodes(false);
+    usable[slot] = ReadItem(shape, selection[i], false, IgnoreClipped, false);
+    intake.Take(i, slot, shape);
+  };
+  auto join = [&](std::size_t i, std::size_t slot) {
+    Usable = Usable && usable[slot] != 0;
+    intake.Join(i, slot);
+  };
+  if (parallel) {
+    ParallelOrdered(selection.size(), slots, produce, join);
+    return;
+  }
+  for (std::size_t i = 0; i < selection.size(); ++i) {
+    produce(i, i % slots);
+    join(i, i % slots);
+  }
 }
 
 // The collection into Shapes, or with an intake into it: true when every shape is read and usable.
@@ -386,7 +425,11 @@ bool CollectSelection(TVexaShapes& Shapes, TShapeListIntake* intake, bool Ignore
   CurrentStep = "CollectDataFromSelectionProcessSelection";
   const bool parallel = doc->PrepareSelectionReading();
   bool usable = true;
-  if (!ReadSelection(selection, Shapes, intake, parallel, IgnoreClipped, usable)) {
+  try {
+    if (intake) ReadIntoIntake(selection, *intake, parallel, IgnoreClipped, usable);
+    else ReadIntoList(selection, Shapes, parallel, IgnoreClipped, usable);
+  } catch (const TItemFailure& failure) {
+    CurrentStep = failure.Step;
     ShowCollectorError(TranslateText("Bad shapes or parameters! Can not process.") + "\r" +
                        TranslateText("Try to create new document and paste your shapes in it.") +
                        "\r" + "Debug: " + CurrentStep);

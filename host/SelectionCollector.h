@@ -47,14 +47,15 @@ void CollectShapesWithoutWindow(TVexaShapes& Shapes);
 class TShapeListIntake {
  public:
   virtual ~TShapeListIntake() = default;
-  // The shapes to come next: first, first + 1, ..., first + count - 1. On the collecting thread.
-  virtual void Expect(std::size_t first, std::size_t count) = 0;
+  // How many shapes may be taken and not yet joined: they are kept in slots 0 .. Slots() - 1.
+  virtual std::size_t Slots() const = 0;
   // Shape number index of the selection, read and approximated as the list would hold it but
-  // without its polyline nodes; once per index, on the thread that read it, in any order. The
-  // shape is dropped afterwards.
-  virtual void Take(std::size_t index, TVexaOneShape& shape) = 0;
-  // Every shape expected is taken. On the collecting thread, before the next Expect.
-  virtual void Taken() = 0;
+  // without its polyline nodes and the host's path lengths (LengthFromCDR 0), into slot
+  // index % Slots(); once per index, on any thread, in any order. The shape is dropped afterwards.
+  virtual void Take(std::size_t index, std::size_t slot, TVexaOneShape& shape) = 0;
+  // Shape number index, taken into slot: on the collecting thread, in selection order; the slot
+  // is free afterwards.
+  virtual void Join(std::size_t index, std::size_t slot) = 0;
 };
 
 // CollectShapesWithoutWindow with the shapes handed to intake instead of kept: true when the list

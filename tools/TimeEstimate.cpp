@@ -246,22 +246,28 @@ bool TEstimateSums::Finish(const TRectDbl& box, const TTimeEstimateOptions& opti
 namespace {
 
 // Every shape of the list into sums in list order, measured on the cores a block at a time
-// (approximated first unless it is already).
+// (approximated first unless it is already). A block ends after 1024 shapes or 65536 segments,
+// whichever comes first, since its terms are all kept until it is added.
 void AddShapes(TVexaShapes& shapes, bool plotter, bool approximated, TEstimateSums& sums) {
-  constexpr std::size_t Block = 1024;
+  constexpr std::size_t MaxShapes = 1024;
+  constexpr std::int64_t MaxSegments = 65536;
   const std::size_t n = static_cast<std::size_t>(shapes.ShapeCount());
-  std::vector<TEstimateShapeTerms> terms(std::min(Block, n));
-  for (std::size_t first = 0; first < n; first += Block) {
-    const std::size_t count = std::min(Block, n - first);
+  auto shape = [&shapes](std::size_t i) -> TVexaOneShape& { return *shapes.Shapes(static_cast<std::int32_t>(i)); };
+  std::vector<TEstimateShapeTerms> terms(std::min(MaxShapes, n));
+  for (std::size_t first = 0, end = 0; first < n; first = end) {
+    std::int64_t segments = 0;
+    for (end = first; end < n && end - first < MaxShapes && (end == first || segments < MaxSegments); ++end) {
+      TVexaOneCurve& curve = *shape(end).Curve();
+      for (std::int32_t p = 0; p < curve.PathCount(); ++p) segments += curve.Paths(p)->SegmentCount();
+    }
     ParallelFor(
-        count,
+        end - first,
         [&](std::size_t i) {
-          TVexaOneShape& shape = *shapes.Shapes(static_cast<std::int32_t>(first + i));
-          if (!approximated) shape.ApproximateShape(4, 0.001);
-          MeasureEstimateShape(shape, plotter, terms[i]);
+          if (!approximated) shape(first + i).ApproximateShape(4, 0.001);
+          MeasureEstimateShape(shape(first + i), plotter, terms[i]);
         },
         4, 16);
-    for (std::size_t i = 0; i < count; ++i) sums.Add(terms[i]);
+    for (std::size_t i = 0; i < end - first; ++i) sums.Add(terms[i]);
   }
   if (!approximated) shapes.UpdateBoundBox();
 }

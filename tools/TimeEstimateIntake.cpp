@@ -1,35 +1,29 @@
 // The time and cost estimate of a selection taken shape by shape.
 #include "tools/TimeEstimateIntake.h"
 
-#include <algorithm>
-
 #include "geometry/ShapesClass.h"
 
 namespace vexa {
 
+namespace {
+
+// Enough shapes in flight for every core to find work while the sums are added.
+constexpr std::size_t kSlots = 1024;
+
+}  // namespace
+
 TTimeEstimateIntake::TTimeEstimateIntake(const TTimeEstimateOptions& options)
-    : FOptions(options), FSums(options.CalcMethod == 0) {}
+    : FOptions(options), FSums(options.CalcMethod == 0), FTerms(kSlots), FBoxes(kSlots) {}
 
-void TTimeEstimateIntake::Expect(std::size_t first, std::size_t count) {
-  FFirst = first;
-  FCount = count;
-  // The lists only grow: a block's terms reuse the room of the last one's.
-  if (FTerms.size() < count) FTerms.resize(count);
-  if (FBoxes.size() < count) FBoxes.resize(count);
+void TTimeEstimateIntake::Take(std::size_t /*index*/, std::size_t slot, TVexaOneShape& shape) {
+  MeasureEstimateShape(shape, FOptions.CalcMethod == 0, FTerms[slot]);
+  FBoxes[slot] = shape.Curve()->BoundBox();
 }
 
-void TTimeEstimateIntake::Take(std::size_t index, TVexaOneShape& shape) {
-  const std::size_t i = index - FFirst;
-  MeasureEstimateShape(shape, FOptions.CalcMethod == 0, FTerms[i]);
-  FBoxes[i] = shape.Curve()->BoundBox();
-}
-
-void TTimeEstimateIntake::Taken() {
-  for (std::size_t i = 0; i < FCount; ++i) {
-    FSums.Add(FTerms[i]);
-    // As the list widens its box: shape by shape in list order.
-    WidenBox(FBox, FBoxes[i]);
-  }
+void TTimeEstimateIntake::Join(std::size_t /*index*/, std::size_t slot) {
+  FSums.Add(FTerms[slot]);
+  // As the list widens its box: shape by shape in list order.
+  WidenBox(FBox, FBoxes[slot]);
 }
 
 TTimeEstimateResult TTimeEstimateIntake::Result() const {

@@ -13,9 +13,9 @@ namespace vexa {
 class TTimeEstimateIntake final : public TShapeListIntake {
  public:
   explicit TTimeEstimateIntake(const TTimeEstimateOptions& options);
-  void Expect(std::size_t first, std::size_t count) override;
-  void Take(std::size_t index, TVexaOneShape& shape) override;
-  void Taken() override;
+  std::size_t Slots() const override { return FTerms.size(); }
+  void Take(std::size_t index, std::size_t slot, TVexaOneShape& shape) override;
+  void Join(std::size_t index, std::size_t slot) override;
   // EstimateTimeAndCost of the list the collection would have made (already approximated).
   TTimeEstimateResult Result() const;
 
@@ -23,9 +23,7 @@ class TTimeEstimateIntake final : public TShapeListIntake {
   TTimeEstimateOptions FOptions;
   TEstimateSums FSums;
   TRectDbl FBox = EmptyBox();
-  std::size_t FFirst = 0;
-  std::size_t FCount = 0;
-  // The shapes expected: their terms and curve boxes until they are added.
+  // The shapes taken: their terms and curve boxes until they are added.
   std::vector<TEstimateShapeTerms> FTerms;
   std::vector<TRectDbl> FBoxes;
 };

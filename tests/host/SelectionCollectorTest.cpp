@@ -9,6 +9,7 @@
 #include <mutex>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "FakeAutomation.h"
@@ -391,6 +392,7 @@ void AddManyItems(std::vector<std::shared_ptr<ai::PageItem>>& items, int count) 
         auto p = Square(x, y, 5 + i % 7);
         p->IsFilled = i % 3 == 0;
         p->Fill = ai::Color::MakeRGB(i % 256, 0, 9);
+        p->HostLength = 20 + i % 7 * 4;
         items.push_back(p);
         break;
       }
@@ -442,29 +444,28 @@ TEST_F(SelectionCollectorFake, ReadOnSeveralCoresTheListIsTheSameAsItemByItem) {
   EXPECT_TRUE(Dialogs->Calls.empty());
 }
 
-// Keeps what the intake is given: the description of every shape, and the order of the calls.
+// Keeps what the intake is given: the description of every shape, checking the slots' use.
 struct TRecordingIntake final : TShapeListIntake {
-  std::vector<std::string> Shapes;
-  std::vector<std::size_t> Blocks;  // first index of every block, at its end
-  std::size_t First = 0, Count = 0;
-  std::set<std::size_t> Open;  // expected, not yet taken
+  static constexpr std::size_t kSlots = 64;
+  std::vector<std::string> Shapes;  // in join order
+  std::string Slot[kSlots];
+  std::vector<long> Held = std::vector<long>(kSlots, -1);  // the index each slot holds
   std::mutex Lock;
-  void Expect(std::size_t first, std::size_t count) override {
-    EXPECT_TRUE(Open.empty());
-    First = first;
-    Count = count;
-    for (std::size_t i = first; i < first + count; ++i) Open.insert(i);
-    Shapes.resize(first + count);
-  }
-  void Take(std::size_t index, TVexaOneShape& shape) override {
+  std::size_t Slots() const override { return kSlots; }
+  void Take(std::size_t index, std::size_t slot, TVexaOneShape& shape) override {
     std::string text = Describe(shape);
     const std::lock_guard<std::mutex> hold(Lock);
-    EXPECT_EQ(Open.erase(index), 1u) << "shape " << index << " expected once";
-    Shapes[index] = std::move(text);
+    EXPECT_EQ(slot, index % kSlots);
+    EXPECT_EQ(Held[slot], -1) << "slot " << slot << " taken while still held";
+    Held[slot] = static_cast<long>(index);
+    Slot[slot] = std::move(text);
   }
-  void Taken() override {
-    EXPECT_TRUE(Open.empty());
-    Blocks.push_back(First);
+  void Join(std::size_t index, std::size_t slot) override {
+    const std::lock_guard<std::mutex> hold(Lock);
+    EXPECT_EQ(index, Shapes.size()) << "joined in selection order";
+    EXPECT_EQ(Held[slot], static_cast<long>(index));
+    Held[slot] = -1;
+    Shapes.push_back(std::move(Slot[slot]));
   }
 };
 
@@ -477,16 +478,21 @@ TEST_F(SelectionCollectorFake, AnIntakeIsHandedEveryShapeOnceWithoutItsNodes) {
       doc->Items = App->Doc->Items;
       App->Doc = doc;
     }
-    TVexaShapes list;
-    list.SetKeepsNodes(false);
-    CollectDataFromSelection(list, true, false);
     TRecordingIntake intake;
     ASSERT_TRUE(CollectShapesInto(intake));
     ASSERT_EQ(intake.Shapes.size(), 9000u);
-    EXPECT_EQ(intake.Blocks, (std::vector<std::size_t>{0, 4096, 8192}));
+    // The same list, but with the host's path lengths unread (a host that reports none).
+    std::vector<std::pair<std::shared_ptr<fake::Path>, double>> lengths;
+    for (auto& item : App->Doc->Items) {
+      if (auto path = std::dynamic_pointer_cast<fake::Path>(item)) lengths.emplace_back(path, std::exchange(path->HostLength, 0));
+    }
+    TVexaShapes list;
+    list.SetKeepsNodes(false);
+    CollectDataFromSelection(list, true, false);
     for (std::int32_t i = 0; i < list.ShapeCount(); ++i) {
       ASSERT_EQ(intake.Shapes[static_cast<std::size_t>(i)], Describe(*list.Shapes(i))) << "shape " << i;
     }
+    for (auto& [path, length] : lengths) path->HostLength = length;
     EXPECT_TRUE(Dialogs->Calls.empty());
   }
 }
@@ -519,7 +525,7 @@ TEST_F(SelectionCollectorFake, AnIntakeLearnsOfEveryWayTheListWouldStayEmpty) {
               "Bad shapes or parameters! Can not process.\r"
               "Try to create new document and paste your shapes in it.\r"
               "Debug: CollectDataFromSelectionCheckPosition");
-    EXPECT_EQ(failing.Blocks, (std::vector<std::size_t>{0})) << "nothing after the failing block";
+    EXPECT_EQ(failing.Shapes.size(), 4500u) << "the shapes before the first failing one are joined";
     EXPECT_EQ(App->Coords, 7);
 
     Dialogs->Calls.clear();

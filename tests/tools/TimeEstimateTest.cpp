@@ -376,12 +376,12 @@ TEST(TimeEstimateIntake, ShapesTakenInAnyOrderGiveTheListsResultBitForBit) {
     ASSERT_GT(list.T_total, 0);
     TTimeEstimateIntake intake(o);
     const std::size_t n = static_cast<std::size_t>(shapes.ShapeCount());
-    // Blocks of uneven size, each taken from its end back to its start.
-    for (std::size_t first = 0, size = 700; first < n; first += size, size += 300) {
-      const std::size_t count = std::min(size, n - first);
-      intake.Expect(first, count);
-      for (std::size_t i = first + count; i-- > first;) intake.Take(i, *shapes.Shapes(static_cast<std::int32_t>(i)));
-      intake.Taken();
+    const std::size_t slots = intake.Slots();
+    // Blocks of every slot, each taken from its end back to its start, then joined in order.
+    for (std::size_t first = 0; first < n; first += slots) {
+      const std::size_t end = std::min(n, first + slots);
+      for (std::size_t i = end; i-- > first;) intake.Take(i, i % slots, *shapes.Shapes(static_cast<std::int32_t>(i)));
+      for (std::size_t i = first; i < end; ++i) intake.Join(i, i % slots);
     }
     ExpectSameResult(intake.Result(), list);
   }
