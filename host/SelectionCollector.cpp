@@ -365,28 +365,49 @@ void ReadIntoList(const std::vector<std::shared_ptr<ai::PageItem>>& selection, T
 }
 
 // The selection into shapes handed to intake and joined in selection order: on several cores
-// when parallel, else item by item up to the first failure.
+// when parallel, else item by item up to the first failure. The cores take runs of items, so
+// that many small items do not each pay for handing work over.
 void ReadIntoIntake(const std::vector<std::shared_ptr<ai::PageItem>>& selection, TShapeListIntake& intake,
                     bool parallel, bool IgnoreClipped, bool& Usable) {
+  const std::size_t n = selection.size();
   const std::size_t slots = intake.Slots();
+  const std::size_t run = parallel ? std::clamp<std::size_t>(n / 4096, 1, std::max<std::size_t>(slots / 64, 1)) : 1;
+  const std::size_t runs = (n + run - 1) / run;
   std::vector<char> usable(slots, 1);
-  auto produce = [&](std::size_t i, std::size_t slot) {
-    TVexaOneShape shape;
-    shape.SetKeepsNodes(false);
-    usable[slot] = ReadItem(shape, selection[i], false, IgnoreClipped, false);
-    intake.Take(i, slot, shape);
+  // Per run slot: where its first failure is (run when none), and the failure.
+  std::vector<std::size_t> failedAt(slots / run);
+  std::vector<TItemFailure> failures(slots / run);
+  auto produce = [&](std::size_t r, std::size_t runSlot) {
+    const std::size_t first = r * run, end = std::min(n, first + run);
+    failedAt[runSlot] = run;
+    for (std::size_t i = first; i < end; ++i) {
+      TVexaOneShape shape;
+      shape.SetKeepsNodes(false);
+      try {
+        usable[i % slots] = ReadItem(shape, selection[i], false, IgnoreClipped, false);
+      } catch (TItemFailure& failure) {
+        failedAt[runSlot] = i - first;
+        failures[runSlot] = std::move(failure);
+        return;
+      }
+      intake.Take(i, i % slots, shape);
+    }
   };
-  auto join = [&](std::size_t i, std::size_t slot) {
-    Usable = Usable && usable[slot] != 0;
-    intake.Join(i, slot);
+  auto join = [&](std::size_t r, std::size_t runSlot) {
+    const std::size_t first = r * run, end = std::min(n, first + std::min(run, failedAt[runSlot]));
+    for (std::size_t i = first; i < end; ++i) {
+      Usable = Usable && usable[i % slots] != 0;
+      intake.Join(i, i % slots);
+    }
+    if (failedAt[runSlot] < run) throw failures[runSlot];
   };
   if (parallel) {
-    ParallelOrdered(selection.size(), slots, produce, join);
+    ParallelOrdered(runs, slots / run, produce, join);
     return;
   }
-  for (std::size_t i = 0; i < selection.size(); ++i) {
-    produce(i, i % slots);
-    join(i, i % slots);
+  for (std::size_t r = 0; r < runs; ++r) {
+    produce(r, r % (slots / run));
+    join(r, r % (slots / run));
   }
 }
 

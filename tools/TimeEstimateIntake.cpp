@@ -9,6 +9,8 @@ namespace {
 
 // Enough shapes in flight for every core to find work while the sums are added.
 constexpr std::size_t kSlots = 1024;
+// The terms a slot keeps room for between shapes (a glyph needs a few hundred).
+constexpr std::size_t kKeptTerms = 4096;
 
 }  // namespace
 
@@ -22,6 +24,9 @@ void TTimeEstimateIntake::Take(std::size_t /*index*/, std::size_t slot, TVexaOne
 
 void TTimeEstimateIntake::Join(std::size_t /*index*/, std::size_t slot) {
   FSums.Add(FTerms[slot]);
+  // A large shape's room is given back: otherwise every slot would keep the room of the largest
+  // shape it ever held.
+  if (FTerms[slot].Down.capacity() > kKeptTerms) FTerms[slot] = TEstimateShapeTerms{};
   // As the list widens its box: shape by shape in list order.
   WidenBox(FBox, FBoxes[slot]);
 }

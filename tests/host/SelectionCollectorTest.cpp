@@ -446,7 +446,7 @@ TEST_F(SelectionCollectorFake, ReadOnSeveralCoresTheListIsTheSameAsItemByItem) {
 
 // Keeps what the intake is given: the description of every shape, checking the slots' use.
 struct TRecordingIntake final : TShapeListIntake {
-  static constexpr std::size_t kSlots = 64;
+  static constexpr std::size_t kSlots = 512;  // the cores take runs of two shapes of 9000
   std::vector<std::string> Shapes;  // in join order
   std::string Slot[kSlots];
   std::vector<long> Held = std::vector<long>(kSlots, -1);  // the index each slot holds
@@ -506,7 +506,7 @@ TEST_F(SelectionCollectorFake, AnIntakeLearnsOfEveryWayTheListWouldStayEmpty) {
   for (const bool prepared : {false, true}) {
     SCOPED_TRACE(prepared ? "several cores" : "item by item");
     App->Doc = prepared ? std::make_shared<TPreparedDocument>() : std::make_shared<fake::Document>();
-    AddManyItems(App->Doc->Items, 6000);
+    AddManyItems(App->Doc->Items, 9000);
     App->Doc->Items[5000] = std::make_shared<fake::Path>();  // no points: a path without segments
     Dialogs->Calls.clear();
     TRecordingIntake unusable;
@@ -516,7 +516,7 @@ TEST_F(SelectionCollectorFake, AnIntakeLearnsOfEveryWayTheListWouldStayEmpty) {
     // Two unreadable items: the message, once, names the step of the first.
     auto unreadable = std::make_shared<fake::Other>();
     unreadable->Fails = {fake::TFail::Position};
-    App->Doc->Items[4500] = unreadable;
+    App->Doc->Items[4501] = unreadable;
     App->Doc->Items[4700] = nullptr;
     TRecordingIntake failing;
     EXPECT_FALSE(CollectShapesInto(failing));
@@ -525,7 +525,7 @@ TEST_F(SelectionCollectorFake, AnIntakeLearnsOfEveryWayTheListWouldStayEmpty) {
               "Bad shapes or parameters! Can not process.\r"
               "Try to create new document and paste your shapes in it.\r"
               "Debug: CollectDataFromSelectionCheckPosition");
-    EXPECT_EQ(failing.Shapes.size(), 4500u) << "the shapes before the first failing one are joined";
+    EXPECT_EQ(failing.Shapes.size(), 4501u) << "the shapes before the first failing one are joined";
     EXPECT_EQ(App->Coords, 7);
 
     Dialogs->Calls.clear();
