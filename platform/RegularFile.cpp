@@ -19,16 +19,20 @@ struct TFd {
   }
 };
 
-TFileRead Fail(TFileRead outcome, std::string& text) {
-  text.clear();
+// Resizing either kind of text: a string fills what it adds, paged text writes nothing.
+void Resize(std::string& text, std::size_t size) { text.resize(size); }
+void Resize(TPagedText& text, std::size_t size) { text.Resize(size); }
+
+template <typename TText>
+TFileRead Fail(TFileRead outcome, TText& text) {
+  Resize(text, 0);
   return outcome;
 }
 
-}  // namespace
-
-TFileRead ReadRegularFile(const std::string& fileName, std::uint64_t limit, std::string& text, int& error,
-                          const std::function<bool(std::uint64_t size)>& admit) {
-  text.clear();
+template <typename TText>
+TFileRead ReadInto(const std::string& fileName, std::uint64_t limit, TText& text, int& error,
+                   const std::function<bool(std::uint64_t size)>& admit) {
+  Resize(text, 0);
   error = 0;
   // Non-blocking, so that opening a FIFO does not wait for a writer.
   const TFd file{::open(fileName.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK)};
@@ -48,13 +52,13 @@ TFileRead ReadRegularFile(const std::string& fileName, std::uint64_t limit, std:
   if (admit && !admit(size)) return TFileRead::Refused;
   // One buffer a byte longer than the file, so that the read that finds its end needs no
   // second buffer.
-  text.resize(static_cast<std::size_t>(size) + 1);
+  Resize(text, static_cast<std::size_t>(size) + 1);
   std::size_t done = 0;
   while (true) {
     if (done == text.size()) {
       if (done > limit) return Fail(TFileRead::TooLarge, text);
       // (done <= limit here, so neither sum can overflow.)
-      text.resize(static_cast<std::size_t>(std::min<std::uint64_t>(limit, 2 * std::uint64_t(done) - 1) + 1));
+      Resize(text, static_cast<std::size_t>(std::min<std::uint64_t>(limit, 2 * std::uint64_t(done) - 1) + 1));
     }
     const ssize_t n = ::read(file.Fd, text.data() + done, text.size() - done);
     if (n > 0) {
@@ -66,9 +70,21 @@ TFileRead ReadRegularFile(const std::string& fileName, std::uint64_t limit, std:
       return Fail(TFileRead::Failed, text);
     }
   }
-  text.resize(done);
+  Resize(text, done);
   if (done > limit) return Fail(TFileRead::TooLarge, text);
   return TFileRead::Done;
+}
+
+}  // namespace
+
+TFileRead ReadRegularFile(const std::string& fileName, std::uint64_t limit, std::string& text, int& error,
+                          const std::function<bool(std::uint64_t size)>& admit) {
+  return ReadInto(fileName, limit, text, error, admit);
+}
+
+TFileRead ReadRegularFile(const std::string& fileName, std::uint64_t limit, TPagedText& text, int& error,
+                          const std::function<bool(std::uint64_t size)>& admit) {
+  return ReadInto(fileName, limit, text, error, admit);
 }
 
 }  // namespace vexa
