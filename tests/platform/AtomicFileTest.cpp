@@ -256,12 +256,15 @@ TEST(AtomicFile, ADescriptorClosedAsideIsLetGoOfEverywhere) {
   EXPECT_EQ(::read(p[0], &c, 1), 0);
   ::close(p[0]);
   // That program is waited for: a window process that closes many files keeps no zombies.
+  // (Looked at without waiting for it here.)
+  auto noChild = [] {
+    siginfo_t info{};
+    return ::waitid(P_ALL, 0, &info, WEXITED | WNOHANG | WNOWAIT) < 0 && errno == ECHILD;
+  };
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while (!(::waitpid(-1, nullptr, WNOHANG) < 0 && errno == ECHILD) && std::chrono::steady_clock::now() < deadline)
+  while (!noChild() && std::chrono::steady_clock::now() < deadline)
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  errno = 0;
-  EXPECT_EQ(::waitpid(-1, nullptr, WNOHANG), -1);
-  EXPECT_EQ(errno, ECHILD);
+  EXPECT_TRUE(noChild());
 }
 
 }  // namespace
