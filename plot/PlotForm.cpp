@@ -142,7 +142,18 @@ QImage& TSheetImage::Picture() {
     FPicture = QImage(size(), QImage::Format_RGB32);
     FPicture.fill(palette().color(QPalette::Button));
   }
+  if (FPending) {
+    const std::function<void(QPainter&)> draw = std::move(FPending);
+    FPending = nullptr;
+    QPainter painter(&FPicture);
+    draw(painter);
+  }
   return FPicture;
+}
+
+void TSheetImage::PaintLater(std::function<void(QPainter&)> draw) {
+  FPending = std::move(draw);
+  update();
 }
 
 void TSheetImage::paintEvent(QPaintEvent* /*event*/) {
@@ -598,10 +609,13 @@ TSheetInput TRivoFm4::SheetInput() const {
 
 void TRivoFm4::RefreshPreview() {
   if ((CanDraw & 0x11) == 0) return;
-  QPainter painter(&PreviewSheet->Picture());
-  DrawPreviewSheet(painter, PreviewSheet->size(), SheetInput(), Sheet);
-  painter.end();
-  PreviewSheet->update();
+  // The sheet is placed now (the drag and the knife way read its scale); its pixels follow when
+  // the picture is shown or read, from the job as it stands now: a run paints what is pending
+  // before it reshapes the job.
+  const TSheetInput input = SheetInput();
+  const QSize clip = PreviewSheet->size();
+  const TSheetLayout sheet = LayoutSheet(input, ColorOrder, clip.width(), clip.height(), Sheet);
+  PreviewSheet->PaintLater([input, clip, sheet](QPainter& painter) { PaintPreviewSheet(painter, clip, input, sheet); });
 }
 
 void TRivoFm4::PreviewClick() {
@@ -687,6 +701,7 @@ void TRivoFm4::PrintCutClick() {
   // The preview geometry is set aside during the run instead of being flattened anew afterwards.
   TPrintCutOptions options;
   options.RestorePreview = false;
+  PreviewSheet->Picture();  // a pending preview is painted from the job before the run reshapes it
   TJobGeometry preview = TakeJobGeometry();
   try {
     const TRunInputLock lock{PageControl1, GBPreview, ButtonPrintPreview, ButtonPLOT};
@@ -714,6 +729,7 @@ void TRivoFm4::DrawKnifeWay(TSheetImage* image) {
   PersistPlotControls(TabPrepress, ProfileIniPath(), Profile(), true);
   LoadPlotParameters(Plotter(), Profile());
   PlotParams.SaveToFile = SaveToFile->isChecked();
+  PreviewSheet->Picture();  // a pending preview is painted from the job before the run reshapes it
   TJobGeometry preview = TakeJobGeometry();
   try {
     const TRunInputLock lock{PageControl1, GBPreview, ButtonPrintPreview, ButtonPLOT};

@@ -287,6 +287,42 @@ TEST_F(PlotWindow, DraggingAndTheKnifeWay) {
   }
 }
 
+// The sheet is painted once for a burst of changes, when it is shown or read: it must show what
+// drawing at once after the last change showed, also when a run or the knife way came between.
+TEST_F(PlotWindow, TheSheetShowsTheLastChangeAlsoAcrossRuns) {
+  Write("DARED4.ini", "[FILE]\nRotateAxis=0\nMediaWidth=300\nMediaHeight=300\n");
+  Write("RIVOPROFILESR4.ini", "[Vinyl]\nCurveQualityCombo=1\nSortCombo=2\n");
+  Open(DataDir / "cut_sign.svg");
+  ASSERT_TRUE(StartPlotJob());
+  TRivoFm4 w;
+  w.SetupPlotWindow({});
+  w.FillColorList();
+  w.CanDraw = 17;
+  w.CloseAfterPrint->setChecked(false);
+  w.show();
+  auto drawnAtOnce = [&] {
+    QImage image(w.PreviewSheet->size(), QImage::Format_RGB32);
+    image.fill(w.PreviewSheet->palette().color(QPalette::Button));
+    TSheetState state = w.Sheet;
+    QPainter p(&image);
+    DrawPreviewSheet(p, image.size(), w.SheetInput(), state);
+    return image;
+  };
+  for (const char* x : {"10", "40", "25"}) w.PositionDX->setText(QString::fromLatin1(x));
+  w.PositionDY->setText(QStringLiteral("30"));
+  const QImage expected = drawnAtOnce();
+  EXPECT_EQ(w.PreviewSheet->Picture(), expected);
+
+  w.PositionDX->setText(QStringLiteral("60"));
+  const QImage beforeRun = drawnAtOnce();
+  w.ButtonPLOT->click();
+  EXPECT_EQ(w.PreviewSheet->Picture(), beforeRun) << "Print/Cut leaves the sheet as it was";
+  w.PositionDX->setText(QStringLiteral("61"));
+  w.DrawHH->click();
+  w.PositionDX->setText(QStringLiteral("60"));
+  EXPECT_EQ(w.PreviewSheet->Picture(), beforeRun) << "the knife way left the job as it was";
+}
+
 TEST_F(PlotWindow, DragFrameAndSheetOnAnyDevice) {
   Open(DataDir / "cut_sign.svg");
   ASSERT_TRUE(StartPlotJob());
