@@ -48,6 +48,7 @@ void AtPlotWindow(vexa::TRivoFm4& window) {
   Report("drag frame, boxes only (target 15 ms)", Seconds(t) / rounds);
   window.DrawBound = false;
   window.RefreshPreview();
+  window.PreviewSheet->Picture();
 
   t = Clock::now();
   window.DrawKnifeWay(window.PreviewSheet);

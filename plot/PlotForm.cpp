@@ -4,7 +4,6 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QElapsedTimer>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -24,6 +23,7 @@
 #include "geometry/NumberRules.h"
 #include "host/CollectorForm.h"
 #include "host/CollectorWindow.h"
+#include "host/WorkWindow.h"
 #include "platform/PrintSpooler.h"
 #include "platform/VexaRoot.h"
 #include "plot/PlotAdvForm.h"
@@ -95,20 +95,6 @@ QIcon Swatch(std::int32_t color) {
   painter.drawRect(0, 0, 15, 15);
   painter.fillRect(QRect(2, 2, 12, 12), QColor(color & 0xFF, (color >> 8) & 0xFF, (color >> 16) & 0xFF));
   return QIcon(p);
-}
-
-// Shows a run's progress on bar and lets pending events run: when the shown value changes, and
-// otherwise at most every 20 ms, so that a large job keeps the window alive without spending its
-// time in the event loop.
-TPlotProgressEvent BarProgress(QProgressBar* bar) {
-  auto last = std::make_shared<QElapsedTimer>();
-  last->start();
-  return [bar, last](int position) {
-    if (position == bar->value() && last->elapsed() < 20) return;
-    bar->setValue(position);
-    QCoreApplication::processEvents();
-    last->restart();
-  };
 }
 
 // While a run lets pending events through, the given controls take no input: a plotter,
