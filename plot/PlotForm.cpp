@@ -812,6 +812,9 @@ void PlotCommand() {
       ShowInfo(e.what());
       return;
     }
+    // The plot job holds all the window and its runs read: the collected shapes go, as in a
+    // batch run, so that their memory serves the runs.
+    ReleaseCollectedShapes();
     window.FillColorList();
     step(100);
   }
