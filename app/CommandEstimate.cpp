@@ -53,7 +53,7 @@ int RunEstimate(TCommandContext& context, std::vector<std::string> args) {
   o.etLU = GridNumber(a, "up-speed", o.etLU);
   o.etLUD = GridNumber(a, "laser-updown", o.etLUD);
 
-  context.OpenDocument(a.Positional()[0], a).KeepReadingOnly();  // saves nothing
+  context.OpenDocumentForReading(a.Positional()[0], a);
   // Each shape is measured as it is read and then dropped.
   TTimeEstimateIntake estimate(o);
   if (!CollectShapesInto(estimate)) {

@@ -49,6 +49,7 @@ QPointer<TTime2026Fm>& Window() {
 
 std::unique_ptr<TVexaShapes> CollectSelection(QWidget* parent) {
   auto shapes = std::make_unique<TVexaShapes>();
+  shapes->SetKeepsNodes(false);  // the estimate reads lengths and boxes only
   CollectShapes(*shapes, parent);
   return shapes;
 }
@@ -156,10 +157,10 @@ void TTime2026Fm::BuildGrid() {
   Options->FullRefresh();
 }
 
-bool TTime2026Fm::SetShapes(std::unique_ptr<TVexaShapes> shapes, bool approximated) {
+bool TTime2026Fm::SetShapes(std::unique_ptr<TVexaShapes> shapes, bool collected) {
   if (FEstimating) return false;
   FShapes = std::move(shapes);
-  FApproximated = approximated;
+  FShapesCollected = collected;
   FEstimated = false;
   FResult = TTimeEstimateResult();
   return true;
@@ -200,7 +201,7 @@ void TTime2026Fm::Activated() {
     TEstimateProgress progress;
     progress.OnProgress = [this](int position) { ProgressBar1->setValue(position); };
     progress.OnProcessMessages = [] { QCoreApplication::processEvents(); };
-    FResult = EstimateTimeAndCost(*FShapes, options, &progress, FApproximated);
+    FResult = EstimateTimeAndCost(*FShapes, options, &progress, FShapesCollected);
     ProgressBar1->setValue(0);
     FEstimated = true;
     Button1->setEnabled(true);
