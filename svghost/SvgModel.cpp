@@ -399,6 +399,10 @@ void TSvgModel::AddId(std::string_view id, pugi::xml_node element, bool copy) {
   FIdList.emplace_back(id, element);
 }
 
+void TSvgModel::KeepIdText(std::vector<char> text) {
+  if (!text.empty()) FIdTexts.push_back(std::move(text));
+}
+
 pugi::xml_node TSvgModel::ElementById(std::string_view id) {
   if (FIds.empty() && !FIdList.empty()) {
     FIds.reserve(FIdList.size());
@@ -534,6 +538,7 @@ void TSvgModel::KeepReadingOnly() {
   drop(LineStarts);
   drop(FIdList);
   FIdCopies.release();
+  drop(FIdTexts);
   drop(FIds);
   drop(FItemOfNode);
 }

@@ -218,6 +218,8 @@ class TSvgModel {
   // Records an element's id (trimmed, references resolved) in document order; an id that is
   // not text of the tree itself is copied.
   void AddId(std::string_view id, pugi::xml_node element, bool copy);
+  // Keeps the text of ids added without a copy as long as the id tables.
+  void KeepIdText(std::vector<char> text);
   // The first element in document order with this id; empty when none.
   pugi::xml_node ElementById(std::string_view id);
   // The item an element of the file shows (not through <use>); null when none.
@@ -264,6 +266,7 @@ class TSvgModel {
   // Most documents are never searched by id: the look-up tables are built on first use.
   std::vector<std::pair<std::string_view, pugi::xml_node>> FIdList;
   std::pmr::monotonic_buffer_resource FIdCopies;
+  std::vector<std::vector<char>> FIdTexts;
   std::unordered_map<std::string_view, pugi::xml_node> FIds;
   std::unordered_map<const void*, TItem*> FItemOfNode;
   std::deque<ai::Color> FEditColors;
