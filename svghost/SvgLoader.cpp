@@ -267,15 +267,11 @@ class TLoader {
     std::size_t Uses = 0;
     bool NestedNamespaces = false;
     std::vector<pugi::xml_node> Styles;
-    struct TId {
-      std::string_view Text;  // trimmed
-      pugi::xml_node Node;
-      bool Reference = false;  // holds references, resolved at the join
-    };
-    std::vector<TId> Ids;
-    // A reader's open may free the file's text: the ids without references are copied here,
-    // one after another, while the scan has their text at hand.
-    std::vector<char> Copies;
+    std::vector<std::pair<std::string_view, pugi::xml_node>> Ids;  // trimmed
+    std::vector<std::size_t> References;  // the ids that hold references, resolved at the join
+    // A reader's open may free the file's text: the other ids are copied here (memory the model
+    // keeps) while the scan has their text at hand.
+    std::pmr::memory_resource* Copies = nullptr;
     std::vector<std::pair<const void*, const char*>> Paths;
     pugi::xml_node Last;     // the last element scanned
     pugi::xml_node TooDeep;  // where the scan stopped: an element nested too deeply
@@ -292,17 +288,13 @@ class TLoader {
     const std::size_t parts = std::min(units.size(), kParts);
     std::vector<TScanPart> found(parts);
     auto scan = [&](std::size_t p) {
-      TScanPart& part = found[p];
-      for (std::size_t i = units.size() * p / parts, end = units.size() * (p + 1) / parts; i < end && !part.TooDeep; ++i) {
-        ScanUnit(units[i], root, part);
-      }
-      const char* copy = part.Copies.data();
-      for (TScanPart::TId& id : part.Ids) {
-        if (!M.ReadingOnly || id.Reference) continue;
-        id.Text = std::string_view(copy, id.Text.size());
-        copy += id.Text.size();
+      for (std::size_t i = units.size() * p / parts, end = units.size() * (p + 1) / parts; i < end && !found[p].TooDeep; ++i) {
+        ScanUnit(units[i], root, found[p]);
       }
     };
+    if (M.ReadingOnly && M.IdsKept) {
+      for (TScanPart& part : found) part.Copies = M.AddIdText();
+    }
     if (parts == 1) scan(0);
     else ParallelFor(parts, scan, 1, 1);
     // A walk without <use> and entity references reads each element's text once, in document
@@ -314,15 +306,18 @@ class TLoader {
       FElements += part.Elements;
       FUses += part.Uses;
       FNestedNamespaces = FNestedNamespaces || part.NestedNamespaces;
-      for (const TScanPart::TId& id : part.Ids) {
-        if (!id.Reference) {
-          M.AddId(id.Text, id.Node, false);
+      // Nothing looks an id up in a reader's open that frees the text, unless it selects by id.
+      auto reference = part.References.begin();
+      for (std::size_t i = 0; i < part.Ids.size() && (M.IdsKept || !FFreeText); ++i) {
+        const auto& [id, node] = part.Ids[i];
+        if (reference == part.References.end() || *reference != i) {
+          M.AddId(id, node, false);
           continue;
         }
-        FAt = id.Node;
-        M.AddId(Text(id.Text), id.Node, true);
+        ++reference;
+        FAt = node;
+        M.AddId(Text(id), node, true);
       }
-      M.KeepIdText(std::move(part.Copies));
       FPathData.insert(FPathData.end(), part.Paths.begin(), part.Paths.end());
       styles.insert(styles.end(), part.Styles.begin(), part.Styles.end());
       if (part.Last) FAt = part.Last;
@@ -373,10 +368,15 @@ class TLoader {
       for (pugi::xml_attribute a = node.first_attribute(); a; a = a.next_attribute()) {
         const char* n = a.name();
         if (n[0] == 'i' && n[1] == 'd' && n[2] == 0) {
-          const std::string_view id = Trim(a.value());
-          const bool reference = id.find('&') != std::string_view::npos;
-          out.Ids.push_back({id, node, reference});
-          if (M.ReadingOnly && !reference) out.Copies.insert(out.Copies.end(), id.begin(), id.end());
+          std::string_view id = Trim(a.value());
+          if (id.find('&') != std::string_view::npos) {
+            out.References.push_back(out.Ids.size());
+          } else if (out.Copies && !id.empty()) {
+            char* copy = static_cast<char*>(out.Copies->allocate(id.size(), 1));
+            std::memcpy(copy, id.data(), id.size());
+            id = std::string_view(copy, id.size());
+          }
+          out.Ids.emplace_back(id, node);
         } else if (n[0] == 'd' && n[1] == 0 && path && data == nullptr) {
           data = a.value();
         } else if (n[0] == 'x' && node != root && IsXmlnsAttribute(n)) {
@@ -933,8 +933,7 @@ class TLoader {
   // read once and depends only on its ancestors. False when not worth it, and when a run
   // fails or the item limit is passed: the plain walk then builds the children and fails
   // exactly where it does (where the runs free the text behind them, the first failure in
-  // document order is thrown instead: it is the one the plain walk meets). There are more runs
-  // than cores, so that a core held up elsewhere does not hold up the others.
+  // document order is thrown instead: it is the one the plain walk meets).
   bool BuildRuns(TItem& parent, const TInherited& inherited, int depth) {
     // The paths read ahead measure the work: a run is started for this many and more.
     constexpr std::size_t kPathsPerRun = 1024;
@@ -949,7 +948,7 @@ class TLoader {
     const std::size_t first = starts.front();
     const std::size_t end = ReadIndexAfter(parent.Node);
     const std::size_t paths = end - first;
-    const std::size_t runs = std::min(4 * UsableCores(), paths / kPathsPerRun);
+    const std::size_t runs = std::min(UsableCores(), paths / kPathsPerRun);
     if (runs < 2) return false;
     // A child holding more than a run's share (a layer, say) splits its own children instead.
     for (std::size_t i = 0; i < children.size(); ++i) {
