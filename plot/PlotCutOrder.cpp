@@ -234,6 +234,7 @@ void SortOptimized() {
   std::vector<std::int32_t> newOrder;
   newOrder.reserve(keyed.size());
   std::int64_t px = 0, py = 0;
+  std::vector<std::pair<std::size_t, std::size_t>> rings;  // where a band's chain lies in newOrder, and its size
   struct TSlot {
     std::vector<std::vector<std::int32_t>> Members;  // by band of the run
     std::vector<TBandStarts> Starts;
@@ -261,11 +262,23 @@ void SortOptimized() {
           if (members.size() <= 2) {
             newOrder.insert(newOrder.end(), members.begin(), members.end());
           } else {
-            const std::vector<std::int32_t> ring = OptimizeRing(s.Starts[j].Chain(members, px, py));
-            newOrder.insert(newOrder.end(), ring.begin(), ring.end());
+            const std::vector<std::int32_t> chain = s.Starts[j].Chain(members, px, py);
+            if (chain.size() < static_cast<std::size_t>(RelocationLimit)) rings.emplace_back(newOrder.size(), chain.size());
+            newOrder.insert(newOrder.end(), chain.begin(), chain.end());
           }
         }
       });
+  // The next band's chain starts where this one's chain ended, whatever the relocation makes of
+  // it: the bands' rings are relocated afterwards, each on its own, in place.
+  ParallelFor(
+      rings.size(),
+      [&](std::size_t k) {
+        const auto [at, size] = rings[k];
+        const auto first = newOrder.begin() + static_cast<std::ptrdiff_t>(at);
+        const std::vector<std::int32_t> ring = OptimizeRing(std::vector<std::int32_t>(first, first + static_cast<std::ptrdiff_t>(size)));
+        std::copy(ring.begin(), ring.end(), first);
+      },
+      1, 2);
 
   // The new order must hold every record of the old one exactly once (a record listed twice
   // fails too).
