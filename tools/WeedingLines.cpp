@@ -61,6 +61,15 @@ void PathCrossings(const TVexaOnePath& a, const TVexaOnePath& b, TNodeSimpleArr&
 
 double Square(double v) { return v * v; }
 
+// Calls f(from, to) for every edge of an approximated path.
+template <typename F>
+void ForEachEdge(const TVexaOnePath& Path, F&& f) {
+  for (std::int32_t k = 0; k < Path.SegmentCount(); ++k) {
+    const TApproxNodeList n = Path.Segments(k)->ApproxNodeList();
+    for (std::size_t m = 1; m < n.size(); ++m) f(n[m - 1], n[m]);
+  }
+}
+
 // The place of a direction (an angle of atan2) in the half turn, in ranges of edge directions.
 double DirectionRange(double Angle, std::int64_t Ranges) {
   const double a = Angle < 0 ? Angle + std::numbers::pi : Angle;
@@ -107,9 +116,9 @@ struct TWeedingLines::TPathIndex {
   std::vector<double> Reach;             // per path: its longest edge
   double MaxReach = 0, MaxFineReach = 0;  // of all paths, of those in Grid
   TRectDbl Extent = EmptyBox();          // union of the path boxes
-  // Paths whose box covers few cells of the finest grid are in Grid; the others by their
-  // edges in EdgeGrid, and again in coarser grids, one per range of edge directions
-  // (Directions of the half turn).
+  // Paths whose box covers few cells of the finest grid and whose edges are short are in
+  // Grid; the others by their edges in EdgeGrid, and their edges longer than a cell again in
+  // coarser grids, one per range of edge directions (Directions of the half turn).
   std::unique_ptr<TWeedingGrid> Grid;
   std::unique_ptr<TWeedingEdgeGrid> EdgeGrid;
   std::vector<TWeedingEdgeGrid> DirectionGrids;
@@ -224,11 +233,9 @@ void TWeedingLines::BuildPathIndex() {
     const auto id = static_cast<std::int32_t>(g);
     const TVexaOnePath& path = pathOf(g);
     double longest = 0;  // squared
-    for (std::int32_t k = 0; k < path.SegmentCount(); ++k) {
-      const TApproxNodeList n = path.Segments(k)->ApproxNodeList();
-      for (std::size_t m = 1; m < n.size(); ++m)
-        longest = std::max(longest, Square(n[m].X - n[m - 1].X) + Square(n[m].Y - n[m - 1].Y));
-    }
+    ForEachEdge(path, [&](const TNodeSimple& p, const TNodeSimple& q) {
+      longest = std::max(longest, Square(q.X - p.X) + Square(q.Y - p.Y));
+    });
     x.Reach[g] = std::sqrt(longest);
     WidenBox(x.Extent, b);
     x.MaxReach = std::max(x.MaxReach, x.Reach[g]);
@@ -242,23 +249,18 @@ void TWeedingLines::BuildPathIndex() {
   }
   std::size_t allEdges = 0;
   double length = 0;  // of all edges of the large paths
-  for (std::int32_t id : large) {
-    const TVexaOnePath& path = pathOf(static_cast<std::size_t>(id));
-    for (std::int32_t k = 0; k < path.SegmentCount(); ++k) {
-      const TApproxNodeList n = path.Segments(k)->ApproxNodeList();
-      for (std::size_t m = 1; m < n.size(); ++m) {
-        ++allEdges;
-        const double l = PointDistance(n[m - 1].X, n[m - 1].Y, n[m].X, n[m].Y);
-        if (l <= cell * 1e6) length += l;
-        if (!(l <= cell)) {
-          const std::size_t d = direction(n[m - 1], n[m]);
-          ++edges[d];
-          x.EdgeReach[d] = std::max(x.EdgeReach[d], l);
-        }
+  for (std::int32_t id : large)
+    ForEachEdge(pathOf(static_cast<std::size_t>(id)), [&](const TNodeSimple& p, const TNodeSimple& q) {
+      ++allEdges;
+      const double l = PointDistance(p.X, p.Y, q.X, q.Y);
+      if (std::isfinite(l)) length += l;
+      if (!(l <= cell)) {
+        const std::size_t d = direction(p, q);
+        ++edges[d];
+        x.EdgeReach[d] = std::max(x.EdgeReach[d], l);
       }
-    }
-  }
-  // About one cell per edge.
+    });
+  // Each direction's grid: about one cell per edge.
   for (std::size_t d = 0; d < edges.size(); ++d) {
     x.DirectionGrids.emplace_back(all, std::max<std::size_t>(edges[d], 1));
     x.MaxEdgeReach = std::max(x.MaxEdgeReach, x.EdgeReach[d]);
@@ -269,17 +271,11 @@ void TWeedingLines::BuildPathIndex() {
   const double cells = side > 0 ? area / (side * side) : INFINITY;
   x.EdgeGrid = std::make_unique<TWeedingEdgeGrid>(
       all, cells < static_cast<double>(allEdges) ? static_cast<std::size_t>(cells) + 1 : std::max<std::size_t>(allEdges, 1));
-  for (std::int32_t id : large) {
-    const TVexaOnePath& path = pathOf(static_cast<std::size_t>(id));
-    for (std::int32_t k = 0; k < path.SegmentCount(); ++k) {
-      const TApproxNodeList n = path.Segments(k)->ApproxNodeList();
-      for (std::size_t m = 1; m < n.size(); ++m) {
-        x.EdgeGrid->Insert(id, n[m - 1], n[m]);
-        if (!(PointDistance(n[m - 1].X, n[m - 1].Y, n[m].X, n[m].Y) <= cell))
-          x.DirectionGrids[direction(n[m - 1], n[m])].Insert(id, n[m - 1], n[m]);
-      }
-    }
-  }
+  for (std::int32_t id : large)
+    ForEachEdge(pathOf(static_cast<std::size_t>(id)), [&](const TNodeSimple& p, const TNodeSimple& q) {
+      x.EdgeGrid->Insert(id, p, q);
+      if (!(PointDistance(p.X, p.Y, q.X, q.Y) <= cell)) x.DirectionGrids[direction(p, q)].Insert(id, p, q);
+    });
   x.Seen.assign(x.PathBoxes.size(), 0u);
 }
 
@@ -424,8 +420,7 @@ bool TWeedingLines::TraceIndexed(std::int32_t ShapeIndex, std::int32_t FromPath,
   auto slack = [&](double diagonal) {
     return (axisParallel ? IndexMargin : std::max(IndexMargin, CrossingSlack(lineLength, diagonal))) + guard;
   };
-  auto margin = slack;
-  const double m = margin(x.MaxReach);
+  const double m = slack(x.MaxReach);
 
   bool result = true;
   std::int32_t qPath = -1;  // flat index of the path whose crossing Q is, -1 while none
@@ -483,7 +478,7 @@ bool TWeedingLines::TraceIndexed(std::int32_t ShapeIndex, std::int32_t FromPath,
   const double hi = std::min(std::max(a0, a1), (majorX ? x.Extent.Right : x.Extent.Top) + m);
   // Stretches no shorter than the widening, so that a large slack (huge coordinates) does not
   // make many stretches ask for the same cells.
-  const double step = std::max(4 * (majorX ? x.Grid->CellWidth() : x.Grid->CellHeight()), margin(x.MaxFineReach));
+  const double step = std::max(4 * (majorX ? x.Grid->CellWidth() : x.Grid->CellHeight()), slack(x.MaxFineReach));
   // Only paths whose box comes near the line's box are listed: the questions stop there.
   const TRectDbl within = Widened(box, IndexMargin);
   // The large paths by their edges. A crossing lies within the slack of the crossed edge
@@ -520,9 +515,9 @@ bool TWeedingLines::TraceIndexed(std::int32_t ShapeIndex, std::int32_t FromPath,
     }
     processHits();
   }
-  const double walkMargin = std::max(margin(x.MaxFineReach), edgeMargin);
+  const double walkMargin = std::max(slack(x.MaxFineReach), edgeMargin);
   auto ask = [&](const TRectDbl& q) {
-    x.Grid->QueryWidened(q, margin, within, visit);
+    x.Grid->QueryWidened(q, slack, within, visit);
     x.EdgeGrid->Query(Widened(q, edgeMargin), visit);
     processHits();
   };
@@ -535,7 +530,7 @@ bool TWeedingLines::TraceIndexed(std::int32_t ShapeIndex, std::int32_t FromPath,
   auto across = [&](double a) { return c0 + (std::clamp(a, std::min(a0, a1), std::max(a0, a1)) - a0) * slope; };
   // The position along the line's own axis at a major position.
   auto own = [&](double a) { return majorX == Horizontal ? a : across(a); };
-  // Walk from the end where the key is smaller, in stretches that grow from an edge cell to
+  // Walk from the end where the key is smaller, in stretches that grow from a quarter cell to
   // their full length: most lines meet their obstacle close to where they start.
   const bool fromHigh = key(own(hi)) < key(own(lo));
   double width = std::min(step, std::max(walkMargin, (majorX ? x.Grid->CellWidth() : x.Grid->CellHeight()) / 4));
