@@ -399,7 +399,7 @@ TSvgDocument::~TSvgDocument() = default;
 TSvgLoadResult TSvgDocument::SelectIds(const std::vector<std::string>& ids) {
   TSvgLoadResult result;
   result.File = FModel->FileName;
-  if (FModel->TreeDropped) {
+  if (!FModel->IdsKept) {
     result.Status = TSvgStatus::BadDocument;
     result.Reason = TSvgModel::kReadingOnlyReason;
     return result;
