@@ -289,6 +289,9 @@ void CollectDataFromSelection(TVexaShapes& Shapes, bool /*LeaveConvertedToCurves
     for (std::size_t i = 0; i < selection.size(); ++i) Shapes.AddShape(empty, false);
   }
 
+  // Every shape needs paths with segments; judged as each is read, before an approximation
+  // that keeps no segments.
+  bool usable = true;
   try {
     CurrentStep = "CollectDataFromSelectionProcessSelection";
     for (std::size_t i = 0; i < selection.size(); ++i) {
@@ -309,6 +312,9 @@ void CollectDataFromSelection(TVexaShapes& Shapes, bool /*LeaveConvertedToCurves
       color.Fill = CurrentFill;
       color.Outline = CurrentOutline;
       shape.SetColor(color);
+      TVexaOneCurve& curve = *shape.Curve();
+      usable = usable && curve.HasPath();
+      for (std::int32_t j = 0; usable && j < curve.PathCount(); ++j) usable = curve.Paths(j)->SegmentCount() > 0;
       shape.ApproximateShape(4, 0.001);
       const TRectDbl box = shape.Curve()->BoundBox();
       shape.SetOriginalPointerPosition(TNodeSimple{(box.Left + box.Right) / 2, (box.Top + box.Bottom) / 2});
@@ -323,16 +329,7 @@ void CollectDataFromSelection(TVexaShapes& Shapes, bool /*LeaveConvertedToCurves
     return;
   }
 
-  for (std::int32_t i = 0; i < Shapes.ShapeCount(); ++i) {
-    TVexaOneCurve& curve = *Shapes.Shapes(i)->Curve();
-    bool usable = curve.PathCount() > 0;
-    for (std::int32_t j = 0; usable && j < curve.PathCount(); ++j)
-      usable = curve.Paths(j)->SegmentCount() > 0;
-    if (!usable) {
-      Shapes.Clear();
-      return;
-    }
-  }
+  if (!usable) Shapes.Clear();
 }
 
 void CollectShapesWithoutWindow(TVexaShapes& Shapes) {
