@@ -254,19 +254,20 @@ class TVexaOnePath {
   // A new path with every field of this one but the segments and the approximated flag.
   std::unique_ptr<TVexaOnePath> CopyFields() const;
 
-  std::int8_t FType = 0;
+  // Wide fields first, the small ones together: a large selection holds many paths.
   std::vector<TVexaOneSegment> FSegments;
   double FLength = 0.0;
   double FLengthFromCDR = 0.0;
   double FTagFloat = 0.0;
-  std::int32_t FParentCount = 0;
   TRectDbl FBoundBox;
-  std::int32_t FTag = 0;
   std::string FName;
-  std::int32_t FFill = 0;
-  std::int32_t FOutline = 0;
   double FWidth = 0.0;
   std::unique_ptr<TShapeColor> FColorRest;  // the other fields, when any is set
+  std::int32_t FParentCount = 0;
+  std::int32_t FTag = 0;
+  std::int32_t FFill = 0;
+  std::int32_t FOutline = 0;
+  std::int8_t FType = 0;
   bool FApproximated = false;
 };
 
