@@ -99,7 +99,7 @@ int RunCut(TCommandContext& context, std::vector<std::string> args) {
   // A name the window could not list is refused before anything is written.
   if (!PlotterListed(plotter)) return kExitRefused;
 
-  context.OpenDocument(target.Document, a).KeepReadingOnly();  // saves nothing
+  context.OpenDocumentForReading(target.Document, a);
   // The preview flattening only when the alignment or a size needs the groups' boxes; the run
   // flattens every record again, so nothing of it reaches the job. The plot job holds all the
   // run needs: the document goes once the selection is collected.

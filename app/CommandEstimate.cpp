@@ -54,7 +54,7 @@ int RunEstimate(TCommandContext& context, std::vector<std::string> args) {
   o.etLU = GridNumber(a, "up-speed", o.etLU);
   o.etLUD = GridNumber(a, "laser-updown", o.etLUD);
 
-  context.OpenDocument(a.Positional()[0], a).KeepReadingOnly();  // saves nothing
+  context.OpenDocumentForReading(a.Positional()[0], a);
   TVexaShapes shapes;
   shapes.SetKeepsNodes(false);  // the estimate reads lengths and boxes only
   CollectShapesWithoutWindow(shapes);

@@ -77,7 +77,7 @@ void PrintItem(std::ostream& out, ai::PageItem& item, int depth) {
 int RunInfo(TCommandContext& context, std::vector<std::string> args) {
   const TArguments arguments(args, {{"select", true}, {"job", false}});
   if (arguments.Positional().size() != 1) throw EUsageError("info needs exactly one document");
-  context.OpenDocument(arguments.Positional()[0], arguments).KeepReadingOnly();  // saves nothing
+  context.OpenDocumentForReading(arguments.Positional()[0], arguments);
   // Read back through the served interface, as the library does.
   std::shared_ptr<ai::Application> app = ai::CreateApplication();
   std::shared_ptr<ai::Document> document = app->ActiveDocument();

@@ -79,7 +79,7 @@ int RunPreview(TCommandContext& context, std::vector<std::string> args) {
   SetDialogBackend(std::make_shared<TConsoleDialogs>());
   RequireListedProfile(profileName);
 
-  context.OpenDocument(target.Document, a).KeepReadingOnly();  // saves nothing
+  context.OpenDocumentForReading(target.Document, a);
   if (!StartPlotJob(nullptr, true)) {
     if (CollectedJob.count > 0) ShowInfo(TranslateText("Nothing to draw: the selection holds no paths."));
     return kExitRefused;

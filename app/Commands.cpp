@@ -203,9 +203,17 @@ svg::TSvgDocument& TCommandContext::OpenDocument(const std::string& fileName, co
   return Open(fileName, arguments.Has("select") ? &ids : nullptr);
 }
 
-svg::TSvgDocument& TCommandContext::Open(const std::string& fileName, const std::vector<std::string>* ids) {
+svg::TSvgDocument& TCommandContext::OpenDocumentForReading(const std::string& fileName, const TArguments& arguments) {
+  const std::vector<std::string> ids = SelectIdList(arguments.Value("select"));
+  svg::TSvgDocument& document = Open(fileName, arguments.Has("select") ? &ids : nullptr, svg::TSvgOpenFor::Reading);
+  document.KeepReadingOnly();
+  return document;
+}
+
+svg::TSvgDocument& TCommandContext::Open(const std::string& fileName, const std::vector<std::string>* ids,
+                                         svg::TSvgOpenFor purpose) {
   svg::TSvgLoadResult result;
-  auto document = svg::TSvgDocument::Open(fileName, result);
+  auto document = svg::TSvgDocument::Open(fileName, result, svg::kMaxSvgFileBytes, purpose);
   if (!document) throw ECommandError(result.Description());
   // What the host repaired, in one message for the whole document.
   if (const std::string repaired = svg::WarningsText(document->Warnings()); !repaired.empty()) ShowInfo(repaired);

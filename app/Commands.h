@@ -76,6 +76,9 @@ class TCommandContext {
   // The same with the option --select of a command line: absent gives the default selection,
   // an empty list (--select=) selects nothing.
   svg::TSvgDocument& OpenDocument(const std::string& fileName, const TArguments& arguments);
+  // The same for a command that saves nothing: the document keeps only what reading needs (see
+  // TSvgDocument::KeepReadingOnly), and its open gives back the file's text as it goes.
+  svg::TSvgDocument& OpenDocumentForReading(const std::string& fileName, const TArguments& arguments);
   // The open document; throws when none.
   svg::TSvgDocument& Document();
   // Hands the open document over; the context no longer has one.
@@ -84,7 +87,8 @@ class TCommandContext {
 
  private:
   // ids nullptr: the default selection.
-  svg::TSvgDocument& Open(const std::string& fileName, const std::vector<std::string>* ids);
+  svg::TSvgDocument& Open(const std::string& fileName, const std::vector<std::string>* ids,
+                          svg::TSvgOpenFor purpose = svg::TSvgOpenFor::Changing);
   std::shared_ptr<svg::TSvgApplication> FApplication;
   std::shared_ptr<svg::TSvgDocument> FDocument;
 };

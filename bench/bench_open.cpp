@@ -1,6 +1,7 @@
-// The vexa open window on generated signs (10 000 glyphs by default, or the counts given): the
-// time from opening the file to the first drawn picture, and the times of one zoom step (drawn
-// anew) and one pan step (the picture moved) as the user meets them.
+// The vexa open window on generated signs (10 000 glyphs by default, or the counts given; the
+// word "drawing" writes them as a drawing program does): the time from opening the file to the
+// first drawn picture, and the times of one zoom step (drawn anew), one pan step (the picture
+// moved) and "Select All" (the selection handed to the document and drawn) as the user meets them.
 #include <QApplication>
 #include <QWheelEvent>
 
@@ -32,12 +33,19 @@ int main(int argc, char** argv) {
   std::filesystem::create_directories(folder);
   ::setenv("VEXA_ROOT", folder.c_str(), 1);
   std::vector<long> counts;
-  for (int i = 1; i < argc; ++i) counts.push_back(std::atol(argv[i]));
+  auto style = vexa::bench::TLetteringStyle::Compact;
+  for (int i = 1; i < argc; ++i) {
+    if (std::string(argv[i]) == "drawing")
+      style = vexa::bench::TLetteringStyle::DrawingProgram;
+    else
+      counts.push_back(std::atol(argv[i]));
+  }
   if (counts.empty()) counts.push_back(10000);
-  std::printf("%10s %12s %12s %12s %10s\n", "glyphs", "open+draw s", "zoom ms", "pan ms", "peak MiB");
+  std::printf("%10s %12s %12s %12s %14s %10s\n", "glyphs", "open+draw s", "zoom ms", "pan ms", "select all ms",
+              "peak MiB");
   for (long count : counts) {
     const std::string file = (folder / ("lettering_" + std::to_string(count) + ".svg")).string();
-    if (!vexa::bench::WriteLettering(file, count, 1)) return 1;
+    if (!vexa::bench::WriteLettering(file, count, 1, style)) return 1;
     vexa::open::TOpenWindow window(std::make_shared<vexa::svg::TSvgApplication>(), [](int) { return std::string(); });
     window.resize(1280, 800);
     window.show();
@@ -65,7 +73,14 @@ int main(int argc, char** argv) {
     QMouseEvent release(QEvent::MouseButtonRelease, QPointF(430, 320), QPointF(430, 320), Qt::MiddleButton,
                         Qt::NoButton, Qt::NoModifier);
     QApplication::sendEvent(&view, &release);
-    std::printf("%10ld %12.3f %12.1f %12.1f %10.1f\n", count, open, zoom, pan, vexa::bench::PeakKiB() / 1024.0);
+    Draw(view);
+
+    const Clock::time_point selectStart = Clock::now();
+    view.SelectAll();
+    Draw(view);
+    const double select = Seconds(selectStart) * 1000;
+    std::printf("%10ld %12.3f %12.1f %12.1f %14.1f %10.1f\n", count, open, zoom, pan, select,
+                vexa::bench::PeakKiB() / 1024.0);
   }
   std::filesystem::remove_all(folder);
   return 0;

@@ -1,7 +1,6 @@
 // The modal progress window of the job collection.
 #include "host/CollectorWindow.h"
 
-#include <QCoreApplication>
 #include <QProgressBar>
 
 #include "host/CollectorForm.h"
@@ -16,12 +15,7 @@ TCollectorFm::TCollectorFm(QWidget* parent) : TWorkWindow(300, 35, parent) {
   ProgressBar1->setTextVisible(false);
 }
 
-void TCollectorFm::RunWork() {
-  CollectJobFromSelection([this](int position) {
-    ProgressBar1->setValue(position);
-    QCoreApplication::processEvents();
-  });
-}
+void TCollectorFm::RunWork() { CollectJobFromSelection(BarProgress(ProgressBar1)); }
 
 void RunCollectorWindow(QWidget* parent) {
   TCollectorFm form(parent);

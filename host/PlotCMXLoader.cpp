@@ -593,37 +593,34 @@ void BuildColorOrder() {
   ColorOrder = TCMXColorOrder{};
   ColorOrder.Item.resize(1);
   // Colour -> group number; the first group with a colour is the one a search from 1 finds.
+  // Neighbouring records mostly share their colour: the last one's group is tried first.
   std::unordered_map<std::int32_t, std::int32_t> groupOf;
+  std::int32_t lastKey = 0;
+  TCMXColorOneRec* last = nullptr;
   for (std::int32_t i = 1; i <= PlotJob.SbpCount; ++i) {
     const TCMXOneRecord& rec = PlotJob.Sbp[static_cast<std::size_t>(i)];
     const std::int32_t key = rec.ColorFill != 0 ? rec.ColorFill : rec.ColorOut;
-    const auto found = groupOf.find(key);
-    if (found != groupOf.end()) {
-      TCMXColorOneRec& group = ColorOrder.Item[static_cast<std::size_t>(found->second)];
-      group.Shape.push_back(i);
-      group.ShapeCount = static_cast<std::int32_t>(group.Shape.size() - 1);
-      continue;
+    if (!last || key != lastKey) {
+      const auto [found, added] = groupOf.try_emplace(key, ColorOrder.Count + 1);
+      if (added) {
+        TCMXColorOneRec group;
+        group.Color = key;
+        group.Shape = {0};
+        SeedRect(group.Rect);
+        group.Enable = true;
+        ColorOrder.Item.push_back(std::move(group));
+        ColorOrder.Count = static_cast<std::int32_t>(ColorOrder.Item.size() - 1);
+      }
+      last = &ColorOrder.Item[static_cast<std::size_t>(found->second)];
+      lastKey = key;
     }
-    TCMXColorOneRec group;
-    group.Color = key;
-    group.ShapeCount = 1;
-    group.Shape = {0, i};
-    SeedRect(group.Rect);
-    group.Enable = true;
-    ColorOrder.Item.push_back(std::move(group));
-    ColorOrder.Count = static_cast<std::int32_t>(ColorOrder.Item.size() - 1);
-    groupOf.emplace(key, ColorOrder.Count);
-  }
-  for (std::int32_t g = 1; g <= ColorOrder.Count; ++g) {
-    TCMXColorOneRec& group = ColorOrder.Item[static_cast<std::size_t>(g)];
-    for (std::int32_t k = 1; k <= group.ShapeCount; ++k) {
-      const TCMXRect& r =
-          PlotJob.Sbp[static_cast<std::size_t>(group.Shape[static_cast<std::size_t>(k)])].PointRect;
-      group.Rect.Left = std::min(group.Rect.Left, r.Left);
-      group.Rect.Right = std::max(group.Rect.Right, r.Right);
-      group.Rect.Bottom = std::min(group.Rect.Bottom, r.Bottom);
-      group.Rect.Top = std::max(group.Rect.Top, r.Top);
-    }
+    last->Shape.push_back(i);
+    last->ShapeCount = static_cast<std::int32_t>(last->Shape.size() - 1);
+    const TCMXRect& r = rec.PointRect;
+    last->Rect.Left = std::min(last->Rect.Left, r.Left);
+    last->Rect.Right = std::max(last->Rect.Right, r.Right);
+    last->Rect.Bottom = std::min(last->Rect.Bottom, r.Bottom);
+    last->Rect.Top = std::max(last->Rect.Top, r.Top);
   }
 }
 

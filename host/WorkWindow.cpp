@@ -2,12 +2,26 @@
 #include "host/WorkWindow.h"
 
 #include <QCloseEvent>
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QGuiApplication>
+#include <QProgressBar>
 #include <QScreen>
 #include <QShowEvent>
 #include <QTimer>
 
 namespace vexa {
+
+std::function<void(int position)> BarProgress(QProgressBar* bar) {
+  QElapsedTimer last;
+  last.start();
+  return [bar, last](int position) mutable {
+    if (position == bar->value() && last.elapsed() < 20) return;
+    bar->setValue(position);
+    QCoreApplication::processEvents();
+    last.restart();
+  };
+}
 
 TWorkWindow::TWorkWindow(int clientWidth, int clientHeight, QWidget* parent)
     : QDialog(parent, Qt::Tool | Qt::WindowStaysOnTopHint | Qt::MSWindowsFixedSizeDialogHint |

@@ -2,12 +2,19 @@
 #pragma once
 
 #include <QDialog>
+#include <functional>
 
 class QCloseEvent;
+class QProgressBar;
 class QShowEvent;
 class QTimer;
 
 namespace vexa {
+
+// A progress callback (0 .. 100) that shows the position on bar and lets pending events run:
+// when the shown value changes, and otherwise at most every 20 ms, so that long work keeps its
+// window alive without spending its time in the event loop.
+std::function<void(int position)> BarProgress(QProgressBar* bar);
 
 // Caption "Vexa", fixed client area, on top, tool window, centred on the screen. Once the modal
 // loop runs it starts Timer1, runs the work (an escaping error is swallowed: the caller reads

@@ -3,7 +3,9 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <spawn.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -98,11 +100,46 @@ bool WriteAll(int fd, std::string_view bytes) {
   return true;
 }
 
+namespace {
+
+// A program that ends at once, started holding a copy of fd: where its end comes after this
+// process lets go of fd, the last reference (and the dropping of a large file's pages) is its own,
+// and nothing of ours waits for it. -1 when it could not be started.
+pid_t StartHolder(int fd) {
+  posix_spawn_file_actions_t actions;
+  if (posix_spawn_file_actions_init(&actions) != 0) return -1;
+  posix_spawn_file_actions_adddup2(&actions, fd, 3);
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addclosefrom_np(&actions, 4);
+  char name[] = "true";
+  char* argv[] = {name, nullptr};
+  char* env[] = {nullptr};
+  pid_t pid = -1;
+  if (posix_spawn(&pid, "/bin/true", &actions, nullptr, argv, env) != 0) pid = -1;
+  posix_spawn_file_actions_destroy(&actions);
+  return pid;
+}
+
+void Reap(pid_t pid) {
+  if (pid <= 0) return;
+  while (::waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
+  }
+}
+
+}  // namespace
+
 void CloseAside(int fd) {
+  const pid_t holder = StartHolder(fd);
   try {
-    std::thread([fd] { ::close(fd); }).detach();
+    std::thread([fd, holder] {
+      ::close(fd);
+      Reap(holder);
+    }).detach();
   } catch (...) {
     ::close(fd);
+    Reap(holder);
   }
 }
 

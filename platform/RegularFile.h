@@ -5,6 +5,8 @@
 #include <functional>
 #include <string>
 
+#include "platform/PagedText.h"
+
 namespace vexa {
 
 enum class TFileRead {
@@ -22,6 +24,9 @@ enum class TFileRead {
 // asked with the file's size once it is known to be a regular file within the limit, before any
 // byte is read.
 TFileRead ReadRegularFile(const std::string& fileName, std::uint64_t limit, std::string& text, int& error,
+                          const std::function<bool(std::uint64_t size)>& admit = nullptr);
+// The same into paged text, which is never filled before it is read into.
+TFileRead ReadRegularFile(const std::string& fileName, std::uint64_t limit, TPagedText& text, int& error,
                           const std::function<bool(std::uint64_t size)>& admit = nullptr);
 
 }  // namespace vexa

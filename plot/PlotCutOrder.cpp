@@ -3,10 +3,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <numbers>
 #include <optional>
 #include <utility>
+#include <vector>
 
 #include "geometry/NumberRules.h"
 #include "plot/NearestPointTree.h"
@@ -423,16 +425,37 @@ struct TEdge {
   TPoint From;
 };
 
+// Two doubles worked on at once: the serial choices compare every edge or point of a record
+// with one value, and each lane gives the bits the same steps give one at a time.
+using TLanes = double __attribute__((vector_size(16)));
+using TLaneMask = std::int64_t __attribute__((vector_size(16)));
+
+inline TLanes Lanes(double v) { return TLanes{v, v}; }
+
+// |AngleDelta(a, b)| of two directions b, with a already taken into 0 .. 2pi: the same steps.
+inline TLanes AngleDistances(TLanes b, TLanes a) {
+  const TLanes twoPi = Lanes(2 * Pi);
+  b = b < Lanes(0) ? b + twoPi : b;
+  TLanes r = b - a;
+  r = r > Lanes(Pi) ? r - twoPi : r;
+  r = r < Lanes(-Pi) ? r + twoPi : r;
+  return reinterpret_cast<TLanes>(reinterpret_cast<TLaneMask>(r) & TLaneMask{INT64_MAX, INT64_MAX});
+}
+
 // atan(t) for 0 <= t <= 1 within 2e-9: a polynomial in t * t.
 double NearAtan(double t) {
   static constexpr double C[] = {0.9999999975460191,   -0.3333328229550798,   0.19998230640316705,
                                  -0.1426157367979971,  0.10940198962953307,   -0.08372063942366381,
                                  0.057463557761536777, -0.030717508827052598, 0.010680719409265294,
                                  -0.0017437011365473154};
+  // Evaluated in pairs (powers s, s^2, s^4, s^8) rather than term by term: the terms of one
+  // edge do not wait on each other. Its rounding differs from Horner's by far less than 2e-9.
   const double s = t * t;
-  double v = C[9];
-  for (int k = 8; k >= 0; --k) v = v * s + C[k];
-  return t * v;
+  const double s2 = s * s;
+  const double s4 = s2 * s2;
+  const double low = (C[0] + C[1] * s) + s2 * (C[2] + C[3] * s);
+  const double high = (C[4] + C[5] * s) + s2 * (C[6] + C[7] * s);
+  return t * (low + s4 * (high + s4 * (C[8] + C[9] * s)));
 }
 
 // The direction of a segment as PositiveAngle gives it, within 1e-8 and without its atan.
@@ -456,38 +479,34 @@ double NearPositiveAngle(const TPoint& a, const TPoint& b) {
 std::int32_t NearestDirectionAhead(std::int32_t n, double reference, const TEdge* edges) {
   constexpr double Window = 2e-7;
   constexpr std::int32_t Most = 16;
+  const std::int32_t m = n - 1;
+  const TLanes a = Lanes(reference < 0 ? reference + 2 * Pi : reference);
+  // Edges i and i + 1 (an odd last edge twice).
+  auto pair = [edges, m, a](std::int32_t i) {
+    return AngleDistances(TLanes{edges[i].Angle, edges[i + 1 < m ? i + 1 : i].Angle}, a);
+  };
+  TLanes least = Lanes(2147483647.0);
+  for (std::int32_t i = 0; i < m; i += 2) {
+    const TLanes d = pair(i);
+    least = d < least ? d : least;
+  }
+  const TLanes limit = Lanes(std::min(least[0], least[1]) + Window);
+  auto exact = [edges, n](std::int32_t i) { return PositiveAngle(edges[i].From, edges[i + 1 < n - 1 ? i + 1 : 0].From); };
   std::int32_t candidate[Most];
-  double near[Most];
   std::int32_t count = 0;
-  bool overflow = false;
-  double best = 2147483647.0;
-  for (std::int32_t i = 0; i <= n - 2; ++i) {
-    const double d = std::fabs(AngleDelta(reference, edges[i].Angle));
-    if (!(d <= best + Window)) continue;
-    if (d < best) {
-      // Every edge before is at least the old smallest difference away.
-      if (d < best - Window) {
-        count = 0;
-        overflow = false;
-      }
-      best = d;
-    }
-    if (count == Most) {
-      overflow = true;
-    } else {
-      candidate[count] = i;
-      near[count++] = d;
+  for (std::int32_t i = 0; i < m; i += 2) {
+    const TLaneMask near = pair(i) <= limit;
+    if (!(near[0] | near[1])) continue;
+    for (std::int32_t k = 0; k < 2 && i + k < m; ++k) {
+      if (!near[k]) continue;
+      if (count == Most) return NearestDirection(n, reference, exact);
+      candidate[count++] = i + k;
     }
   }
-  auto exact = [edges, n](std::int32_t i) { return PositiveAngle(edges[i].From, edges[i + 1 < n - 1 ? i + 1 : 0].From); };
-  if (overflow) return NearestDirection(n, reference, exact);
+  if (count == 1) return candidate[0];
   std::int32_t c = -1;
   double exactBest = 2147483647.0;
-  std::int32_t left = 0;
-  for (std::int32_t k = 0; k < count; ++k) left += near[k] <= best + Window;
   for (std::int32_t k = 0; k < count; ++k) {
-    if (!(near[k] <= best + Window)) continue;
-    if (left == 1) return candidate[k];
     const double d = std::fabs(AngleDelta(reference, exact(candidate[k])));
     if (d < exactBest) {
       exactBest = d;
@@ -600,23 +619,30 @@ void StartPointsByAngle() {
       });
 }
 
-// The point of a closed record of n >= 3 points (At(i) in mm, i < n - 1) nearest (px, py),
-// the first one on a tie.
-template <typename M>
-std::int32_t NearestPoint(std::int32_t n, double px, double py, M&& At) {
-  std::int32_t c = 0;
-  double best = 2147483647.0;
-  for (std::int32_t i = 0; i <= n - 2; ++i) {
-    const TXYmm p = At(i);
-    const double dx = p.X - px;
-    const double dy = p.Y - py;
-    const double d = dx * dx + dy * dy;
-    if (d < best) {
-      best = d;
-      c = i;
-    }
+// The point of a closed record of n >= 3 points (P[i] in mm, i < n - 1) nearest (px, py), the
+// first one on a tie: the smallest squared distance two points at a time, then the first point
+// at it.
+std::int32_t NearestPoint(std::int32_t n, double px, double py, const TXYmm* P) {
+  const std::int32_t m = n - 1;
+  const TLanes x = Lanes(px), y = Lanes(py);
+  auto pair = [P, m, x, y](std::int32_t i) {
+    const std::int32_t j = i + 1 < m ? i + 1 : i;
+    const TLanes dx = TLanes{P[i].X, P[j].X} - x;
+    const TLanes dy = TLanes{P[i].Y, P[j].Y} - y;
+    return dx * dx + dy * dy;
+  };
+  TLanes least = Lanes(2147483647.0);
+  for (std::int32_t i = 0; i < m; i += 2) {
+    const TLanes d = pair(i);
+    least = d < least ? d : least;
   }
-  return c;
+  const double best = std::min(least[0], least[1]);
+  for (std::int32_t i = 0; i < m; i += 2) {
+    const TLanes d = pair(i);
+    if (d[0] == best) return i;
+    if (d[1] == best) return i + 1;
+  }
+  return 0;
 }
 
 void StartPointsByDistance() {
@@ -639,7 +665,7 @@ void StartPointsByDistance() {
       },
       [&](std::int32_t index, const TStartEntry& e, const TXYmm* points, TStartChoice& s) {
         if (e.Kind == TStartEntry::Closed) {
-          s.C = NearestPoint(e.Edges + 1, position.X, position.Y, [points](std::int32_t i) { return points[i]; });
+          s.C = NearestPoint(e.Edges + 1, position.X, position.Y, points);
           s.Chosen = s.C > 0;
           // Turned to start at P[c], the list ends there too; unturned it ends at P[n - 1],
           // which equals P[0].
@@ -651,8 +677,9 @@ void StartPointsByDistance() {
           TCMXOneRecord& r = MutableRecord(index);
           const std::int32_t n = PointsOf(r);
           if (IsClosedRecord(r) && n >= 3) {
-            const TPoint* P = r.Point.data();
-            const std::int32_t c = NearestPoint(n, position.X, position.Y, [P](std::int32_t i) { return PointMM(P[i]); });
+            std::vector<TXYmm> own(static_cast<std::size_t>(n - 1));
+            for (std::int32_t i = 0; i < n - 1; ++i) own[static_cast<std::size_t>(i)] = PointMM(r.Point[static_cast<std::size_t>(i)]);
+            const std::int32_t c = NearestPoint(n, position.X, position.Y, own.data());
             if (c > 0) RotateClosed(r, c);
           }
           if (PointsOf(r) > 0) position = PointMM(r.Point[static_cast<std::size_t>(PointsOf(r) - 1)]);

@@ -4,7 +4,6 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QElapsedTimer>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -24,6 +23,7 @@
 #include "geometry/NumberRules.h"
 #include "host/CollectorForm.h"
 #include "host/CollectorWindow.h"
+#include "host/WorkWindow.h"
 #include "platform/PrintSpooler.h"
 #include "platform/VexaRoot.h"
 #include "plot/PlotAdvForm.h"
@@ -97,20 +97,6 @@ QIcon Swatch(std::int32_t color) {
   return QIcon(p);
 }
 
-// Shows a run's progress on bar and lets pending events run: when the shown value changes, and
-// otherwise at most every 20 ms, so that a large job keeps the window alive without spending its
-// time in the event loop.
-TPlotProgressEvent BarProgress(QProgressBar* bar) {
-  auto last = std::make_shared<QElapsedTimer>();
-  last->start();
-  return [bar, last](int position) {
-    if (position == bar->value() && last->elapsed() < 20) return;
-    bar->setValue(position);
-    QCoreApplication::processEvents();
-    last->restart();
-  };
-}
-
 // While a run lets pending events through, the given controls take no input: a plotter,
 // profile or layout change there would reload the parameters under the run.
 class TRunInputLock {
@@ -142,7 +128,18 @@ QImage& TSheetImage::Picture() {
     FPicture = QImage(size(), QImage::Format_RGB32);
     FPicture.fill(palette().color(QPalette::Button));
   }
+  if (FPending) {
+    const std::function<void(QPainter&)> draw = std::move(FPending);
+    FPending = nullptr;
+    QPainter painter(&FPicture);
+    draw(painter);
+  }
   return FPicture;
+}
+
+void TSheetImage::PaintLater(std::function<void(QPainter&)> draw) {
+  FPending = std::move(draw);
+  update();
 }
 
 void TSheetImage::paintEvent(QPaintEvent* /*event*/) {
@@ -598,10 +595,13 @@ TSheetInput TRivoFm4::SheetInput() const {
 
 void TRivoFm4::RefreshPreview() {
   if ((CanDraw & 0x11) == 0) return;
-  QPainter painter(&PreviewSheet->Picture());
-  DrawPreviewSheet(painter, PreviewSheet->size(), SheetInput(), Sheet);
-  painter.end();
-  PreviewSheet->update();
+  // The sheet is placed now (the drag and the knife way read its scale); its pixels follow when
+  // the picture is shown or read, from the job as it stands now: a run paints what is pending
+  // before it reshapes the job.
+  const TSheetInput input = SheetInput();
+  const QSize clip = PreviewSheet->size();
+  const TSheetLayout sheet = LayoutSheet(input, ColorOrder, clip.width(), clip.height(), Sheet);
+  PreviewSheet->PaintLater([input, clip, sheet](QPainter& painter) { PaintPreviewSheet(painter, clip, input, sheet); });
 }
 
 void TRivoFm4::PreviewClick() {
@@ -687,6 +687,7 @@ void TRivoFm4::PrintCutClick() {
   // The preview geometry is set aside during the run instead of being flattened anew afterwards.
   TPrintCutOptions options;
   options.RestorePreview = false;
+  PreviewSheet->Picture();  // a pending preview is painted from the job before the run reshapes it
   TJobGeometry preview = TakeJobGeometry();
   try {
     const TRunInputLock lock{PageControl1, GBPreview, ButtonPrintPreview, ButtonPLOT};
@@ -714,6 +715,7 @@ void TRivoFm4::DrawKnifeWay(TSheetImage* image) {
   PersistPlotControls(TabPrepress, ProfileIniPath(), Profile(), true);
   LoadPlotParameters(Plotter(), Profile());
   PlotParams.SaveToFile = SaveToFile->isChecked();
+  PreviewSheet->Picture();  // a pending preview is painted from the job before the run reshapes it
   TJobGeometry preview = TakeJobGeometry();
   try {
     const TRunInputLock lock{PageControl1, GBPreview, ButtonPrintPreview, ButtonPLOT};
@@ -810,6 +812,9 @@ void PlotCommand() {
       ShowInfo(e.what());
       return;
     }
+    // The plot job holds all the window and its runs read: the collected shapes go, as in a
+    // batch run, so that their memory serves the runs.
+    ReleaseCollectedShapes();
     window.FillColorList();
     step(100);
   }

@@ -33,8 +33,11 @@ class TSheetImage : public QWidget {
 
  public:
   explicit TSheetImage(QWidget* parent = nullptr);
-  // The picture, kept at the control's size.
+  // The picture, kept at the control's size, with what PaintLater left painted.
   QImage& Picture();
+  // Paints draw into the picture when it is next shown or read; replaces a draw not yet
+  // painted, so that a burst of changes paints once.
+  void PaintLater(std::function<void(QPainter&)> draw);
   std::function<void(const QPoint&)> OnMouseDown;
   std::function<void(const QPoint&)> OnMouseMove;
   std::function<void(const QPoint&)> OnMouseUp;
@@ -47,6 +50,7 @@ class TSheetImage : public QWidget {
 
  private:
   QImage FPicture;
+  std::function<void(QPainter&)> FPending;
 };
 
 // The progress window of the command's start: client 300 x 35, a progress bar only.

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "geometry/NumberRules.h"
+#include "platform/ParallelFor.h"
 
 namespace vexa {
 
@@ -92,10 +93,32 @@ void AddCubic(std::vector<QLine>& lines, const QPoint& a, const QPoint& b, const
   }
 }
 
+// The screen pieces of one block of records: per record its colour, where its lines end and,
+// while dragging, whether it has a box.
+struct TSheetBlock {
+  std::vector<std::int32_t> Color;
+  std::vector<std::size_t> LineEnd;
+  std::vector<char> HasBox;
+  std::vector<QLine> Lines;
+  std::vector<QRect> Boxes;
+  void Clear() {
+    Color.clear();
+    LineEnd.clear();
+    HasBox.clear();
+    Lines.clear();
+    Boxes.clear();
+  }
+};
+
 }  // namespace
 
 TSheetLayout DrawPreviewSheet(QPainter& painter, const QSize& clip, const TSheetInput& input, TSheetState& state) {
   const TSheetLayout s = LayoutSheet(input, ColorOrder, clip.width(), clip.height(), state);
+  PaintPreviewSheet(painter, clip, input, s);
+  return s;
+}
+
+void PaintPreviewSheet(QPainter& painter, const QSize& clip, const TSheetInput& input, const TSheetLayout& s) {
   painter.save();
   painter.setRenderHint(QPainter::Antialiasing, false);
   painter.fillRect(QRect(QPoint(0, 0), clip), ButtonFace());
@@ -110,7 +133,49 @@ TSheetLayout DrawPreviewSheet(QPainter& painter, const QSize& clip, const TSheet
   painter.fillRect(QRect(static_cast<int>(markerX), static_cast<int>(mediaBottom + 1), 3, 3), Qt::red);
 
   // The plain canvas: no antialiasing, one-pixel lines. Records of one colour in a row go out in
-  // one call; the curves are split on screen into pieces of about two pixels.
+  // one call; the curves are split on screen into pieces of about two pixels. The records'
+  // pieces are worked out on the cores, block by block, and go out here in record order.
+  std::vector<const TCMXOneRecord*> shown;
+  for (std::int32_t g = 1; g <= ColorOrder.Count; ++g) {
+    const TCMXColorOneRec& group = ColorOrder.Item[static_cast<std::size_t>(g)];
+    if (!group.Enable) continue;
+    for (std::int32_t m = 1; m <= group.ShapeCount; ++m)
+      shown.push_back(&PlotJob.Sbp[static_cast<std::size_t>(group.Shape[static_cast<std::size_t>(m)])]);
+  }
+  constexpr std::size_t kBlock = 512;
+  const std::size_t blocks = (shown.size() + kBlock - 1) / kBlock;
+  const std::size_t window = 2 * UsableCores() + 2;
+  std::vector<TSheetBlock> pieces(std::min(window, std::max<std::size_t>(blocks, 1)));
+  auto produce = [&](std::size_t b, std::size_t slot) {
+    TSheetBlock& out = pieces[slot];
+    out.Clear();
+    for (std::size_t r = b * kBlock; r < std::min(shown.size(), (b + 1) * kBlock); ++r) {
+      const TCMXOneRecord& rec = *shown[r];
+      out.Color.push_back(SheetRecordColor(rec));
+      if (input.Dragging) {
+        const TCMXRect& box = rec.PointRect;
+        const bool drawn = box.Left <= box.Right && box.Bottom <= box.Top;
+        if (drawn) {
+          const QPoint a = Pixel(SheetPoint(s, box.Left, box.Top));
+          const QPoint c = Pixel(SheetPoint(s, box.Right, box.Bottom));
+          out.Boxes.emplace_back(QRect(a, c).normalized().adjusted(0, 0, -1, -1));
+        }
+        out.HasBox.push_back(drawn);
+      } else if (rec.NodeCount > 0) {
+        const std::size_t before = out.Lines.size();
+        QPoint from = Pixel(SheetPoint(s, rec.Node[0].X, rec.Node[0].Y));
+        for (std::size_t i = 3; i < static_cast<std::size_t>(rec.NodeCount); i += 3) {
+          const QPoint to = Pixel(SheetPoint(s, rec.Node[i].X, rec.Node[i].Y));
+          AddCubic(out.Lines, from, Pixel(SheetPoint(s, rec.Node[i - 2].X, rec.Node[i - 2].Y)),
+                   Pixel(SheetPoint(s, rec.Node[i - 1].X, rec.Node[i - 1].Y)), to);
+          from = to;
+        }
+        // A record within one pixel still shows as a dot.
+        if (out.Lines.size() == before) out.Lines.emplace_back(from, from);
+      }
+      out.LineEnd.push_back(out.Lines.size());
+    }
+  };
   std::vector<QLine> lines;
   std::vector<QRect> boxes;
   std::int32_t runColor = -1;
@@ -128,41 +193,25 @@ TSheetLayout DrawPreviewSheet(QPainter& painter, const QSize& clip, const TSheet
     lines.clear();
     boxes.clear();
   };
-  for (std::int32_t g = 1; g <= ColorOrder.Count; ++g) {
-    const TCMXColorOneRec& group = ColorOrder.Item[static_cast<std::size_t>(g)];
-    if (!group.Enable) continue;
-    for (std::int32_t m = 1; m <= group.ShapeCount; ++m) {
-      const TCMXOneRecord& rec = PlotJob.Sbp[static_cast<std::size_t>(group.Shape[static_cast<std::size_t>(m)])];
-      const std::int32_t color = SheetRecordColor(rec);
+  auto consume = [&](std::size_t /*b*/, std::size_t slot) {
+    const TSheetBlock& in = pieces[slot];
+    std::size_t line = 0;
+    std::size_t box = 0;
+    for (std::size_t k = 0; k < in.Color.size(); ++k) {
       // A new colour, or a batch large enough to leave the cache, goes out first.
-      if (color != runColor || lines.size() > 65536 || boxes.size() > 65536) {
+      if (in.Color[k] != runColor || lines.size() > 65536 || boxes.size() > 65536) {
         flush();
-        runColor = color;
+        runColor = in.Color[k];
       }
-      if (input.Dragging) {
-        const TCMXRect& b = rec.PointRect;
-        if (b.Left > b.Right || b.Bottom > b.Top) continue;
-        const QPoint a = Pixel(SheetPoint(s, b.Left, b.Top));
-        const QPoint c = Pixel(SheetPoint(s, b.Right, b.Bottom));
-        boxes.emplace_back(QRect(a, c).normalized().adjusted(0, 0, -1, -1));
-        continue;
-      }
-      if (rec.NodeCount <= 0) continue;
-      const std::size_t before = lines.size();
-      QPoint from = Pixel(SheetPoint(s, rec.Node[0].X, rec.Node[0].Y));
-      for (std::size_t i = 3; i < static_cast<std::size_t>(rec.NodeCount); i += 3) {
-        const QPoint to = Pixel(SheetPoint(s, rec.Node[i].X, rec.Node[i].Y));
-        AddCubic(lines, from, Pixel(SheetPoint(s, rec.Node[i - 2].X, rec.Node[i - 2].Y)),
-                 Pixel(SheetPoint(s, rec.Node[i - 1].X, rec.Node[i - 1].Y)), to);
-        from = to;
-      }
-      // A record within one pixel still shows as a dot.
-      if (lines.size() == before) lines.emplace_back(from, from);
+      lines.insert(lines.end(), in.Lines.begin() + static_cast<std::ptrdiff_t>(line),
+                   in.Lines.begin() + static_cast<std::ptrdiff_t>(in.LineEnd[k]));
+      line = in.LineEnd[k];
+      if (!in.HasBox.empty() && in.HasBox[k]) boxes.push_back(in.Boxes[box++]);
     }
-  }
+  };
+  ParallelOrdered(blocks, pieces.size(), produce, consume);
   flush();
   painter.restore();
-  return s;
 }
 
 void DrawKnifeWayLines(QPainter& painter, const std::vector<TKnifeWayLine>& lines) {

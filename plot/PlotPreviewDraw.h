@@ -18,6 +18,8 @@ inline const QColor KnifeWayColor(240, 120, 0);
 // marker and the enabled colour groups of ColorOrder (their boxes only during a drag).
 // Returns the sheet as placed.
 TSheetLayout DrawPreviewSheet(QPainter& painter, const QSize& clip, const TSheetInput& input, TSheetState& state);
+// The painting of DrawPreviewSheet on a sheet LayoutSheet placed before.
+void PaintPreviewSheet(QPainter& painter, const QSize& clip, const TSheetInput& input, const TSheetLayout& sheet);
 
 // Draws the travel lines in KnifeWayColor.
 void DrawKnifeWayLines(QPainter& painter, const std::vector<TKnifeWayLine>& lines);

@@ -25,7 +25,7 @@ std::string SizeText(std::uint64_t bytes) {
   return std::to_string(bytes) + (bytes == 1 ? " byte" : " bytes");
 }
 
-bool ReadDocumentFile(const std::string& fileName, std::uint64_t limit, std::string& text,
+bool ReadDocumentFile(const std::string& fileName, std::uint64_t limit, TPagedText& text,
                       std::string& reason) {
   int error = 0;
   const auto fitsMemory = [&reason](std::uint64_t size) {

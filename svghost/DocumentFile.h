@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/PagedText.h"
+
 namespace vexa::svg {
 
 // Largest document the host reads (2 GB).
@@ -16,7 +18,7 @@ void SetDocumentMemoryFactor(double bytesPerFileByte);
 // Reads fileName into text. False with a reason when it is missing, unreadable, not a regular
 // file (a folder, a device, a FIFO: never waited on), larger than limit bytes or, before it is
 // read, when its work needs more memory than the process can take without swapping.
-bool ReadDocumentFile(const std::string& fileName, std::uint64_t limit, std::string& text,
+bool ReadDocumentFile(const std::string& fileName, std::uint64_t limit, TPagedText& text,
                       std::string& reason);
 
 // A byte count as people read it: "2 GB", "64 kB", "100 bytes".

@@ -375,9 +375,9 @@ std::string WarningsText(const std::vector<TSvgWarning>& warnings) {
 }
 
 std::shared_ptr<TSvgDocument> TSvgDocument::Open(const std::string& fileName, TSvgLoadResult& result,
-                                                 std::uint64_t sizeLimit) {
+                                                 std::uint64_t sizeLimit, TSvgOpenFor purpose) {
   auto model = std::make_shared<TSvgModel>();
-  result = model->Load(fileName, sizeLimit);
+  result = model->Load(fileName, sizeLimit, purpose);
   if (!result) return nullptr;
   std::shared_ptr<TSvgDocument> document(new TSvgDocument());
   document->FModel = std::move(model);
@@ -399,9 +399,9 @@ TSvgDocument::~TSvgDocument() = default;
 TSvgLoadResult TSvgDocument::SelectIds(const std::vector<std::string>& ids) {
   TSvgLoadResult result;
   result.File = FModel->FileName;
-  if (FModel->ReadingOnly || FModel->SavingOnly) {
+  if (FModel->TreeDropped || FModel->SavingOnly) {
     result.Status = TSvgStatus::BadDocument;
-    result.Reason = FModel->ReadingOnly ? TSvgModel::kReadingOnlyReason : TSvgModel::kSavingOnlyReason;
+    result.Reason = FModel->TreeDropped ? TSvgModel::kReadingOnlyReason : TSvgModel::kSavingOnlyReason;
     return result;
   }
   std::vector<TItem*> selection;

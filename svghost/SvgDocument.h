@@ -48,6 +48,10 @@ struct TSvgTopItem {
   double Left = 0, Bottom = 0, Right = 0, Top = 0;
 };
 
+// What a document is opened for: changing (and saving) it, or reading it only, which lets the
+// open give back the file's text as it builds the items (see TSvgDocument::KeepReadingOnly).
+enum class TSvgOpenFor { Changing, Reading };
+
 // Deepest element nesting a document may have (<use> expansion included).
 constexpr int kMaxSvgNesting = 256;
 // Most items a document may show (guards against <use> chains that multiply).
@@ -57,9 +61,11 @@ constexpr std::size_t kMaxSvgItems = 5000000;
 class TSvgDocument : public ai::Document {
  public:
   // Opens fileName, a regular file of at most sizeLimit bytes; nullptr with result set when it
-  // cannot be read.
+  // cannot be read. Opened for reading, changes, Text(), Save() and TopItems() refuse from the
+  // start; SelectIds() answers until KeepReadingOnly().
   static std::shared_ptr<TSvgDocument> Open(const std::string& fileName, TSvgLoadResult& result,
-                                            std::uint64_t sizeLimit = kMaxSvgFileBytes);
+                                            std::uint64_t sizeLimit = kMaxSvgFileBytes,
+                                            TSvgOpenFor purpose = TSvgOpenFor::Changing);
   // Opens a document given as text; fileName names it in messages and is where Save writes.
   static std::shared_ptr<TSvgDocument> OpenText(const std::string& fileName, std::string text,
                                                 TSvgLoadResult& result);

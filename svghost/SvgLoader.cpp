@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <exception>
 #include <functional>
 #include <set>
 #include <tuple>
@@ -127,8 +128,7 @@ class TLoader {
     item->Ctm = TModelArenas::KeepMatrix(FArena, FRootCtm, nullptr);
     M.Root = std::move(item);
     if (shown && FRootDrawn) {
-      FParsedPaths.Read(FPathData, static_cast<unsigned>(UsableCores()), M.Arenas);
-      FPathData = {};
+      FParsedPaths.Note(std::move(FPathData), static_cast<unsigned>(UsableCores()), M.Arenas, FFreeText);
       BuildChildren(*M.Root, inherited, 1);
     }
     FParsedPaths.Clear();
@@ -290,6 +290,10 @@ class TLoader {
     };
     if (parts == 1) scan(0);
     else ParallelFor(parts, scan, 1, 1);
+    // A walk without <use> and entity references reads each element's text once, in document
+    // order: a reader's open frees the text behind it.
+    FFreeText = M.ReadingOnly && FEntities.Empty() &&
+                std::all_of(found.begin(), found.end(), [](const TScanPart& part) { return part.Uses == 0; });
     std::vector<pugi::xml_node> styles;
     for (TScanPart& part : found) {
       FElements += part.Elements;
@@ -297,7 +301,7 @@ class TLoader {
       FNestedNamespaces = FNestedNamespaces || part.NestedNamespaces;
       for (const auto& [id, node] : part.Ids) {
         FAt = node;
-        if (id.find('&') == std::string_view::npos) M.AddId(id, node, false);
+        if (id.find('&') == std::string_view::npos) M.AddId(id, node, FFreeText);
         else M.AddId(Text(id), node, true);
       }
       FPathData.insert(FPathData.end(), part.Paths.begin(), part.Paths.end());
@@ -793,7 +797,8 @@ class TLoader {
     std::shared_ptr<TGeometry> geometry;
     if (kind == "path") {
       TPathDataResult r;
-      if (!FParsedPaths.Take(node.internal_object(), FPathCursor, geometry, r)) {
+      // Only the walk that runs alone (not one of several runs) reads paths ahead.
+      if (!FParsedPaths.Take(node.internal_object(), FPathCursor, FMayRun, geometry, r)) {
         geometry = TModelArenas::NewGeometry(FArena);
         std::string text;
         r = ParsePathGeometry(Resolved(Attr(node, "d"), text), *geometry, FScratch);
@@ -871,7 +876,33 @@ class TLoader {
 
   void BuildChildren(TItem& parent, const TInherited& inherited, int depth) {
     if (FMayRun && BuildRuns(parent, inherited, depth)) return;
-    ForEachChild(parent.Node, [&](pugi::xml_node child) { BuildElement(child, parent, inherited, depth); });
+    if (!FFreeText) {
+      ForEachChild(parent.Node, [&](pugi::xml_node child) { BuildElement(child, parent, inherited, depth); });
+      return;
+    }
+    // Without entity references the children are the element children.
+    const char* freed = nullptr;
+    for (pugi::xml_node child = NextElement(parent.Node.first_child()); child;) {
+      const pugi::xml_node next = NextElement(child.next_sibling());
+      BuildElement(child, parent, inherited, depth);
+      if (!freed) freed = child.name();
+      if (next) FreeText(freed, next.name(), false);
+      child = next;
+    }
+  }
+
+  static pugi::xml_node NextElement(pugi::xml_node node) {
+    while (node && node.type() != pugi::node_element) node = node.next_sibling();
+    return node;
+  }
+
+  // Frees the document's text from freed up to end (where an element that is still to be read
+  // begins) once a piece has gathered, or at once with all; freed moves on to where it stopped.
+  // The text of the elements a walk has built is never read again, nor are the ancestors'
+  // (they lie before the first child's).
+  void FreeText(const char*& freed, const char* end, bool all) {
+    constexpr std::ptrdiff_t kPiece = 256 * 1024;
+    if (all || end - freed >= kPiece) freed = M.Buffer.Release(freed, end);
   }
 
   // Builds the children of a large container in fixed runs of consecutive children, each run
@@ -906,7 +937,7 @@ class TLoader {
       std::vector<TSvgWarning> Warnings;
       std::size_t Items = 0;
       std::size_t First = 0, End = 0;  // its children
-      bool Failed = false;
+      std::exception_ptr Failure;
     };
     // Runs of about as many paths each: a run starts at the first child whose paths begin at or
     // after its share.
@@ -937,15 +968,25 @@ class TLoader {
         [&](std::size_t r) {
           TRun& run = out[r];
           try {
-            for (std::size_t i = run.First; i < run.End; ++i) run.Walk->BuildElement(children[i], run.Parent, inherited, depth);
+            const char* freed = run.First < run.End ? children[run.First].name() : nullptr;
+            for (std::size_t i = run.First; i < run.End; ++i) {
+              run.Walk->BuildElement(children[i], run.Parent, inherited, depth);
+              // Up to where the next run's text begins, which that run frees.
+              if (FFreeText && i + 1 < children.size()) FreeText(freed, children[i + 1].name(), i + 1 == run.End);
+            }
           } catch (...) {
-            run.Failed = true;
+            run.Failure = std::current_exception();
           }
         },
         1, 1);
     std::size_t items = *FItemCount;
     for (const TRun& run : out) {
-      if (run.Failed) return false;
+      if (run.Failure) {
+        // With the text freed behind the runs the plain walk cannot read the children again;
+        // the runs before read as it would, so the first run's failure is the walk's.
+        if (FFreeText) std::rethrow_exception(run.Failure);
+        return false;
+      }
       items += run.Items - *FItemCount;
     }
     if (items > kMaxSvgItems) return false;
@@ -1113,6 +1154,9 @@ class TLoader {
     } else if (kind == TElementKind::Path || kind == TElementKind::Shape) {
       item->Geometry = own.Geometry ? std::move(own.Geometry) : LocalGeometry(node, name);
       if (kind == TElementKind::Path && item->Geometry->size() >= 2) item->Type = ai::aiCompoundPath;
+    } else if (kind == TElementKind::Text) {
+      // Text is placed by its element's attributes, whose text is freed behind the walk.
+      if (FFreeText) M.Bounds(*item);
     } else if (kind == TElementKind::Image || name == "foreignObject") {
       // The frame, with units and percentages, gives the bounds.
       auto size = [&](const char* attribute, char axis) {
@@ -1269,6 +1313,7 @@ class TLoader {
   std::vector<TSvgWarning>* FWarnings;
   std::size_t* FItemCount;
   bool FMayRun = true;  // the walk may build a container's children in runs on several cores
+  bool FFreeText = false;  // the walk frees the document's text behind it
 };
 
 }  // namespace

@@ -183,8 +183,9 @@ std::string AbsoluteName(const std::string& fileName) {
 
 }  // namespace
 
-TSvgLoadResult TSvgModel::Load(const std::string& fileName, std::uint64_t sizeLimit) {
+TSvgLoadResult TSvgModel::Load(const std::string& fileName, std::uint64_t sizeLimit, TSvgOpenFor purpose) {
   FileName = AbsoluteName(fileName);
+  ReadingOnly = purpose == TSvgOpenFor::Reading;
   TSvgLoadResult result;
   result.File = fileName;
   if (!ReadDocumentFile(fileName, sizeLimit, Buffer, result.Reason)) {
@@ -198,7 +199,8 @@ TSvgLoadResult TSvgModel::Load(const std::string& fileName, std::uint64_t sizeLi
 
 TSvgLoadResult TSvgModel::LoadText(const std::string& fileName, std::string text) {
   FileName = AbsoluteName(fileName);
-  Buffer = std::move(text);
+  Buffer = TPagedText(text);
+  text = {};
   TSvgLoadResult result = LoadBuffer();
   result.File = fileName;
   return result;
@@ -237,16 +239,17 @@ std::vector<std::size_t> FindLineStarts(std::string_view text) {
 TSvgLoadResult TSvgModel::LoadBuffer() {
   TSvgLoadResult result;
   result.File = FileName;
-  HadBom = Buffer.size() >= 3 && Buffer.compare(0, 3, "\xEF\xBB\xBF") == 0;
-  LineStarts = FindLineStarts(Buffer);
+  const std::string_view text = Buffer.View();
+  HadBom = text.substr(0, 3) == "\xEF\xBB\xBF";
+  LineStarts = FindLineStarts(text);
   // The tree is parsed in place, which overwrites delimiters in the buffer: what a save
   // copies from the file as it was is kept first.
-  const TXmlProlog prolog = ScanXmlProlog(Buffer);
+  const TXmlProlog prolog = ScanXmlProlog(text);
   PrologKept = prolog.RootStart != std::string_view::npos;
-  if (PrologKept) Prolog.assign(Buffer, 0, prolog.RootStart);
-  std::size_t tail = Buffer.size();
-  while (tail > 0 && (Buffer[tail - 1] == ' ' || Buffer[tail - 1] == '\t' || Buffer[tail - 1] == '\r' || Buffer[tail - 1] == '\n')) --tail;
-  Epilog.assign(Buffer, tail, std::string::npos);
+  if (PrologKept) Prolog.assign(text.substr(0, prolog.RootStart));
+  std::size_t tail = text.size();
+  while (tail > 0 && (text[tail - 1] == ' ' || text[tail - 1] == '\t' || text[tail - 1] == '\r' || text[tail - 1] == '\n')) --tail;
+  Epilog.assign(text.substr(tail));
   // Raw text in and out: entities, line ends and white space survive a save unchanged.
   const unsigned flags = pugi::parse_cdata | pugi::parse_comments | pugi::parse_declaration |
                          pugi::parse_doctype | pugi::parse_pi | pugi::parse_ws_pcdata;
@@ -388,7 +391,12 @@ void TItemDelete::operator()(TItem* item) const {
 }
 
 void TSvgModel::AddId(std::string_view id, pugi::xml_node element, bool copy) {
-  FIdList.emplace_back(copy ? std::string_view(FIdCopies.emplace_back(id)) : id, element);
+  if (copy && !id.empty()) {
+    char* kept = static_cast<char*>(FIdCopies.allocate(id.size(), 1));
+    std::memcpy(kept, id.data(), id.size());
+    id = std::string_view(kept, id.size());
+  }
+  FIdList.emplace_back(id, element);
 }
 
 pugi::xml_node TSvgModel::ElementById(std::string_view id) {
@@ -501,8 +509,9 @@ void TSvgModel::RequireWritable() const {
 }
 
 void TSvgModel::KeepReadingOnly() {
-  if (ReadingOnly) return;
+  if (TreeDropped) return;
   ReadingOnly = true;
+  TreeDropped = true;
   // Text is placed by its element's attributes: its bounds are taken while the tree is there.
   // Nothing changes the model from here on, so they stay valid.
   std::vector<TItem*> open;
@@ -519,12 +528,12 @@ void TSvgModel::KeepReadingOnly() {
   auto drop = [](auto& value) { std::remove_reference_t<decltype(value)>().swap(value); };
   drop(EntityContent);
   drop(EntityContentLine);
-  drop(Buffer);
+  Buffer = TPagedText();
   drop(Prolog);
   drop(Epilog);
   drop(LineStarts);
   drop(FIdList);
-  drop(FIdCopies);
+  FIdCopies.release();
   drop(FIds);
   drop(FItemOfNode);
 }

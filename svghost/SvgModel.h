@@ -16,6 +16,7 @@
 #include <pugixml.hpp>
 
 #include "host/Automation.h"
+#include "platform/PagedText.h"
 #include "svghost/SvgDocument.h"
 #include "svghost/SvgStyle.h"
 
@@ -182,12 +183,15 @@ class TSvgModel {
  public:
   // Loads and checks the document (a regular file of at most sizeLimit bytes); the result
   // says why it could not.
-  TSvgLoadResult Load(const std::string& fileName, std::uint64_t sizeLimit = kMaxSvgFileBytes);
+  TSvgLoadResult Load(const std::string& fileName, std::uint64_t sizeLimit = kMaxSvgFileBytes,
+                      TSvgOpenFor purpose = TSvgOpenFor::Changing);
   // Loads a document given as text; fileName names it in messages and is where it saves.
   TSvgLoadResult LoadText(const std::string& fileName, std::string text);
 
   std::string FileName;  // absolute
-  std::string Buffer;    // the file as read; the tree is parsed in place and points into it
+  // The file as read; the tree is parsed in place and points into it. A reader's open gives
+  // back the text of what it has built (see ReadingOnly).
+  TPagedText Buffer;
   pugi::xml_document Xml;
   std::string Prolog;    // the text before the root element, as read
   bool PrologKept = false;
@@ -237,7 +241,10 @@ class TSvgModel {
   // look-ups by id need, for a reader that saves nothing; afterwards those and every change
   // refuse, and everything else answers as before.
   void KeepReadingOnly();
+  // Changes, Text() and saving refuse: after KeepReadingOnly, or from the start of an open for
+  // reading, which may give back the file's text as it builds the items.
   bool ReadingOnly = false;
+  bool TreeDropped = false;  // by KeepReadingOnly: the look-ups by id refuse too
   static constexpr const char* kReadingOnlyReason = "the document is open for reading only";
   // For a writer that has read what it needs and now only adds paths to the active layer and
   // saves: frees the items loaded and their geometry (pending changes are written into the tree
@@ -266,7 +273,7 @@ class TSvgModel {
 
   // Most documents are never searched by id: the look-up tables are built on first use.
   std::vector<std::pair<std::string_view, pugi::xml_node>> FIdList;
-  std::deque<std::string> FIdCopies;
+  std::pmr::monotonic_buffer_resource FIdCopies;
   std::unordered_map<std::string_view, pugi::xml_node> FIds;
   std::unordered_map<const void*, TItem*> FItemOfNode;
   std::deque<ai::Color> FEditColors;

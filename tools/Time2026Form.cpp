@@ -49,6 +49,7 @@ QPointer<TTime2026Fm>& Window() {
 
 std::unique_ptr<TVexaShapes> CollectSelection(QWidget* parent) {
   auto shapes = std::make_unique<TVexaShapes>();
+  shapes->SetKeepsNodes(false);  // the estimate reads lengths and boxes only
   CollectShapes(*shapes, parent);
   return shapes;
 }
@@ -156,9 +157,10 @@ void TTime2026Fm::BuildGrid() {
   Options->FullRefresh();
 }
 
-bool TTime2026Fm::SetShapes(std::unique_ptr<TVexaShapes> shapes) {
+bool TTime2026Fm::SetShapes(std::unique_ptr<TVexaShapes> shapes, bool collected) {
   if (FEstimating) return false;
   FShapes = std::move(shapes);
+  FShapesCollected = collected;
   FEstimated = false;
   FResult = TTimeEstimateResult();
   return true;
@@ -199,7 +201,7 @@ void TTime2026Fm::Activated() {
     TEstimateProgress progress;
     progress.OnProgress = [this](int position) { ProgressBar1->setValue(position); };
     progress.OnProcessMessages = [] { QCoreApplication::processEvents(); };
-    FResult = EstimateTimeAndCost(*FShapes, options, &progress);
+    FResult = EstimateTimeAndCost(*FShapes, options, &progress, FShapesCollected);
     ProgressBar1->setValue(0);
     FEstimated = true;
     Button1->setEnabled(true);
@@ -223,7 +225,7 @@ void TTime2026Fm::DisplayResults() {
 
 void TTime2026Fm::UpdateEstimate() {
   if (FEstimating) return;
-  if (SetShapes(CollectSelection(this))) Activated();
+  if (SetShapes(CollectSelection(this), true)) Activated();
 }
 
 bool TTime2026Fm::event(QEvent* event) {
@@ -245,7 +247,7 @@ void TimeCostCommand() {
   std::unique_ptr<TVexaShapes> shapes = CollectSelection(window);
   if (shapes->ShapeCount() == 0) {
     // The list is replaced all the same: the next activation shows the empty result.
-    if (window) window->SetShapes(std::move(shapes));
+    if (window) window->SetShapes(std::move(shapes), true);
     return;
   }
   if (!window) {
@@ -253,7 +255,7 @@ void TimeCostCommand() {
     TranslateWindow(window);
     Window() = window;
   }
-  window->SetShapes(std::move(shapes));
+  window->SetShapes(std::move(shapes), true);
   window->ShowProcessing();
   window->show();
   window->raise();

@@ -31,8 +31,9 @@ class TTime2026Fm : public TVexaForm {
   ~TTime2026Fm() override;
 
   // Takes a newly collected list and clears the estimated flag. Refused (false, the list is
-  // dropped) while an estimate runs.
-  bool SetShapes(std::unique_ptr<TVexaShapes> shapes);
+  // dropped) while an estimate runs. collected: the list is as the selection collector left it
+  // (approximated), so the estimate does not approximate it again.
+  bool SetShapes(std::unique_ptr<TVexaShapes> shapes, bool collected = false);
   // The current list (nullptr before the first one).
   TVexaShapes* Shapes() const { return FShapes.get(); }
   // "Processing..." in the time and efficiency rows and a price of 0, then the variable-changed
@@ -66,6 +67,7 @@ class TTime2026Fm : public TVexaForm {
   void DisplayResults();
 
   std::unique_ptr<TVexaShapes> FShapes;
+  bool FShapesCollected = false;
   TTimeEstimateResult FResult;
   bool FEstimated = false;
   bool FEstimating = false;

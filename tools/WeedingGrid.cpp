@@ -62,7 +62,12 @@ bool TWeedingGrid::CellRange(const TRectDbl& Box, std::int64_t& x0, std::int64_t
   return true;
 }
 
-void TWeedingGrid::Insert(std::int32_t Id, const TRectDbl& Box) {
+bool TWeedingGrid::Fine(const TRectDbl& Box) const {
+  std::int64_t x0, x1, y0, y1;
+  return CellRange(Box, x0, x1, y0, y1) && (x1 - x0 + 1) * (y1 - y0 + 1) <= MaxCellsPerBox;
+}
+
+void TWeedingGrid::Insert(std::int32_t Id, const TRectDbl& Box, double Reach) {
   if (Id < 0) return;
   if (static_cast<std::size_t>(Id) >= FSeen.size()) FSeen.resize(static_cast<std::size_t>(Id) + 1, 0u);
   std::int64_t x0, x1, y0, y1;
@@ -88,7 +93,7 @@ void TWeedingGrid::Insert(std::int32_t Id, const TRectDbl& Box) {
   TLevel& level = FLevels[k];
   const int shift = 2 * static_cast<int>(k);
   level.Gridded.push_back(Id);
-  level.MaxDiagonal = std::max(level.MaxDiagonal, std::hypot(Box.Right - Box.Left, Box.Top - Box.Bottom));
+  level.MaxReach = std::max(level.MaxReach, Reach);
   for (std::int64_t cy = y0 >> shift; cy <= y1 >> shift; ++cy)
     for (std::int64_t cx = x0 >> shift; cx <= x1 >> shift; ++cx)
       level.Cells[static_cast<std::size_t>(cy * level.Nx + cx)].push_back(Id);

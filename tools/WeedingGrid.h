@@ -5,6 +5,7 @@
 #pragma once
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <limits>
 #include <vector>
@@ -35,8 +36,12 @@ class TWeedingGrid {
 
   // Registers Id (>= 0) for every cell Box covers, in the finest of a few ever coarser grids
   // where it covers only a few cells; boxes with a NaN or infinite side are handed out by
-  // every query.
-  void Insert(std::int32_t Id, const TRectDbl& Box);
+  // every query. Reach is what QueryWidened hands to its widening for this box (its diagonal
+  // unless given).
+  void Insert(std::int32_t Id, const TRectDbl& Box) { Insert(Id, Box, std::hypot(Box.Right - Box.Left, Box.Top - Box.Bottom)); }
+  void Insert(std::int32_t Id, const TRectDbl& Box, double Reach);
+  // Whether Box would be placed in the finest grid.
+  bool Fine(const TRectDbl& Box) const;
 
   // Size of one cell of the finest grid (1 when the extent was empty or not finite).
   double CellWidth() const { return 1.0 / FLayout.InvX; }
@@ -48,8 +53,8 @@ class TWeedingGrid {
     constexpr double inf = std::numeric_limits<double>::infinity();
     QueryWidened(Query, [](double) { return 0.0; }, TRectDbl{-inf, inf, inf, -inf}, f);
   }
-  // The same for Query widened on every side by Margin(D), where D is at least the diagonal
-  // of every box that may be handed out with this widening, and then cut to Within.
+  // The same for Query widened on every side by Margin(D), where D is at least the reach of
+  // every box that may be handed out with this widening, and then cut to Within.
   template <typename M, typename F>
   void QueryWidened(const TRectDbl& Query, M&& Margin, const TRectDbl& Within, F&& f) {
     NextStamp();
@@ -62,7 +67,7 @@ class TWeedingGrid {
     for (std::size_t k = 0; k < FLevels.size(); ++k) {
       const TLevel& level = FLevels[k];
       if (level.Gridded.empty()) continue;
-      const double m = Margin(level.MaxDiagonal);
+      const double m = Margin(level.MaxReach);
       const TRectDbl q{std::max(Query.Left - m, Within.Left), std::min(Query.Top + m, Within.Top),
                        std::min(Query.Right + m, Within.Right), std::max(Query.Bottom - m, Within.Bottom)};
       std::int64_t x0, x1, y0, y1;
@@ -95,7 +100,7 @@ class TWeedingGrid {
     std::int64_t Nx = 1, Ny = 1;
     std::vector<std::vector<std::int32_t>> Cells;
     std::vector<std::int32_t> Gridded;  // every id placed in cells (once per insertion)
-    double MaxDiagonal = 0;             // of the boxes placed here
+    double MaxReach = 0;                // of the boxes placed here
   };
   void NextStamp();
   // False for a box with a NaN or infinite side.

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "tools/WeedingEdgeGrid.h"
 #include "tools/WeedingGrid.h"
 #include "tools/WeedingPointGrid.h"
 
@@ -96,9 +97,13 @@ struct TWeedingLines::TPathIndex {
   std::vector<TRectDbl> PathBoxes;
   std::vector<TRectDbl> ShapeBoxes;
   std::vector<std::int32_t> ShapeFirst;  // flat index of each shape's first path
-  double MaxDiagonal = 0;                // of the path boxes
+  std::vector<double> Reach;             // per path: its longest edge
+  double MaxReach = 0;
   TRectDbl Extent = EmptyBox();          // union of the path boxes
-  std::unique_ptr<TWeedingGrid> Grid;
+  // Paths whose box covers few cells of the finest grid are in Grid; the others are in
+  // LargeGrid by their boxes, and by their edges in EdgeGrid (lines along an axis ask that).
+  std::unique_ptr<TWeedingGrid> Grid, LargeGrid;
+  std::unique_ptr<TWeedingEdgeGrid> EdgeGrid;
   std::vector<std::int32_t> Hits;
   std::vector<std::uint32_t> Seen;  // per path: the trace that last listed it
   std::uint32_t Stamp = 0;
@@ -184,15 +189,45 @@ void TWeedingLines::BuildPathIndex() {
       x.PathBoxes.push_back(curve.Paths(p)->BoundBox());
     }
   }
-  x.Grid = std::make_unique<TWeedingGrid>(FSelectionList->BoundBox(), x.PathBoxes.size());
+  const TRectDbl all = FSelectionList->BoundBox();
+  x.Grid = std::make_unique<TWeedingGrid>(all, x.PathBoxes.size());
+  x.LargeGrid = std::make_unique<TWeedingGrid>(all, x.PathBoxes.size());
+  x.Reach.assign(x.PathBoxes.size(), 0.0);
+  auto pathOf = [&](std::size_t g) -> const TVexaOnePath& {
+    return *FSelectionList->Shapes(x.Refs[g].first)->Curve()->Paths(x.Refs[g].second);
+  };
+  std::vector<std::int32_t> large;
+  std::size_t largeEdges = 0;
   for (std::size_t g = 0; g < x.PathBoxes.size(); ++g) {
     const TRectDbl& b = x.PathBoxes[g];
     // A path without nodes has the empty box and crosses nothing.
     if (b.Left > b.Right || b.Bottom > b.Top) continue;
-    x.Grid->Insert(static_cast<std::int32_t>(g), b);
+    const auto id = static_cast<std::int32_t>(g);
+    const TVexaOnePath& path = pathOf(g);
+    const bool fine = x.Grid->Fine(b);
+    double longest = 0;  // squared
+    for (std::int32_t k = 0; k < path.SegmentCount(); ++k) {
+      const TApproxNodeList n = path.Segments(k)->ApproxNodeList();
+      if (!fine && n.size() > 1) largeEdges += n.size() - 1;
+      for (std::size_t m = 1; m < n.size(); ++m) {
+        const TNodeSimple p = n[m - 1], q = n[m];
+        longest = std::max(longest, Square(q.X - p.X) + Square(q.Y - p.Y));
+      }
+    }
+    x.Reach[g] = std::sqrt(longest);
+    (fine ? x.Grid : x.LargeGrid)->Insert(id, b, x.Reach[g]);
+    if (!fine) large.push_back(id);
     WidenBox(x.Extent, b);
-    const double d = PointDistance(b.Left, b.Bottom, b.Right, b.Top);
-    if (d > x.MaxDiagonal) x.MaxDiagonal = d;
+    x.MaxReach = std::max(x.MaxReach, x.Reach[g]);
+  }
+  // About one cell per edge of the large paths.
+  x.EdgeGrid = std::make_unique<TWeedingEdgeGrid>(all, large.empty() ? 1 : largeEdges);
+  for (std::int32_t id : large) {
+    const TVexaOnePath& path = pathOf(static_cast<std::size_t>(id));
+    for (std::int32_t k = 0; k < path.SegmentCount(); ++k) {
+      const TApproxNodeList n = path.Segments(k)->ApproxNodeList();
+      for (std::size_t m = 1; m < n.size(); ++m) x.EdgeGrid->Insert(id, n[m - 1], n[m]);
+    }
   }
   x.Seen.assign(x.PathBoxes.size(), 0u);
 }
@@ -331,8 +366,15 @@ bool TWeedingLines::TraceIndexed(std::int32_t ShapeIndex, std::int32_t FromPath,
                                 std::fabs(x.Extent.Right), std::fabs(x.Extent.Top), std::fabs(x.Extent.Bottom)});
   // Rounding of the positions computed here, far below the slack's own floor.
   const double guard = 1e-12 * size;
-  auto margin = [&](double diagonal) { return std::max(IndexMargin, CrossingSlack(lineLength, diagonal)) + guard; };
-  const double m = margin(x.MaxDiagonal);
+  // Along a line parallel to an axis the cross product is a single rounded product, so a
+  // crossing is reported within a few units of rounding of the coordinates (the guard) of the
+  // crossed edge itself, however nearly parallel the edge.
+  const bool axisParallel = c0 == c1;
+  auto slack = [&](double diagonal) {
+    return (axisParallel ? IndexMargin : std::max(IndexMargin, CrossingSlack(lineLength, diagonal))) + guard;
+  };
+  auto margin = slack;
+  const double m = margin(x.MaxReach);
 
   bool result = true;
   std::int32_t qPath = -1;  // flat index of the path whose crossing Q is, -1 while none
@@ -345,7 +387,7 @@ bool TWeedingLines::TraceIndexed(std::int32_t ShapeIndex, std::int32_t FromPath,
     if (!result && !from) {
       // Wholly beyond Q: Q only moves back, so it can change nothing more.
       const TRectDbl& b = x.PathBoxes[static_cast<std::size_t>(g)];
-      const double s = CrossingSlack(lineLength, PointDistance(b.Left, b.Bottom, b.Right, b.Top));
+      const double s = slack(x.Reach[static_cast<std::size_t>(g)]);
       const double near = Backward ? (Horizontal ? b.Right : b.Top) : (Horizontal ? b.Left : b.Bottom);
       if (key(near) - s > key(along(Q))) return;
     }
@@ -393,28 +435,38 @@ bool TWeedingLines::TraceIndexed(std::int32_t ShapeIndex, std::int32_t FromPath,
   const double step = std::max(4 * (majorX ? x.Grid->CellWidth() : x.Grid->CellHeight()), m);
   // Only paths whose box comes near the line's box are listed: the questions stop there.
   const TRectDbl within = Widened(box, IndexMargin);
-  std::int64_t chunks = 0;
-  if (std::isfinite(guard) && a0 != a1 && lo <= hi && step > 0) chunks = static_cast<std::int64_t>(std::ceil((hi - lo) / step));
-  if (chunks < 2 || chunks > 100000) {
-    if (!(lo <= hi) && std::isfinite(guard)) return result;
-    x.Grid->QueryWidened(box, margin, within, visit);
+  // Along an axis a crossing lies within the slack of the crossed edge itself.
+  auto ask = [&](const TRectDbl& q) {
+    x.Grid->QueryWidened(q, margin, within, visit);
+    if (axisParallel) x.EdgeGrid->Query(Widened(q, m), visit);
+    else x.LargeGrid->QueryWidened(q, margin, within, visit);
     processHits();
+  };
+  if (!(std::isfinite(guard) && a0 != a1 && lo <= hi && step > 0) || (hi - lo) / step > 100000) {
+    if (!(lo <= hi) && std::isfinite(guard)) return result;
+    ask(box);
     return result;
   }
   const double slope = (c1 - c0) / (a1 - a0);
   auto across = [&](double a) { return c0 + (std::clamp(a, std::min(a0, a1), std::max(a0, a1)) - a0) * slope; };
   // The position along the line's own axis at a major position.
   auto own = [&](double a) { return majorX == Horizontal ? a : across(a); };
-  // Walk from the end where the key is smaller.
+  // Walk from the end where the key is smaller, in stretches that grow from an edge cell to
+  // their full length: most lines meet their obstacle close to where they start.
   const bool fromHigh = key(own(hi)) < key(own(lo));
-  for (std::int64_t k = 0; k < chunks; ++k) {
-    const std::int64_t c = fromHigh ? chunks - 1 - k : k;
-    const double s0 = lo + static_cast<double>(c) * step;
-    const double s1 = c == chunks - 1 ? hi : lo + static_cast<double>(c + 1) * step;
+  double width = std::min(step, std::max(m, majorX ? x.EdgeGrid->CellWidth() : x.EdgeGrid->CellHeight()));
+  double walked = 0;
+  for (double from = fromHigh ? hi : lo;;) {
+    walked += width;
+    width = std::min(2 * width, step);
+    const bool last = !(walked < hi - lo);
+    const double to = last ? (fromHigh ? lo : hi) : (fromHigh ? hi - walked : lo + walked);
+    const double s0 = std::min(from, to), s1 = std::max(from, to);
     if (!result && std::min(key(own(s0)), key(own(s1))) - m > key(along(Q))) break;
     const double e0 = std::min(across(s0), across(s1)), e1 = std::max(across(s0), across(s1));
-    x.Grid->QueryWidened(majorX ? TRectDbl{s0, e1, s1, e0} : TRectDbl{e0, s1, e1, s0}, margin, within, visit);
-    processHits();
+    ask(majorX ? TRectDbl{s0, e1, s1, e0} : TRectDbl{e0, s1, e1, s0});
+    if (last) break;
+    from = to;
   }
   return result;
 }

@@ -167,6 +167,7 @@ TWeedingOptions TWeedingLines2026Fm::GridOptions() const {
 
 void TWeedingLines2026Fm::ShowSelection() {
   FWeeding.SelectionList().PutInsideBezierView(BezierView1, true, false, 0);
+  FSelectionShown = true;
   // The preview draws outlines only: a shape without an outline colour shows its fill colour.
   TBezierShapeList& shown = BezierView1->Shapes();
   for (int i = 0; i < shown.Count(); ++i) {
@@ -177,7 +178,11 @@ void TWeedingLines2026Fm::ShowSelection() {
 }
 
 void TWeedingLines2026Fm::ShowResult(bool lines) {
-  ShowSelection();
+  // The selection's preview shapes stay as they are (one per shape); only the last result goes.
+  if (FSelectionShown)
+    BezierView1->KeepFirstShapes(FWeeding.SelectionList().ShapeCount());
+  else
+    ShowSelection();
   (lines ? FWeeding.LinesList() : FWeeding.BoxesList()).PutInsideBezierView(BezierView1, false, false, 0);
   Options->GV("WLA_Label")->SetFontStyles(lines ? fsBold : fsStrikeOut);
   Options->GV("WBA_Label")->SetFontStyles(lines ? fsStrikeOut : fsBold);
@@ -236,6 +241,8 @@ int WeedingCommand() {
   CollectShapes(weeding.SelectionList());
   weeding.SetSelectionHairlines();
   if (weeding.SelectionList().ShapeCount() == 0) return 0;
+  // The collector left the selection approximated and the window never changes it.
+  weeding.SelectionApproximated = true;
   TWeedingLines2026Fm window(weeding);
   TranslateWindow(&window);
   window.ShowSelection();

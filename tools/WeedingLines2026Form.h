@@ -52,6 +52,7 @@ class TWeedingLines2026Fm : public TVexaForm {
   TWeedingLines& FWeeding;
   bool FBusy = false;
   bool FShownOnce = false;
+  bool FSelectionShown = false;  // the preview holds the selection's shapes first
 };
 
 // The weeding command: collects the selection (a wait window), gives it hairlines, and with

@@ -1,5 +1,9 @@
 // The geometry model's shape list as preview shapes.
+#include <algorithm>
+#include <vector>
+
 #include "geometry/ShapesClass.h"
+#include "platform/ParallelFor.h"
 #include "ui/BezierModel.h"
 
 namespace vexa {
@@ -11,8 +15,10 @@ TBezierPoint Narrow(const TNodeSimple& p) { return {static_cast<float>(p.X), sta
 }  // namespace
 
 void AppendVexaShapes(const TVexaShapes& source, TBezierShapeList& target) {
-  for (std::int32_t i = 0; i < source.ShapeCount(); ++i) {
-    const TVexaOneShape& shape = *source.Shapes(i);
+  // Each shape is copied on its own, on the cores, and added in list order.
+  std::vector<std::unique_ptr<TBezierShape>> copies(static_cast<std::size_t>(std::max(source.ShapeCount(), 0)));
+  ParallelFor(copies.size(), [&](std::size_t i) {
+    const TVexaOneShape& shape = *source.Shapes(static_cast<std::int32_t>(i));
     auto preview = std::make_unique<TBezierShape>();
     const TShapeColor& color = shape.Color();
     preview->FillColor = static_cast<std::uint32_t>(color.Fill);
@@ -33,8 +39,9 @@ void AppendVexaShapes(const TVexaShapes& source, TBezierShapeList& target) {
         out->AddNode({end, Narrow(seg.EndControlNode()), end});
       }
     }
-    target.Add(std::move(preview));
-  }
+    copies[i] = std::move(preview);
+  });
+  for (std::unique_ptr<TBezierShape>& copy : copies) target.Add(std::move(copy));
 }
 
 }  // namespace vexa

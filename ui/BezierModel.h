@@ -3,6 +3,7 @@
 // splitting. Pure C++.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -135,6 +136,8 @@ class TBezierShapeList {
   TBezierShape* Add(std::unique_ptr<TBezierShape> shape);
   TBezierShape* Add() { return Add(std::make_unique<TBezierShape>()); }
   void Clear() { FItems.clear(); }
+  // Drops the shapes from index count on.
+  void Truncate(int count) { FItems.resize(static_cast<std::size_t>(std::clamp(count, 0, Count()))); }
 
  private:
   std::vector<std::unique_ptr<TBezierShape>> FItems;

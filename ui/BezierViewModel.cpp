@@ -4,6 +4,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <vector>
+
+#include "platform/ParallelFor.h"
 
 namespace vexa {
 
@@ -94,13 +97,12 @@ void TBezierViewModel::WorldToScreen(TBezierPoint p, double& x, double& y) const
 }
 
 bool TBezierViewModel::RebuildShapes() {
-  bool rebuilt = false;
-  for (int i = 0; i < FShapes.Count(); ++i) {
-    TBezierShape* shape = FShapes.Items(i);
-    rebuilt = rebuilt || shape->Dirty;
-    shape->RebuildApproximation(FApproximationTolerance);
-  }
-  return rebuilt;
+  std::vector<TBezierShape*> dirty;
+  for (int i = 0; i < FShapes.Count(); ++i)
+    if (FShapes.Items(i)->Dirty) dirty.push_back(FShapes.Items(i));
+  // Each shape is flattened on its own, so the cores share them.
+  ParallelFor(dirty.size(), [&](std::size_t i) { dirty[i]->RebuildApproximation(FApproximationTolerance); });
+  return !dirty.empty();
 }
 
 TBezierShape* TBezierViewModel::SelectedShape() const {
@@ -218,8 +220,10 @@ void TBezierViewModel::ZoomToFit(double marginMm) {
   Invalidate();
 }
 
-void TBezierViewModel::Clear() {
-  FShapes.Clear();
+void TBezierViewModel::Clear() { KeepFirstShapes(0); }
+
+void TBezierViewModel::KeepFirstShapes(int count) {
+  FShapes.Truncate(count);
   FSelectedShapeIndex = -1;
   ClearPartSelection();
   Invalidate();

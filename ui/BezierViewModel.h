@@ -82,6 +82,9 @@ class TBezierViewModel : public TPMFillTarget {
   // Fits every drawn shape, with margin millimetres around, into the drawing area.
   void ZoomToFit(double marginMm);
   void Clear();
+  // Keeps the first count shapes and drops the rest, as Clear followed by adding the kept ones
+  // again would leave the view (no shape selected), without copying them.
+  void KeepFirstShapes(int count);
   // Replaces the shapes by the product logo.
   void LoadLogo();
   // Millimetres between ruler ticks at the current scale.

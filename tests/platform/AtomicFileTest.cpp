@@ -4,12 +4,14 @@
 
 #include <gtest/gtest.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <filesystem>
 #include <set>
@@ -240,6 +242,29 @@ TEST(AtomicFile, RoomReservedAheadIsGivenBack) {
   }
   EXPECT_EQ(ReadAll(dir / "job.plt").size(), 3 * piece.size());
   EXPECT_EQ(Entries(dir.Path()), (std::set<std::string>{"job.plt"}));
+}
+
+TEST(AtomicFile, ADescriptorClosedAsideIsLetGoOfEverywhere) {
+  int p[2];
+  ASSERT_EQ(::pipe(p), 0);
+  CloseAside(p[1]);
+  // End of file comes once no process holds the write end: neither this one nor the program
+  // that held a copy of it.
+  pollfd wait{p[0], POLLIN, 0};
+  ASSERT_EQ(::poll(&wait, 1, 10000), 1);
+  char c = 0;
+  EXPECT_EQ(::read(p[0], &c, 1), 0);
+  ::close(p[0]);
+  // That program is waited for: a window process that closes many files keeps no zombies.
+  // (Looked at without waiting for it here.)
+  auto noChild = [] {
+    siginfo_t info{};
+    return ::waitid(P_ALL, 0, &info, WEXITED | WNOHANG | WNOWAIT) < 0 && errno == ECHILD;
+  };
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (!noChild() && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  EXPECT_TRUE(noChild());
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <sched.h>
 
+#include <filesystem>
+#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -44,7 +46,8 @@ void ExpectSameGeometry(const TGeometry& a, const TGeometry& b, std::size_t i) {
 }
 
 TEST(ParallelPaths, EveryCoreCountReadsWhatTheWalkWouldRead) {
-  const std::size_t count = 5 * TParsedPaths::kPathsPerWorker + 7;
+  // More than one piece read ahead.
+  const std::size_t count = TParsedPaths::kPiecePaths + 2 * TParsedPaths::kPathsPerWorker + 7;
   std::vector<std::string> texts;
   for (std::size_t i = 0; i < count; ++i) texts.push_back(Data(i));
   std::vector<std::pair<const void*, const char*>> paths;
@@ -52,7 +55,7 @@ TEST(ParallelPaths, EveryCoreCountReadsWhatTheWalkWouldRead) {
   for (unsigned workers : {2u, 3u, 7u, 64u}) {
     TModelArenas arenas;
     TParsedPaths parsed;
-    parsed.Read(paths, workers, arenas);
+    parsed.Note(paths, workers, arenas, false);
     TGeometryScratch scratch;
     std::size_t cursor = 0;
     // Odd counts take the paths backwards, as a walk out of document order would.
@@ -62,22 +65,33 @@ TEST(ParallelPaths, EveryCoreCountReadsWhatTheWalkWouldRead) {
       const TPathDataResult want = ParsePathGeometry(texts[i], expected, scratch);
       std::shared_ptr<TGeometry> geometry;
       TPathDataResult got;
-      ASSERT_TRUE(parsed.Take(&texts[i], cursor, geometry, got)) << workers << " " << i;
+      ASSERT_TRUE(parsed.Take(&texts[i], cursor, true, geometry, got)) << workers << " " << i;
       EXPECT_EQ(got.Ok, want.Ok) << i;
       EXPECT_EQ(got.Offset, want.Offset) << i;
       EXPECT_EQ(got.Reason, want.Reason) << i;
       ExpectSameGeometry(*geometry, expected, i);
-      EXPECT_FALSE(parsed.Take(&texts[i], cursor, geometry, got)) << "taken twice";
+      EXPECT_FALSE(parsed.Take(&texts[i], cursor, true, geometry, got)) << "taken twice";
     }
   }
   // One worker's worth is read as the walk meets it.
   TModelArenas arenas;
   TParsedPaths few;
-  few.Read(std::vector(paths.begin(), paths.begin() + 2 * TParsedPaths::kPathsPerWorker - 1), 8, arenas);
+  few.Note(std::vector(paths.begin(), paths.begin() + 2 * TParsedPaths::kPathsPerWorker - 1), 8, arenas, false);
   std::shared_ptr<TGeometry> geometry;
   TPathDataResult result;
   std::size_t cursor = 0;
-  EXPECT_FALSE(few.Take(&texts[0], cursor, geometry, result));
+  EXPECT_FALSE(few.Take(&texts[0], cursor, true, geometry, result));
+  // One of several runs reads nothing ahead; a walk that frees the text behind it reads a piece
+  // from the path it asks for on, and leaves those behind to itself.
+  TParsedPaths freeing;
+  freeing.Note(paths, 4, arenas, true);
+  cursor = 10;
+  EXPECT_FALSE(freeing.Take(&texts[10], cursor, false, geometry, result));
+  cursor = 10;
+  ASSERT_TRUE(freeing.Take(&texts[10], cursor, true, geometry, result));
+  EXPECT_EQ(geometry->size(), 1u);
+  EXPECT_FALSE(freeing.Take(&texts[9], cursor, true, geometry, result));
+  EXPECT_TRUE(freeing.Take(&texts[11], cursor, false, geometry, result));
 }
 
 // A document of many paths, one a line, with path `special` drawn as given.
@@ -232,6 +246,85 @@ TEST(ParallelPaths, TheTreeScannedInPiecesIsTheTreeInOrder) {
   EXPECT_EQ(result.Status, TSvgStatus::LimitExceeded);
   EXPECT_EQ(result.Line, 1200 + 4);
   EXPECT_EQ(result.Reason, "elements nested deeper than 256 levels");
+}
+
+}  // namespace
+
+namespace {
+
+// Everything a reader reads of a document: repairs, items (or the refusal), the items the ids
+// select.
+std::string ReadAll(const std::shared_ptr<TSvgDocument>& document, const TSvgLoadResult& result,
+                    const std::vector<std::string>& ids) {
+  std::ostringstream out;
+  out.precision(17);
+  out << static_cast<int>(result.Status) << ' ' << result.Line << ' ' << result.Reason << '\n';
+  if (!document) return out.str();
+  for (const TSvgWarning& w : document->Warnings()) out << w.Line << ": " << w.Reason << '\n';
+  document->PrepareSelectionReading();
+  for (const auto& item : document->Selection()) svgtest::Describe(*item, out);
+  for (const std::string& id : ids) {
+    const TSvgLoadResult selected = document->SelectIds({id});
+    out << id << ' ' << selected.Line << ' ' << selected.Reason << '\n';
+    if (!selected) continue;
+    for (const auto& item : document->Selection()) svgtest::Describe(*item, out);
+  }
+  return out.str();
+}
+
+// A reader's open gives back the file's text behind its walk, in runs on several cores and on
+// one: what it reads, repairs, selects by id and refuses is what an ordinary open gives, and
+// what it gives back is never read again (its pages would fault).
+TEST(ParallelPaths, AReadersOpenFreesTheTextAndReadsAsAnOrdinaryOpen) {
+  cpu_set_t all;
+  ASSERT_EQ(sched_getaffinity(0, sizeof all, &all), 0);
+  cpu_set_t one;
+  CPU_ZERO(&one);
+  for (int c = 0; c < CPU_SETSIZE; ++c) {
+    if (CPU_ISSET(c, &all)) {
+      CPU_SET(c, &one);
+      break;
+    }
+  }
+  std::string mixed = "<svg xmlns=\"http://www.w3.org/2000/svg\" xmlns:inkscape=\"http://www.inkscape.org/namespaces/inkscape\" "
+                      "width=\"200mm\" height=\"100mm\" viewBox=\"0 0 200 100\"><style>rect { stroke: green }</style>\n"
+                      "<g inkscape:groupmode=\"layer\" id=\"layer\">\n";
+  for (std::size_t i = 0; i < 12000; ++i) mixed += Element(i) + "\n";
+  mixed += "</g>\n<text id=\"last\" x=\"4\" y=\"5\">t</text></svg>\n";
+  std::string deep;
+  for (int i = 0; i < 300; ++i) deep += "<g>";
+  for (int i = 0; i < 300; ++i) deep += "</g>";
+  std::string tooDeep = ScanSheet(0, "");
+  tooDeep.insert(tooDeep.find("<g id=\"row1800\">") + 16, deep);
+  const std::vector<std::pair<std::string, std::vector<std::string>>> sheets{
+      {mixed, {"g10", "p11991", "last", "none"}},
+      {ScanSheet(0, ""), {"dup", "Alpha", "p5", "row7"}},
+      {tooDeep, {}},
+      {Sheet(20000, 15000, "M 0 0 L 5 5 L 7"), {"p15000", "p3"}},
+      {Sheet(20000, 15000, "M 0 0 L 1e11 0"), {}},
+      {Sheet(20000, 19990, "M 0 0 L 1e11 0") + "<!-- " + std::string(300000, 'x') + " -->", {}},
+  };
+  const std::string file = ::testing::TempDir() + "vexa-reading-open.svg";
+  for (std::size_t s = 0; s < sheets.size(); ++s) {
+    SCOPED_TRACE(s);
+    const auto& [text, ids] = sheets[s];
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << text;
+    TSvgLoadResult result;
+    auto ordinary = TSvgDocument::Open(file, result);
+    const std::string want = ReadAll(ordinary, result, ids);
+    EXPECT_GT(want.size(), s == 0 ? 100000u : 10u);
+    for (const cpu_set_t* set : {&one, &all}) {
+      ASSERT_EQ(sched_setaffinity(0, sizeof *set, set), 0);
+      auto reader = TSvgDocument::Open(file, result, kMaxSvgFileBytes, TSvgOpenFor::Reading);
+      sched_setaffinity(0, sizeof all, &all);
+      EXPECT_TRUE(ReadAll(reader, result, ids) == want) << (set == &one ? "one core" : "all cores");
+      if (!reader) continue;
+      EXPECT_THROW(reader->Text(), ai::AutomationError);
+      reader->KeepReadingOnly();
+      EXPECT_TRUE(ReadAll(reader, result, {}) == ReadAll(ordinary, result, {}));
+    }
+  }
+  std::filesystem::remove(file);
 }
 
 }  // namespace

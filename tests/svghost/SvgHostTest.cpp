@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <fstream>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -482,18 +483,33 @@ TEST(SvgHost, ReadingOnlyAnswersAsBeforeAndRefusesChanges) {
   for (const char* name : {"types.svg", "containers.svg", "keep.svg", "realworld.svg", "colors.svg"}) {
     documents.emplace_back(DataPath(name), "");
   }
+  const std::string copy = ::testing::TempDir() + "vexa-inline.svg";
   for (const auto& [name, text] : documents) {
     SCOPED_TRACE(name);
-    auto open = [&name = name, &text = text] {
+    if (!text.empty()) std::ofstream(copy, std::ios::binary | std::ios::trunc) << text;
+    auto open = [file = text.empty() ? name : copy](vexa::svg::TSvgOpenFor purpose) {
       vexa::svg::TSvgLoadResult result;
-      auto document = text.empty() ? vexa::svg::TSvgDocument::Open(name, result)
-                                   : vexa::svg::TSvgDocument::OpenText(name, text, result);
+      auto document = vexa::svg::TSvgDocument::Open(file, result, vexa::svg::kMaxSvgFileBytes, purpose);
       EXPECT_TRUE(result) << result.Description();
       return document;
     };
-    auto ordinary = open();
-    auto reader = open();
+    auto ordinary = open(vexa::svg::TSvgOpenFor::Changing);
+    auto reader = open(vexa::svg::TSvgOpenFor::Reading);
     ASSERT_TRUE(ordinary && reader);
+    // Opened for reading, it refuses changes at once and selects by id until the tree goes.
+    EXPECT_THROW(reader->Text(), ai::AutomationError);
+    EXPECT_THROW(reader->ActiveLayer()->AddPath(), ai::AutomationError);
+    const std::vector<vexa::svg::TSvgTopItem> top = ordinary->TopItems();
+    std::vector<std::size_t> all;
+    for (std::size_t i = 0; i < top.size(); ++i) {
+      all.push_back(i);
+      if (top[i].Id.empty()) continue;
+      ASSERT_TRUE(reader->SelectIds({top[i].Id})) << top[i].Id;
+      ASSERT_TRUE(ordinary->SelectIds({top[i].Id}));
+      EXPECT_EQ(DescribeSelection(*reader), DescribeSelection(*ordinary)) << top[i].Id;
+    }
+    reader->SelectTopItems(all);
+    ordinary->SelectTopItems(all);
     reader->KeepReadingOnly();
     const std::string described = DescribeSelection(*reader);
     EXPECT_GT(described.size(), 100u);
@@ -523,6 +539,7 @@ TEST(SvgHost, ReadingOnlyAnswersAsBeforeAndRefusesChanges) {
     EXPECT_FALSE(reader->Modified());
     EXPECT_EQ(DescribeSelection(*reader), described);
   }
+  std::filesystem::remove(copy);
 }
 
 }  // namespace

@@ -597,6 +597,31 @@ void SpreadCompoundSheet(TVexaShapes& list, unsigned seed) {
   list.AddShape(frame, true);
 }
 
+// One more shape of paths whose boxes cover much of that sheet: strokes fanning out from a
+// corner, strokes all but parallel to an axis, large circles.
+void AddLongStrokes(TVexaShapes& list, unsigned seed) {
+  std::mt19937 rng(seed);
+  TVexaOneShape shape;
+  for (int k = 0; k < 30; ++k) {
+    const double x = static_cast<double>(rng() % 50) * 4, y = static_cast<double>(rng() % 30) * 4;
+    switch (rng() % 3) {
+      case 0:
+        shape.Curve()->AddPathLine(x, y, static_cast<double>(rng() % 3) * 4 - 4, static_cast<double>(rng() % 3) * 4);
+        break;
+      case 1:
+        shape.Curve()->AddPathLine(x, y, x + 150, y + (rng() % 2 == 0 ? 1e-7 : 0));
+        break;
+      default: {
+        TVexaOnePath c;
+        c.CreatePathCircle(x, y, 40);
+        shape.Curve()->AddPath(c);
+        break;
+      }
+    }
+  }
+  list.AddShape(shape, true);
+}
+
 TEST(WeedingIndexes, LinesMatchThePlainObstacleLoopInScatteredCompoundShapes) {
   std::size_t slanted = 0;
   for (unsigned seed = 1; seed <= 8; ++seed) {
@@ -607,6 +632,10 @@ TEST(WeedingIndexes, LinesMatchThePlainObstacleLoopInScatteredCompoundShapes) {
     TWeedingLines fast, plain;
     SpreadCompoundSheet(fast.SelectionList(), seed);
     SpreadCompoundSheet(plain.SelectionList(), seed);
+    if (seed % 4 == 0) {
+      AddLongStrokes(fast.SelectionList(), seed);
+      AddLongStrokes(plain.SelectionList(), seed);
+    }
     plain.OnCollectLinePaths = [&plain](const TRectDbl& box, std::vector<TWeedPathRef>& paths) {
       PlainLinePaths(plain, box, paths);
     };
@@ -631,11 +660,15 @@ TEST(WeedingIndexes, TracedLinesMatchThePlainObstacleLoop) {
   // Random lines, slanted and along the axes, both ways, from and to random paths: the
   // start, the end, the obstacle and the result as the plain loop finds them.
   std::size_t blocked = 0, ends = 0;
-  for (unsigned seed = 1; seed <= 4; ++seed) {
+  for (unsigned seed = 1; seed <= 6; ++seed) {
     SCOPED_TRACE("seed " + std::to_string(seed));
     TWeedingLines fast, plain;
     SpreadCompoundSheet(fast.SelectionList(), seed);
     SpreadCompoundSheet(plain.SelectionList(), seed);
+    if (seed % 2 == 0) {
+      AddLongStrokes(fast.SelectionList(), seed);
+      AddLongStrokes(plain.SelectionList(), seed);
+    }
     plain.OnCollectLinePaths = [&plain](const TRectDbl& box, std::vector<TWeedPathRef>& paths) {
       PlainLinePaths(plain, box, paths);
     };

@@ -86,6 +86,17 @@ class PlotWindow : public ::testing::Test {
     svg::ServeApplication(app);
     SetHostApplication(nullptr);  // the collection finds the new server, not the last one
   }
+  // The plot window shown on the sign's plot job, for a FILE plotter of 300 x 300 mm media.
+  void ShowOnSign(TRivoFm4& w) {
+    Write("DARED4.ini", "[FILE]\nRotateAxis=0\nMediaWidth=300\nMediaHeight=300\n");
+    Write("RIVOPROFILESR4.ini", "[Vinyl]\nCurveQualityCombo=1\n");
+    Open(DataDir / "cut_sign.svg");
+    ASSERT_TRUE(StartPlotJob());
+    w.SetupPlotWindow({});
+    w.FillColorList();
+    w.CanDraw = 17;
+    w.show();
+  }
   // Runs act on the plot window once it is the modal window, then lets the modal loop end; every
   // modal window still open after the deadline is closed, so a fault fails instead of hanging.
   static void WhenModal(const std::function<void(TRivoFm4&)>& act, bool& acted) {
@@ -239,15 +250,8 @@ TEST_F(PlotWindow, PlotCommandCutsTheJobAsTheBatchCutDoes) {
 }
 
 TEST_F(PlotWindow, DraggingAndTheKnifeWay) {
-  Write("DARED4.ini", "[FILE]\nRotateAxis=0\nMediaWidth=300\nMediaHeight=300\n");
-  Write("RIVOPROFILESR4.ini", "[Vinyl]\nCurveQualityCombo=1\n");
-  Open(DataDir / "cut_sign.svg");
-  ASSERT_TRUE(StartPlotJob());
   TRivoFm4 w;
-  w.SetupPlotWindow({});
-  w.FillColorList();
-  w.CanDraw = 17;
-  w.show();
+  ShowOnSign(w);
   const double k = w.Sheet.KOEFF;
   ASSERT_GT(k, 0);
   // Dragging right by 20 pixels without rotation moves the job right; "no" is chosen.
@@ -285,6 +289,35 @@ TEST_F(PlotWindow, DraggingAndTheKnifeWay) {
     EXPECT_EQ(a.PointRect.Left, b.PointRect.Left);
     EXPECT_EQ(a.PointRect.Top, b.PointRect.Top);
   }
+}
+
+// The sheet is painted once for a burst of changes, when it is shown or read: it must show what
+// drawing at once after the last change showed, also when a run or the knife way came between.
+TEST_F(PlotWindow, TheSheetShowsTheLastChangeAlsoAcrossRuns) {
+  TRivoFm4 w;
+  ShowOnSign(w);
+  w.CloseAfterPrint->setChecked(false);
+  auto drawnAtOnce = [&] {
+    QImage image(w.PreviewSheet->size(), QImage::Format_RGB32);
+    image.fill(w.PreviewSheet->palette().color(QPalette::Button));
+    TSheetState state = w.Sheet;
+    QPainter p(&image);
+    DrawPreviewSheet(p, image.size(), w.SheetInput(), state);
+    return image;
+  };
+  for (const char* x : {"10", "40", "25"}) w.PositionDX->setText(QString::fromLatin1(x));
+  w.PositionDY->setText(QStringLiteral("30"));
+  const QImage expected = drawnAtOnce();
+  EXPECT_EQ(w.PreviewSheet->Picture(), expected);
+
+  w.PositionDX->setText(QStringLiteral("60"));
+  const QImage beforeRun = drawnAtOnce();
+  w.ButtonPLOT->click();
+  EXPECT_EQ(w.PreviewSheet->Picture(), beforeRun) << "Print/Cut leaves the sheet as it was";
+  w.PositionDX->setText(QStringLiteral("61"));
+  w.DrawHH->click();
+  w.PositionDX->setText(QStringLiteral("60"));
+  EXPECT_EQ(w.PreviewSheet->Picture(), beforeRun) << "the knife way left the job as it was";
 }
 
 TEST_F(PlotWindow, DragFrameAndSheetOnAnyDevice) {

@@ -107,6 +107,22 @@ TEST(TimeWindow, CommandShowsTheEstimateWithoutWaitingAndReusesItsWindow) {
   window->close();
 }
 
+// The window estimates the collected list as the collector left it; curves must give what an
+// estimate that approximates them again gives.
+TEST(TimeWindow, CurvesAreEstimatedAsTheEngineEstimatesThem) {
+  TServedDocument doc("weed_curves.svg");
+  const TTimeEstimateResult expected = EngineResult(TTimeEstimateOptions());
+  TimeCostCommand();
+  TTime2026Fm* window = TimeCostWindow();
+  ASSERT_NE(window, nullptr);
+  const TTimeEstimateResult& r = window->Result();
+  EXPECT_EQ(r.TotalPathCount, expected.TotalPathCount);
+  EXPECT_EQ(r.T_total, expected.T_total);
+  EXPECT_EQ(r.T_area, expected.T_area);
+  EXPECT_EQ(TimeText(r), TimeText(expected));
+  window->close();
+}
+
 TEST(TimeWindow, FactorsUpdateThePriceAtOnceAndUpdateEstimatesAgain) {
   TServedDocument doc("est_square.svg");
   TTime2026Fm window;

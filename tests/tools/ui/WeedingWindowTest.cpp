@@ -10,6 +10,7 @@
 #include <QTest>
 
 #include "host/SelectionCollector.h"
+#include "host/ShapeWriter.h"
 #include "platform/IniFile.h"
 #include "tests/tools/ui/ToolWindowSupport.h"
 #include "tools/WeedingLines.h"
@@ -108,6 +109,38 @@ TEST(WeedingWindow, OkWritesTheResultIntoTheDocument) {
   EXPECT_TRUE(WithModal<TWeedingLines2026Fm>([&] { panel = WeedingCommand(); },
                                              [](TWeedingLines2026Fm& w) { QTest::mouseClick(w.Button2, Qt::LeftButton); }));
   EXPECT_EQ(panel, WeedingShowPanelResult);
+}
+
+// The window approximates the selection once and keeps its preview shapes between runs; every
+// run must still give what a fresh run on a fresh collection gives.
+TEST(WeedingWindow, RunsAfterEachOtherWriteWhatAFreshRunWrites) {
+  for (const bool boxesLast : {false, true}) {
+    std::string written;
+    TWeedingOptions options;
+    {
+      TServedDocument doc("weed_curves.svg");
+      EXPECT_TRUE(WithModal<TWeedingLines2026Fm>([] { WeedingCommand(); }, [&](TWeedingLines2026Fm& w) {
+        options = w.GridOptions();
+        Press(w, "WBA_Apply");
+        Press(w, "WLA_Apply");
+        if (boxesLast) Press(w, "WBA_Apply");
+        EXPECT_EQ(w.BezierView1->Shapes().Count(), 5) << "the four letters and the last result";
+        QTest::mouseClick(w.Button1, Qt::LeftButton);
+      }));
+      written = doc.Document->Text();
+    }
+    TServedDocument fresh("weed_curves.svg");
+    TWeedingLines reference;
+    CollectShapesWithoutWindow(reference.SelectionList());
+    reference.SetSelectionHairlines();
+    reference.ApplyWeedingLines(options);
+    if (boxesLast) reference.ApplyWeedingBoxes(options);
+    TVexaShapes& result = boxesLast ? reference.BoxesList() : reference.LinesList();
+    ASSERT_GT(PathCount(result), 0);
+    std::string error;
+    ASSERT_TRUE(CreateShapeInDocument(result, &error)) << error;
+    EXPECT_EQ(written, fresh.Document->Text()) << (boxesLast ? "boxes" : "lines");
+  }
 }
 
 TEST(WeedingWindow, AReadOnlyDocumentIsNotChanged) {
