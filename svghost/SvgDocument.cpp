@@ -399,9 +399,9 @@ TSvgDocument::~TSvgDocument() = default;
 TSvgLoadResult TSvgDocument::SelectIds(const std::vector<std::string>& ids) {
   TSvgLoadResult result;
   result.File = FModel->FileName;
-  if (FModel->TreeDropped || FModel->SavingOnly) {
+  if (!FModel->IdsKept || FModel->SavingOnly) {
     result.Status = TSvgStatus::BadDocument;
-    result.Reason = FModel->TreeDropped ? TSvgModel::kReadingOnlyReason : TSvgModel::kSavingOnlyReason;
+    result.Reason = !FModel->IdsKept ? TSvgModel::kReadingOnlyReason : TSvgModel::kSavingOnlyReason;
     return result;
   }
   std::vector<TItem*> selection;

@@ -185,7 +185,8 @@ std::string AbsoluteName(const std::string& fileName) {
 
 TSvgLoadResult TSvgModel::Load(const std::string& fileName, std::uint64_t sizeLimit, TSvgOpenFor purpose) {
   FileName = AbsoluteName(fileName);
-  ReadingOnly = purpose == TSvgOpenFor::Reading;
+  ReadingOnly = purpose != TSvgOpenFor::Changing;
+  IdsKept = purpose != TSvgOpenFor::Reading;
   TSvgLoadResult result;
   result.File = fileName;
   if (!ReadDocumentFile(fileName, sizeLimit, Buffer, result.Reason)) {
@@ -399,6 +400,10 @@ void TSvgModel::AddId(std::string_view id, pugi::xml_node element, bool copy) {
   FIdList.emplace_back(id, element);
 }
 
+std::pmr::memory_resource* TSvgModel::AddIdText() {
+  return FIdTexts.emplace_back(std::make_unique<std::pmr::monotonic_buffer_resource>()).get();
+}
+
 pugi::xml_node TSvgModel::ElementById(std::string_view id) {
   if (FIds.empty() && !FIdList.empty()) {
     FIds.reserve(FIdList.size());
@@ -510,8 +515,9 @@ void TSvgModel::RequireWritable() const {
 
 void TSvgModel::KeepReadingOnly() {
   if (TreeDropped) return;
-  ReadingOnly = true;
   TreeDropped = true;
+  ReadingOnly = true;
+  IdsKept = false;
   // Text is placed by its element's attributes: its bounds are taken while the tree is there.
   // Nothing changes the model from here on, so they stay valid.
   std::vector<TItem*> open;
@@ -534,6 +540,7 @@ void TSvgModel::KeepReadingOnly() {
   drop(LineStarts);
   drop(FIdList);
   FIdCopies.release();
+  drop(FIdTexts);
   drop(FIds);
   drop(FItemOfNode);
 }
