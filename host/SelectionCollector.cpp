@@ -277,9 +277,18 @@ void CreateCurveFromShape(TVexaOneCurve& Curve, ai::PageItem& item, bool /*OnlyB
 
 namespace {
 
+// A shape the list can keep: it has paths, and each of them has segments.
+bool UsableShape(TVexaOneShape& shape) {
+  TVexaOneCurve& curve = *shape.Curve();
+  bool usable = curve.PathCount() > 0;
+  for (std::int32_t j = 0; usable && j < curve.PathCount(); ++j) usable = curve.Paths(j)->SegmentCount() > 0;
+  return usable;
+}
+
 // Selected item entry into shape, as the list holds it: curve, colours, approximation, and the
-// centre of its box as the position of its item.
-void ReadSelectedShape(TVexaOneShape& shape, const std::shared_ptr<ai::PageItem>& entry, bool OnlyBounds,
+// centre of its box as the position of its item. True when the shape is usable, judged before an
+// approximation that keeps no segments.
+bool ReadSelectedShape(TVexaOneShape& shape, const std::shared_ptr<ai::PageItem>& entry, bool OnlyBounds,
                        bool IgnoreClipped) {
   CurrentStep = "CollectDataFromSelectionCheckPosition";
   // An empty entry is as unreadable as an item whose position fails.
@@ -297,16 +306,10 @@ void ReadSelectedShape(TVexaOneShape& shape, const std::shared_ptr<ai::PageItem>
   color.Fill = CurrentFill;
   color.Outline = CurrentOutline;
   shape.SetColor(color);
+  const bool usable = UsableShape(shape);
   shape.ApproximateShape(4, 0.001);
   const TRectDbl box = shape.Curve()->BoundBox();
   shape.SetOriginalPointerPosition(TNodeSimple{(box.Left + box.Right) / 2, (box.Top + box.Bottom) / 2});
-}
-
-// A shape the list can keep: it has paths, and each of them has segments.
-bool UsableShape(TVexaOneShape& shape) {
-  TVexaOneCurve& curve = *shape.Curve();
-  bool usable = curve.PathCount() > 0;
-  for (std::int32_t j = 0; usable && j < curve.PathCount(); ++j) usable = curve.Paths(j)->SegmentCount() > 0;
   return usable;
 }
 
@@ -322,11 +325,10 @@ bool ReadItem(TVexaOneShape& shape, const std::shared_ptr<ai::PageItem>& entry, 
   try {
     std::optional<TNoHostLengths> unread;
     if (!hostLengths) unread.emplace();
-    ReadSelectedShape(shape, entry, OnlyBounds, IgnoreClipped);
+    return ReadSelectedShape(shape, entry, OnlyBounds, IgnoreClipped);
   } catch (const std::exception&) {
     throw TItemFailure{CurrentStep};
   }
-  return UsableShape(shape);
 }
 
 // The selection into the list's shapes (already there, one per item): on several cores when

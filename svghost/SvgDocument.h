@@ -94,6 +94,11 @@ class TSvgDocument : public ai::Document {
   // the document's memory). Everything read through the interface answers as before; changes,
   // Text(), Save(), SelectIds() and TopItems() refuse from then on.
   void KeepReadingOnly();
+  // For a writer that has read the selection and now only adds paths and saves: frees the items
+  // loaded and their geometry, another large part of the document's memory. The tree stays and
+  // the document saves as before; the selection is empty from then on, and TopItems() and
+  // SelectIds() refuse.
+  void KeepSavingOnly();
   // Page size in points.
   double PageWidth() const;
   double PageHeight() const;

@@ -545,6 +545,30 @@ void TSvgModel::KeepReadingOnly() {
   drop(FItemOfNode);
 }
 
+void TSvgModel::KeepSavingOnly() {
+  RequireWritable();
+  if (SavingOnly) return;
+  Flush();
+  SavingOnly = true;
+  // New paths go on the active layer: it stays, alone, with its element and transform.
+  TItemPtr layer(new TItem);
+  layer->Node = ActiveLayer->Node;
+  layer->Kind = ActiveLayer->Kind;
+  layer->Type = ActiveLayer->Type;
+  layer->IsLayer = ActiveLayer->IsLayer;
+  FSavingLayerCtm = *ActiveLayer->Ctm;
+  layer->Ctm = &FSavingLayerCtm;
+  auto drop = [](auto& value) { std::remove_reference_t<decltype(value)>().swap(value); };
+  drop(Selection);
+  drop(DefaultSelection);
+  drop(FItemOfNode);
+  Root.reset();
+  Arenas = TModelArenas();
+  Root = std::move(layer);
+  ActiveLayer = Root.get();
+  ++Generation;
+}
+
 void TSvgModel::Touch(TItem& item, bool geometry) {
   RequireWritable();
   if (item.ReadOnly) throw ai::AutomationError("the item is shown through <use> and cannot be changed");
@@ -670,6 +694,38 @@ struct TStringWriter final : pugi::xml_writer {
   void write(const void* data, std::size_t size) override { Text.append(static_cast<const char*>(data), size); }
 };
 
+// The text handed on to a new file in whole pieces as it is made, so that the saved document is
+// never held whole in memory; after a failed write the rest is dropped.
+class TFileWriter final : public pugi::xml_writer {
+ public:
+  explicit TFileWriter(TAtomicFile& file) : FFile(file) { FPiece.reserve(kPiece); }
+  void write(const void* data, std::size_t size) override {
+    const char* bytes = static_cast<const char*>(data);
+    while (size > 0 && FOk) {
+      const std::size_t take = std::min(size, kPiece - FPiece.size());
+      FPiece.append(bytes, take);
+      bytes += take;
+      size -= take;
+      if (FPiece.size() == kPiece) Hand();
+    }
+  }
+  // The last piece written; false when a write failed.
+  bool Finish() {
+    if (FOk && !FPiece.empty()) Hand();
+    return FOk;
+  }
+
+ private:
+  static constexpr std::size_t kPiece = std::size_t{1} << 20;
+  void Hand() {
+    FOk = FFile.Write(FPiece);
+    FPiece.clear();
+  }
+  TAtomicFile& FFile;
+  std::string FPiece;
+  bool FOk = true;
+};
+
 }  // namespace
 
 std::string ReplaceProblem(const std::string& target) {
@@ -682,22 +738,26 @@ std::string ReplaceProblem(const std::string& target) {
   return std::string();
 }
 
-std::string TSvgModel::Text() {
-  RequireWritable();
-  Flush();
-  TStringWriter writer;
+void TSvgModel::WriteText(pugi::xml_writer& writer) {
   const unsigned flags = pugi::format_raw | pugi::format_no_declaration | pugi::format_no_escapes;
   // What lies outside the root element (declaration, doctype, comments and the white space
   // between them) is copied from the file as it was; the tree keeps no white space there.
   pugi::xml_node root = Xml.document_element();
   if (PrologKept && root.offset_debug() == static_cast<std::ptrdiff_t>(Prolog.size()) + 1) {
-    writer.Text = Prolog;
+    writer.write(Prolog.data(), Prolog.size());
     root.print(writer, "", flags, pugi::encoding_utf8);
     for (pugi::xml_node n = root.next_sibling(); n; n = n.next_sibling()) n.print(writer, "", flags, pugi::encoding_utf8);
-    writer.Text += Epilog;
+    writer.write(Epilog.data(), Epilog.size());
   } else {
     Xml.save(writer, "", flags | (HadBom ? pugi::format_write_bom : 0u), pugi::encoding_utf8);
   }
+}
+
+std::string TSvgModel::Text() {
+  RequireWritable();
+  Flush();
+  TStringWriter writer;
+  WriteText(writer);
   return std::move(writer.Text);
 }
 
@@ -705,10 +765,17 @@ bool TSvgModel::Save(const std::string& fileName, std::string& reason) {
   const std::string target = fileName.empty() ? FileName : fileName;
   reason = ReplaceProblem(target);
   if (!reason.empty()) return false;
-  const std::string text = Text();
+  RequireWritable();
+  Flush();
 
   TAtomicFile file(target);
-  if (!file.Write(text) || !file.Commit(true)) {
+  bool written = file.IsOpen();
+  if (written) {
+    TFileWriter writer(file);
+    WriteText(writer);
+    written = writer.Finish();
+  }
+  if (!written || !file.Commit(true)) {
     switch (file.FailedStep()) {
       case TAtomicFile::stCreate:
         reason = "cannot create a temporary file beside " + target + ": " + std::strerror(file.Errno());

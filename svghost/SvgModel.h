@@ -251,6 +251,13 @@ class TSvgModel {
   bool IdsKept = true;
   bool TreeDropped = false;  // by KeepReadingOnly
   static constexpr const char* kReadingOnlyReason = "the document is open for reading only";
+  // For a writer that has read what it needs and now only adds paths to the active layer and
+  // saves: frees the items loaded and their geometry (pending changes are written into the tree
+  // first; the tree and the file's text stay for saving). The selection is empty afterwards;
+  // the look-ups of loaded items (TopItems, SelectIds) refuse.
+  void KeepSavingOnly();
+  bool SavingOnly = false;
+  static constexpr const char* kSavingOnlyReason = "the document keeps only what saving needs";
   // Throws when the document is open for reading only.
   void RequireWritable() const;
   // Writes pending changes into the XML tree.
@@ -265,6 +272,9 @@ class TSvgModel {
 
  private:
   TSvgLoadResult LoadBuffer();
+  // The text of the tree as Text() gives it, handed to writer piece by piece (pending changes
+  // must be in the tree already).
+  void WriteText(pugi::xml_writer& writer);
 
   // Most documents are never searched by id: the look-up tables are built on first use.
   std::vector<std::pair<std::string_view, pugi::xml_node>> FIdList;
@@ -274,6 +284,7 @@ class TSvgModel {
   std::unordered_map<const void*, TItem*> FItemOfNode;
   std::deque<ai::Color> FEditColors;
   const ai::Color* FLastEditColor = nullptr;
+  TMatrix FSavingLayerCtm;  // the active layer's, once the loaded items are gone
 };
 
 // Why saving could not or should not replace an existing target ("" when it can): a folder in

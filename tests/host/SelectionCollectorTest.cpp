@@ -274,10 +274,21 @@ TEST_F(SelectionCollectorFake, ActivatingTheDocumentMustSucceedReadingItsNameNee
 TEST_F(SelectionCollectorFake, APathWithoutPointsEmptiesTheListSilently) {
   Add<fake::Path>()->Corner(0, 0).Corner(10, 0);
   Add<fake::Path>();  // no points: a path without segments
-  TVexaShapes shapes;
-  CollectDataFromSelection(shapes, true, false);
-  EXPECT_EQ(shapes.ShapeCount(), 0);
+  // Also where the shapes keep no segments once approximated (the usable ones then have none).
+  for (const bool keepsSegments : {true, false}) {
+    TVexaShapes shapes;
+    shapes.SetKeepsSegments(keepsSegments);
+    CollectDataFromSelection(shapes, true, false);
+    EXPECT_EQ(shapes.ShapeCount(), 0);
+  }
   EXPECT_TRUE(Dialogs->Calls.empty());
+  App->Doc->Items.pop_back();
+  TVexaShapes boxes;
+  boxes.SetKeepsSegments(false);
+  CollectDataFromSelection(boxes, true, false);
+  ASSERT_EQ(boxes.ShapeCount(), 1);
+  EXPECT_EQ(boxes.Shapes(0)->Curve()->Paths(0)->SegmentCount(), 0);
+  EXPECT_NEAR(boxes.Shapes(0)->Curve()->Paths(0)->BoundBox().Right, 10 * MMPerPoint, 1e-12);
 }
 
 TEST_F(SelectionCollectorFake, NothingSelectedLeavesTheListAlone) {
