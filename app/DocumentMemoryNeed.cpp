@@ -29,7 +29,7 @@ constexpr TMemoryFactor kFactors[] = {
     {"cut", nullptr, 10},       // 9.2 (8.6), every sorting and start point, also with --align
                                 // or --size (8.5, 8.7; 7.2): the groups' boxes keep no points
     {"preview", nullptr, 24},   // 22.9, with the knife way 23.8 (21.3, 22.0)
-    {"estimate", nullptr, 15},  // 14.0 (13.6), at the edge of 14
+    {"estimate", nullptr, 8},   // 7.4 (5.8): each shape is measured as it is read
     {"weed", nullptr, 26},      // the larger of its two ways
     {"weed", "--lines", 26},    // 25.2 (24.2)
     {"weed", "--boxes", 18},    // 17.5 (16.9)
