@@ -154,11 +154,8 @@ std::string Element(std::size_t i) {
   }
 }
 
-// The children of a large container are built in runs on several cores: the items, their order
-// and every repair (once per line and reason, also across runs) are those of one core.
-TEST(ParallelPaths, ElementsBuiltInRunsAreThoseOfOneCore) {
-  cpu_set_t all;
-  ASSERT_EQ(sched_getaffinity(0, sizeof all, &all), 0);
+// The first core of a set, alone.
+cpu_set_t FirstCoreOf(const cpu_set_t& all) {
   cpu_set_t one;
   CPU_ZERO(&one);
   for (int c = 0; c < CPU_SETSIZE; ++c) {
@@ -167,6 +164,15 @@ TEST(ParallelPaths, ElementsBuiltInRunsAreThoseOfOneCore) {
       break;
     }
   }
+  return one;
+}
+
+// The children of a large container are built in runs on several cores: the items, their order
+// and every repair (once per line and reason, also across runs) are those of one core.
+TEST(ParallelPaths, ElementsBuiltInRunsAreThoseOfOneCore) {
+  cpu_set_t all;
+  ASSERT_EQ(sched_getaffinity(0, sizeof all, &all), 0);
+  cpu_set_t one = FirstCoreOf(all);
   // Each child on a line of its own, and all on one line, where repairs of the same reason in
   // different runs are one repair.
   for (const char* separator : {"\n", ""}) {
@@ -278,14 +284,7 @@ std::string ReadAll(const std::shared_ptr<TSvgDocument>& document, const TSvgLoa
 TEST(ParallelPaths, AReadersOpenFreesTheTextAndReadsAsAnOrdinaryOpen) {
   cpu_set_t all;
   ASSERT_EQ(sched_getaffinity(0, sizeof all, &all), 0);
-  cpu_set_t one;
-  CPU_ZERO(&one);
-  for (int c = 0; c < CPU_SETSIZE; ++c) {
-    if (CPU_ISSET(c, &all)) {
-      CPU_SET(c, &one);
-      break;
-    }
-  }
+  cpu_set_t one = FirstCoreOf(all);
   std::string mixed = "<svg xmlns=\"http://www.w3.org/2000/svg\" xmlns:inkscape=\"http://www.inkscape.org/namespaces/inkscape\" "
                       "width=\"200mm\" height=\"100mm\" viewBox=\"0 0 200 100\"><style>rect { stroke: green }</style>\n"
                       "<g inkscape:groupmode=\"layer\" id=\"layer\">\n";
