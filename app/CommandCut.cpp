@@ -144,6 +144,7 @@ int RunCut(TCommandContext& context, std::vector<std::string> args) {
   options.SaveProfile = false;
   options.Overrides = request.Overrides;
   options.PreviewLeftOut = NeedsGroupBoxes(request);
+  options.ReleaseNodes = true;
   const TPrintCutResult result = PrintCut(plotter, profileName, profile, saveToFile, layout, options);
   for (const std::string& file : PlotUnstoredSettings)
     std::cerr << "vexa: the settings were not stored: " << file << " cannot be written\n";

@@ -175,7 +175,7 @@ namespace {
 // flattened at depth (and thinned, for a run), and the check that the flattened job still fits
 // the selection box.
 bool FlattenOrderedJob(const TPlotRunLayout& layout, std::int32_t depth, bool thin, bool previewLeftOut,
-                       const TPlotProgressEvent& OnProgress) {
+                       bool releaseNodes, const TPlotProgressEvent& OnProgress) {
   Progress(OnProgress, 0);
   CutLength = 0;
   PlotLayout.WidthScale = layout.WidthScale;
@@ -193,10 +193,13 @@ bool FlattenOrderedJob(const TPlotRunLayout& layout, std::int32_t depth, bool th
   // room start points and overlaps need.
   const std::vector<std::int32_t> stored = OrderedInStorage();
   const std::size_t room = PointRoom(StartPointsAppend());
+  // Where the preview's flattening stops, read while every control polygon is there.
+  const std::int32_t previewEnd = previewLeftOut ? FlattenedRecordsEnd() : 0;
   EachRecordInParallel(
       stored,
-      [depth, tolerance2, thin, room](std::int32_t r, std::int32_t times) {
+      [depth, tolerance2, thin, room, releaseNodes](std::int32_t r, std::int32_t times) {
         FlattenAndThinRecord(r, depth, tolerance2, tolerance2, thin ? times : 0, room);
+        if (releaseNodes) std::vector<TPoint>().swap(PlotJob.Sbp[static_cast<std::size_t>(r)].Node);
       },
       [&](std::int32_t k) {
         if (k % 10 == 1) Progress(OnProgress, Round(static_cast<double>(k) * 30 / count));
@@ -205,7 +208,6 @@ bool FlattenOrderedJob(const TPlotRunLayout& layout, std::int32_t depth, bool th
   // previewLeftOut those the preview flattens get its points first.
   std::vector<std::uint8_t> ordered(PlotJob.Sbp.size(), 0);
   for (const std::int32_t r : stored) ordered[static_cast<std::size_t>(r)] = 1;
-  const std::int32_t previewEnd = previewLeftOut ? FlattenedRecordsEnd() : 0;
   ParallelFor(static_cast<std::size_t>(std::max(PlotJob.SbpCount, 0)), [&ordered, previewEnd](std::size_t i) {
     const std::int32_t r = static_cast<std::int32_t>(i + 1);
     if (ordered[i + 1]) return;
@@ -252,8 +254,8 @@ void PlaceOrderedJob(const TPlotProgressEvent& OnProgress) {
 }  // namespace
 
 bool RunPlotJob(const TPlotRunLayout& layout, const TPlotProgressEvent& OnProgress, bool measureCutLength,
-                bool previewLeftOut) {
-  if (!FlattenOrderedJob(layout, 15, true, previewLeftOut, OnProgress)) return false;
+                bool previewLeftOut, bool releaseNodes) {
+  if (!FlattenOrderedJob(layout, 15, true, previewLeftOut, releaseNodes, OnProgress)) return false;
   PlaceOrderedJob(OnProgress);
   Progress(OnProgress, 85);
   ChooseStartPoints();
@@ -303,7 +305,7 @@ TPrintCutResult PrintCut(const std::string& plotterName, const std::string& prof
 
   bool done = false;
   try {
-    done = RunPlotJob(layout, OnProgress, options.MeasureCutLength, options.PreviewLeftOut);
+    done = RunPlotJob(layout, OnProgress, options.MeasureCutLength, options.PreviewLeftOut, options.ReleaseNodes);
   } catch (...) {
     if (options.RestorePreview) {
       FlattenRecords(PreviewDepth, 0, false, -1);
@@ -319,7 +321,7 @@ TPrintCutResult PrintCut(const std::string& plotterName, const std::string& prof
 }
 
 bool PrepareKnifeWay(const TPlotRunLayout& layout, const TPlotProgressEvent& OnProgress) {
-  if (!FlattenOrderedJob(layout, 1, false, false, OnProgress)) return false;
+  if (!FlattenOrderedJob(layout, 1, false, false, false, OnProgress)) return false;
   PlaceOrderedJob(OnProgress);
   return true;
 }

@@ -70,6 +70,9 @@ struct TPrintCutOptions {
   // The start kept only the records' rectangles (a batch start with the preview boxes): the
   // records left out of the cut order get the preview's points, as its full flattening gives.
   bool PreviewLeftOut = false;
+  // Each ordered record's control polygon goes once the run has flattened it (a batch run that
+  // flattens nothing again), so that the points take its memory.
+  bool ReleaseNodes = false;
 };
 
 enum class TPrintCutResult {
@@ -108,9 +111,9 @@ void ShowLostObjects(std::int32_t lost);
 // The pipeline behind "Print/Cut" on the loaded PlotParams; writes <root>/temp/temp.plt and
 // delivers it. Returns false (and sets PlotRunFailed) when the job was refused with "Objects
 // shifted!". File and range errors propagate as EVexaError. previewLeftOut: as
-// TPrintCutOptions::PreviewLeftOut.
+// TPrintCutOptions::PreviewLeftOut; releaseNodes: as TPrintCutOptions::ReleaseNodes.
 bool RunPlotJob(const TPlotRunLayout& layout, const TPlotProgressEvent& OnProgress = nullptr,
-                bool measureCutLength = false, bool previewLeftOut = false);
+                bool measureCutLength = false, bool previewLeftOut = false, bool releaseNodes = false);
 
 // Print/Cut after the window's own checks: saves the profile (unless the options say not to) and
 // the plotter's use, loads the parameters, traces the frame and asks when the profile checks the

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sched.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -11,6 +12,7 @@
 #include <sstream>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "host/CollectorForm.h"
@@ -187,6 +189,7 @@ TEST_F(PlotRun, ABatchStartKeepsOnlyTheBoxesAndTheRunFlattensTheLeftOutRecords) 
     const TCMXColorOrder groups = ColorOrder;
     ColorOrder.Item[2].Enable = false;
     options.PreviewLeftOut = batch;
+    options.ReleaseNodes = batch;
     EXPECT_EQ(PrintCut("FILE", "P", TPlotProfile{}, true, TPlotRunLayout{}, options), TPrintCutResult::Cut);
     return std::make_tuple(start, groups, PlotJob, Plt());
   };
@@ -210,6 +213,12 @@ TEST_F(PlotRun, ABatchStartKeepsOnlyTheBoxesAndTheRunFlattensTheLeftOutRecords) 
   // After the run the left-out records hold the preview's points, as after a window start.
   const std::vector<std::int32_t>& leftOut = windowGroups.Item[2].Shape;
   ASSERT_GT(leftOut.size(), 1u);
+  // The batch run let the ordered records' control polygons go, and only theirs.
+  for (std::size_t r = 1; r < batchRun.Sbp.size(); ++r) {
+    const bool left = std::find(leftOut.begin() + 1, leftOut.end(), static_cast<std::int32_t>(r)) != leftOut.end();
+    EXPECT_EQ(batchRun.Sbp[r].Node.empty(), !left) << r;
+    EXPECT_EQ(windowRun.Sbp[r].Node.size(), windowStart.Sbp[r].Node.size()) << r;
+  }
   for (std::size_t k = 1; k < leftOut.size(); ++k) {
     const TCMXOneRecord& got = batchRun.Sbp[static_cast<std::size_t>(leftOut[k])];
     const TCMXOneRecord& want = windowRun.Sbp[static_cast<std::size_t>(leftOut[k])];
@@ -409,13 +418,14 @@ TEST_F(PlotRun, SameBytesOnOneCoreAndOnAll) {
   const cpu_set_t& one = cores.One;
   std::vector<std::string> jobs;
   std::vector<double> lengths;
-  for (const cpu_set_t* set : {&one, &all}) {
+  // On all cores also with each control polygon let go once flattened.
+  for (const auto& [set, releaseNodes] : {std::pair{&one, false}, std::pair{&all, false}, std::pair{&all, true}}) {
     ASSERT_EQ(sched_setaffinity(0, sizeof *set, set), 0);
     Load(curves);
     // A record listed twice is done twice, one time after the other.
     ColorOrder.Item[1].Shape.push_back(64);
     ++ColorOrder.Item[1].ShapeCount;
-    const bool done = RunPlotJob(TPlotRunLayout{}, nullptr, true);
+    const bool done = RunPlotJob(TPlotRunLayout{}, nullptr, true, false, releaseNodes);
     sched_setaffinity(0, sizeof all, &all);
     ASSERT_TRUE(done);
     jobs.push_back(Plt());
@@ -423,7 +433,9 @@ TEST_F(PlotRun, SameBytesOnOneCoreAndOnAll) {
   }
   EXPECT_GT(jobs[0].size(), 100000u);
   EXPECT_TRUE(jobs[0] == jobs[1]);
+  EXPECT_TRUE(jobs[0] == jobs[2]);
   EXPECT_EQ(lengths[0], lengths[1]);
+  EXPECT_EQ(lengths[0], lengths[2]);
 }
 
 }  // namespace
