@@ -197,12 +197,14 @@ bool FlattenOrderedJob(const TPlotRunLayout& layout, std::int32_t depth, bool th
   const std::int32_t previewEnd = previewLeftOut ? FlattenedRecordsEnd() : 0;
   EachRecordInParallel(
       stored,
-      [depth, tolerance2, thin, room, releaseNodes](std::int32_t r, std::int32_t times) {
+      [depth, tolerance2, thin, room](std::int32_t r, std::int32_t times) {
         FlattenAndThinRecord(r, depth, tolerance2, tolerance2, thin ? times : 0, room);
-        if (releaseNodes) std::vector<TPoint>().swap(PlotJob.Sbp[static_cast<std::size_t>(r)].Node);
       },
       [&](std::int32_t k) {
         if (k % 10 == 1) Progress(OnProgress, Round(static_cast<double>(k) * 30 / count));
+        // Freed here, between the blocks: freed on the workers, the lists (made by other threads)
+        // made every thread wait for the others' heaps.
+        if (releaseNodes) std::vector<TPoint>().swap(PlotJob.Sbp[static_cast<std::size_t>(stored[k - 1])].Node);
       });
   // The records left out of the order get the rectangle of the points they hold; with
   // previewLeftOut those the preview flattens get its points first.
