@@ -2,8 +2,11 @@
 // of line building, crossing resolution, frame and separators.
 #include "tools/WeedingLines.h"
 
+#include <malloc.h>
+
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 #include "tools/WeedingEdgeGrid.h"
 #include "tools/WeedingGrid.h"
@@ -60,6 +63,21 @@ void PathCrossings(const TVexaOnePath& a, const TVexaOnePath& b, TNodeSimpleArr&
 
 double Square(double v) { return v * v; }
 
+// Calls f(from, to) for every edge of an approximated path.
+template <typename F>
+void ForEachEdge(const TVexaOnePath& Path, F&& f) {
+  for (std::int32_t k = 0; k < Path.SegmentCount(); ++k) {
+    const TApproxNodeList n = Path.Segments(k)->ApproxNodeList();
+    for (std::size_t m = 1; m < n.size(); ++m) f(n[m - 1], n[m]);
+  }
+}
+
+// The place of a direction (an angle of atan2) in the half turn, in ranges of edge directions.
+double DirectionRange(double Angle, std::int64_t Ranges) {
+  const double a = Angle < 0 ? Angle + std::numbers::pi : Angle;
+  return a / std::numbers::pi * static_cast<double>(Ranges);
+}
+
 // How far from an edge's box a crossing of a line of length L with an edge of length at most E
 // can be reported: the quotients of the segment test lose about 1e-16 * (L + E) * E / 1e-5 of
 // the line parameter when the edges are nearly parallel (the cross product is at least 1e-5;
@@ -98,12 +116,18 @@ struct TWeedingLines::TPathIndex {
   std::vector<TRectDbl> ShapeBoxes;
   std::vector<std::int32_t> ShapeFirst;  // flat index of each shape's first path
   std::vector<double> Reach;             // per path: its longest edge
-  double MaxReach = 0;
+  double MaxReach = 0, MaxFineReach = 0;  // of all paths, of those in Grid
   TRectDbl Extent = EmptyBox();          // union of the path boxes
-  // Paths whose box covers few cells of the finest grid are in Grid; the others are in
-  // LargeGrid by their boxes, and by their edges in EdgeGrid (lines along an axis ask that).
-  std::unique_ptr<TWeedingGrid> Grid, LargeGrid;
+  // Paths whose box covers few cells of the finest grid and whose edges are short are in
+  // Grid; the others by their edges in EdgeGrid, and their edges longer than a cell again in
+  // coarser grids, one per range of edge directions (Directions of the half turn).
+  std::unique_ptr<TWeedingGrid> Grid;
   std::unique_ptr<TWeedingEdgeGrid> EdgeGrid;
+  std::vector<TWeedingEdgeGrid> DirectionGrids;
+  std::vector<double> EdgeReach;         // per direction: the longest edge
+  double MaxEdgeReach = 0;              // of the edges longer than a cell
+  double Cell = 0;                       // the shorter side of a cell of Grid
+  static constexpr std::int64_t Directions = 1024;
   std::vector<std::int32_t> Hits;
   std::vector<std::uint32_t> Seen;  // per path: the trace that last listed it
   std::uint32_t Stamp = 0;
@@ -142,6 +166,9 @@ void TWeedingLines::ReleaseSelection() {
   CrossPathShapes = {};
   FPathIndex.reset();
   FCandidateGrids.reset();
+  // The selection is read on several threads: its memory lies in their heaps, where what the run
+  // allocates next on this thread would not find it again. Given back, it is not held beside that.
+  malloc_trim(0);
 }
 
 void TWeedingLines::SetSelectionHairlines() {
@@ -191,44 +218,69 @@ void TWeedingLines::BuildPathIndex() {
   }
   const TRectDbl all = FSelectionList->BoundBox();
   x.Grid = std::make_unique<TWeedingGrid>(all, x.PathBoxes.size());
-  x.LargeGrid = std::make_unique<TWeedingGrid>(all, x.PathBoxes.size());
   x.Reach.assign(x.PathBoxes.size(), 0.0);
   auto pathOf = [&](std::size_t g) -> const TVexaOnePath& {
     return *FSelectionList->Shapes(x.Refs[g].first)->Curve()->Paths(x.Refs[g].second);
   };
+  // The direction range of an edge (a NaN or zero-length edge may go anywhere).
+  auto direction = [](const TNodeSimple& p, const TNodeSimple& q) {
+    const double d = DirectionRange(std::atan2(q.Y - p.Y, q.X - p.X), TPathIndex::Directions);
+    return d >= 0 && d < static_cast<double>(TPathIndex::Directions) ? static_cast<std::size_t>(d) : std::size_t{0};
+  };
+  const double cell = x.Cell = std::min(x.Grid->CellWidth(), x.Grid->CellHeight());
   std::vector<std::int32_t> large;
-  std::size_t largeEdges = 0;
+  std::vector<std::size_t> edges(static_cast<std::size_t>(TPathIndex::Directions), 0);
+  x.EdgeReach.assign(edges.size(), 0.0);
   for (std::size_t g = 0; g < x.PathBoxes.size(); ++g) {
     const TRectDbl& b = x.PathBoxes[g];
     // A path without nodes has the empty box and crosses nothing.
     if (b.Left > b.Right || b.Bottom > b.Top) continue;
     const auto id = static_cast<std::int32_t>(g);
     const TVexaOnePath& path = pathOf(g);
-    const bool fine = x.Grid->Fine(b);
     double longest = 0;  // squared
-    for (std::int32_t k = 0; k < path.SegmentCount(); ++k) {
-      const TApproxNodeList n = path.Segments(k)->ApproxNodeList();
-      if (!fine && n.size() > 1) largeEdges += n.size() - 1;
-      for (std::size_t m = 1; m < n.size(); ++m) {
-        const TNodeSimple p = n[m - 1], q = n[m];
-        longest = std::max(longest, Square(q.X - p.X) + Square(q.Y - p.Y));
-      }
-    }
+    ForEachEdge(path, [&](const TNodeSimple& p, const TNodeSimple& q) {
+      longest = std::max(longest, Square(q.X - p.X) + Square(q.Y - p.Y));
+    });
     x.Reach[g] = std::sqrt(longest);
-    (fine ? x.Grid : x.LargeGrid)->Insert(id, b, x.Reach[g]);
-    if (!fine) large.push_back(id);
     WidenBox(x.Extent, b);
     x.MaxReach = std::max(x.MaxReach, x.Reach[g]);
-  }
-  // About one cell per edge of the large paths.
-  x.EdgeGrid = std::make_unique<TWeedingEdgeGrid>(all, large.empty() ? 1 : largeEdges);
-  for (std::int32_t id : large) {
-    const TVexaOnePath& path = pathOf(static_cast<std::size_t>(id));
-    for (std::int32_t k = 0; k < path.SegmentCount(); ++k) {
-      const TApproxNodeList n = path.Segments(k)->ApproxNodeList();
-      for (std::size_t m = 1; m < n.size(); ++m) x.EdgeGrid->Insert(id, n[m - 1], n[m]);
+    // A box over many cells, or an edge longer than two cells, would meet lines far from its edges.
+    if (!x.Grid->Fine(b) || x.Reach[g] > 2 * cell) {
+      large.push_back(id);
+      continue;
     }
+    x.Grid->Insert(id, b, x.Reach[g]);
+    x.MaxFineReach = std::max(x.MaxFineReach, x.Reach[g]);
   }
+  std::size_t allEdges = 0;
+  double length = 0;  // of all edges of the large paths
+  for (std::int32_t id : large)
+    ForEachEdge(pathOf(static_cast<std::size_t>(id)), [&](const TNodeSimple& p, const TNodeSimple& q) {
+      ++allEdges;
+      const double l = PointDistance(p.X, p.Y, q.X, q.Y);
+      if (std::isfinite(l)) length += l;
+      if (!(l <= cell)) {
+        const std::size_t d = direction(p, q);
+        ++edges[d];
+        x.EdgeReach[d] = std::max(x.EdgeReach[d], l);
+      }
+    });
+  // Each direction's grid: about one cell per edge.
+  for (std::size_t d = 0; d < edges.size(); ++d) {
+    x.DirectionGrids.emplace_back(all, std::max<std::size_t>(edges[d], 1));
+    x.MaxEdgeReach = std::max(x.MaxEdgeReach, x.EdgeReach[d]);
+  }
+  // About one cell per edge, but no more than give the edges about eight cells each.
+  const double area = (all.Right - all.Left) * (all.Top - all.Bottom);
+  const double side = 3 * length / (8 * static_cast<double>(std::max<std::size_t>(allEdges, 1)));
+  const double cells = side > 0 ? area / (side * side) : INFINITY;
+  x.EdgeGrid = std::make_unique<TWeedingEdgeGrid>(
+      all, cells < static_cast<double>(allEdges) ? static_cast<std::size_t>(cells) + 1 : std::max<std::size_t>(allEdges, 1));
+  for (std::int32_t id : large)
+    ForEachEdge(pathOf(static_cast<std::size_t>(id)), [&](const TNodeSimple& p, const TNodeSimple& q) {
+      x.EdgeGrid->Insert(id, p, q);
+      if (!(PointDistance(p.X, p.Y, q.X, q.Y) <= cell)) x.DirectionGrids[direction(p, q)].Insert(id, p, q);
+    });
   x.Seen.assign(x.PathBoxes.size(), 0u);
 }
 
@@ -373,8 +425,7 @@ bool TWeedingLines::TraceIndexed(std::int32_t ShapeIndex, std::int32_t FromPath,
   auto slack = [&](double diagonal) {
     return (axisParallel ? IndexMargin : std::max(IndexMargin, CrossingSlack(lineLength, diagonal))) + guard;
   };
-  auto margin = slack;
-  const double m = margin(x.MaxReach);
+  const double m = slack(x.MaxReach);
 
   bool result = true;
   std::int32_t qPath = -1;  // flat index of the path whose crossing Q is, -1 while none
@@ -432,14 +483,47 @@ bool TWeedingLines::TraceIndexed(std::int32_t ShapeIndex, std::int32_t FromPath,
   const double hi = std::min(std::max(a0, a1), (majorX ? x.Extent.Right : x.Extent.Top) + m);
   // Stretches no shorter than the widening, so that a large slack (huge coordinates) does not
   // make many stretches ask for the same cells.
-  const double step = std::max(4 * (majorX ? x.Grid->CellWidth() : x.Grid->CellHeight()), m);
+  const double step = std::max(4 * (majorX ? x.Grid->CellWidth() : x.Grid->CellHeight()), slack(x.MaxFineReach));
   // Only paths whose box comes near the line's box are listed: the questions stop there.
   const TRectDbl within = Widened(box, IndexMargin);
-  // Along an axis a crossing lies within the slack of the crossed edge itself.
+  // The large paths by their edges. A crossing lies within the slack of the crossed edge
+  // itself; for a slanted line the rounding of the quotients grows as the sine of the angle
+  // between line and edge shrinks (about 1e-14 (L + E) / sine), so edges whose direction is
+  // more than `apart` away from the line's are found by the walk with a narrow widening, and
+  // so are the edges no longer than a cell, with the slack above. The longer edges of the
+  // directions within `apart` are asked once, for the whole line, widened by that slack (or
+  // by the bound at their range's own least angle, when smaller).
+  double edgeMargin = slack(x.MaxReach);
+  if (!axisParallel) {
+    const double spread = 1e-12 * (lineLength + std::max(x.MaxEdgeReach, x.Cell));
+    const double apart = spread < IndexMargin ? std::asin(spread / IndexMargin) + 1e-9 : std::numbers::pi;
+    edgeMargin = std::min(edgeMargin, std::max(2 * IndexMargin + guard, slack(x.Cell)));
+    const double lineAngle = std::atan2(B.Y - A.Y, B.X - A.X);
+    const double range = std::numbers::pi / static_cast<double>(TPathIndex::Directions);
+    const double at = DirectionRange(lineAngle, TPathIndex::Directions);
+    const double reach = apart / range;
+    const bool known = std::isfinite(at) && reach < static_cast<double>(TPathIndex::Directions);
+    const std::int64_t first = known ? static_cast<std::int64_t>(std::floor(at - reach)) : 0;
+    const std::int64_t last = known ? static_cast<std::int64_t>(std::floor(at + reach)) : TPathIndex::Directions;
+    const std::int64_t count = std::min(last - first + 1, TPathIndex::Directions);
+    const double lineAt = at * range;  // in [0, pi)
+    for (std::int64_t k = 0; k < count; ++k) {
+      const std::int64_t d = ((first + k) % TPathIndex::Directions + TPathIndex::Directions) % TPathIndex::Directions;
+      const double reachD = x.EdgeReach[static_cast<std::size_t>(d)];
+      double md = slack(reachD);
+      const double from = static_cast<double>(d) * range, to = from + range;
+      auto turn = [](double a, double b) { return std::min(std::fabs(a - b), std::numbers::pi - std::fabs(a - b)); };
+      const double off = lineAt >= from && lineAt <= to ? 0 : std::min(turn(lineAt, from), turn(lineAt, to));
+      const double sine = std::sin(std::max(0.0, off - 1e-9));
+      if (sine >= 1e-9) md = std::min(md, std::max(IndexMargin, 1e-12 * (lineLength + reachD) / sine) + guard);
+      x.DirectionGrids[static_cast<std::size_t>(d)].Query(Widened(box, md), visit);
+    }
+    processHits();
+  }
+  const double walkMargin = std::max(slack(x.MaxFineReach), edgeMargin);
   auto ask = [&](const TRectDbl& q) {
-    x.Grid->QueryWidened(q, margin, within, visit);
-    if (axisParallel) x.EdgeGrid->Query(Widened(q, m), visit);
-    else x.LargeGrid->QueryWidened(q, margin, within, visit);
+    x.Grid->QueryWidened(q, slack, within, visit);
+    x.EdgeGrid->Query(Widened(q, edgeMargin), visit);
     processHits();
   };
   if (!(std::isfinite(guard) && a0 != a1 && lo <= hi && step > 0) || (hi - lo) / step > 100000) {
@@ -451,10 +535,10 @@ bool TWeedingLines::TraceIndexed(std::int32_t ShapeIndex, std::int32_t FromPath,
   auto across = [&](double a) { return c0 + (std::clamp(a, std::min(a0, a1), std::max(a0, a1)) - a0) * slope; };
   // The position along the line's own axis at a major position.
   auto own = [&](double a) { return majorX == Horizontal ? a : across(a); };
-  // Walk from the end where the key is smaller, in stretches that grow from an edge cell to
+  // Walk from the end where the key is smaller, in stretches that grow from a quarter cell to
   // their full length: most lines meet their obstacle close to where they start.
   const bool fromHigh = key(own(hi)) < key(own(lo));
-  double width = std::min(step, std::max(m, majorX ? x.EdgeGrid->CellWidth() : x.EdgeGrid->CellHeight()));
+  double width = std::min(step, std::max(walkMargin, (majorX ? x.Grid->CellWidth() : x.Grid->CellHeight()) / 4));
   double walked = 0;
   for (double from = fromHigh ? hi : lo;;) {
     walked += width;
@@ -462,7 +546,7 @@ bool TWeedingLines::TraceIndexed(std::int32_t ShapeIndex, std::int32_t FromPath,
     const bool last = !(walked < hi - lo);
     const double to = last ? (fromHigh ? lo : hi) : (fromHigh ? hi - walked : lo + walked);
     const double s0 = std::min(from, to), s1 = std::max(from, to);
-    if (!result && std::min(key(own(s0)), key(own(s1))) - m > key(along(Q))) break;
+    if (!result && std::min(key(own(s0)), key(own(s1))) - walkMargin > key(along(Q))) break;
     const double e0 = std::min(across(s0), across(s1)), e1 = std::max(across(s0), across(s1));
     ask(majorX ? TRectDbl{s0, e1, s1, e0} : TRectDbl{e0, s1, e1, s0});
     if (last) break;

@@ -669,6 +669,10 @@ TEST(WeedingIndexes, TracedLinesMatchThePlainObstacleLoop) {
       AddLongStrokes(fast.SelectionList(), seed);
       AddLongStrokes(plain.SelectionList(), seed);
     }
+    // The last seeds far from the origin, where the rounding of the coordinates counts.
+    const double away = seed >= 5 ? 3e6 : 0;
+    for (TVexaShapes* list : {&fast.SelectionList(), &plain.SelectionList()})
+      for (std::int32_t s = 0; s < list->ShapeCount() && away != 0; ++s) list->Shapes(s)->Move(away, -away);
     plain.OnCollectLinePaths = [&plain](const TRectDbl& box, std::vector<TWeedPathRef>& paths) {
       PlainLinePaths(plain, box, paths);
     };
@@ -685,7 +689,7 @@ TEST(WeedingIndexes, TracedLinesMatchThePlainObstacleLoop) {
       auto coordinate = [&](double scale) {
         return rng() % 2 == 0 ? static_cast<double>(rng() % 60) * 4 * scale : (rng() % 100000) * 0.0024 * scale;
       };
-      TNodeSimple P{coordinate(1), coordinate(0.6)};
+      TNodeSimple P{coordinate(1) + away, coordinate(0.6) - away};
       const double run = (static_cast<double>(rng() % 400) - 100) * (backward ? -1 : 1);
       const double rise = rng() % 3 == 0 ? 0 : (static_cast<double>(rng() % 400) - 200) * 0.01 * run;
       TNodeSimple Q = horizontal ? TNodeSimple{P.X + run, P.Y + rise} : TNodeSimple{P.X + rise, P.Y + run};
