@@ -3,10 +3,9 @@
 #include <iostream>
 #include <string>
 
-#include "geometry/ShapesClass.h"
-#include "host/SelectionCollector.h"
 #include "app/Commands.h"
 #include "tools/TimeEstimate.h"
+#include "tools/TimeEstimateIntake.h"
 
 namespace vexa {
 
@@ -55,14 +54,13 @@ int RunEstimate(TCommandContext& context, std::vector<std::string> args) {
   o.etLUD = GridNumber(a, "laser-updown", o.etLUD);
 
   context.OpenDocumentForReading(a.Positional()[0], a);
-  TVexaShapes shapes;
-  shapes.SetKeepsNodes(false);  // the estimate reads lengths and boxes only
-  CollectShapesWithoutWindow(shapes);
-  if (shapes.ShapeCount() == 0) {
+  // Each shape is measured as it is read and then dropped.
+  TTimeEstimateIntake estimate(o);
+  if (!CollectShapesInto(estimate)) {
     throw ECommandError("nothing to estimate: the selection holds no shape with a usable path");
   }
 
-  const TTimeEstimateResult r = EstimateTimeAndCost(shapes, o, nullptr, /*approximated=*/true);
+  const TTimeEstimateResult r = estimate.Result();
   if (r.TotalPathCount == 0) {
     throw ECommandError("the estimate failed for this selection (every result would be 0)");
   }

@@ -97,12 +97,18 @@ int RunWeed(TCommandContext& context, std::vector<std::string> args) {
     TWeedingLines weeding;
     // The boxes read the paths' boxes only; the lines trace the polylines.
     weeding.SelectionList().SetKeepsNodes(a.Has("lines"));
+    weeding.SelectionList().SetKeepsSegments(a.Has("lines"));
     CollectShapesWithoutWindow(weeding.SelectionList());
     TVexaShapes& selection = weeding.SelectionList();
     if (selection.ShapeCount() == 0) {
       throw ECommandError("nothing to weed: the selection holds no shape with a usable path");
     }
     weeding.SetSelectionHairlines();
+    // What was read is all the weeding needs of the loaded items: they go, and with them the
+    // shapes' links to them; the document keeps its tree for the saving.
+    for (std::int32_t s = 0; s < selection.ShapeCount(); ++s) selection.Shapes(s)->SetOriginalPointer(std::int32_t{0});
+    doc.KeepSavingOnly();
+    malloc_trim(0);
 
     // The window applies lines once when it opens; boxes then take that run's direction bias.
     weeding.LastDirection = o.WLA_Direction;
@@ -116,9 +122,9 @@ int RunWeed(TCommandContext& context, std::vector<std::string> args) {
     malloc_trim(0);
 
     std::string error;
-    if (weeding.LinesList().ShapeCount() > 0 && !CreateShapeInDocument(weeding.LinesList(), &error))
+    if (weeding.LinesList().ShapeCount() > 0 && !MoveShapesIntoDocument(weeding.LinesList(), &error))
       throw ECommandError("cannot write the weeding lines into the document: " + error + " (nothing was saved)");
-    if (weeding.BoxesList().ShapeCount() > 0 && !CreateShapeInDocument(weeding.BoxesList(), &error))
+    if (weeding.BoxesList().ShapeCount() > 0 && !MoveShapesIntoDocument(weeding.BoxesList(), &error))
       throw ECommandError("cannot write the weeding boxes into the document: " + error + " (nothing was saved)");
 
     if (a.Has("lines")) {

@@ -205,7 +205,9 @@ svg::TSvgDocument& TCommandContext::OpenDocument(const std::string& fileName, co
 
 svg::TSvgDocument& TCommandContext::OpenDocumentForReading(const std::string& fileName, const TArguments& arguments) {
   const std::vector<std::string> ids = SelectIdList(arguments.Value("select"));
-  svg::TSvgDocument& document = Open(fileName, arguments.Has("select") ? &ids : nullptr, svg::TSvgOpenFor::Reading);
+  const bool select = arguments.Has("select");
+  svg::TSvgDocument& document =
+      Open(fileName, select ? &ids : nullptr, select ? svg::TSvgOpenFor::ReadingById : svg::TSvgOpenFor::Reading);
   document.KeepReadingOnly();
   return document;
 }

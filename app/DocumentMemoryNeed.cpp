@@ -29,10 +29,10 @@ constexpr TMemoryFactor kFactors[] = {
     {"cut", nullptr, 10},       // 9.2 (8.6), every sorting and start point, also with --align
                                 // or --size (8.5, 8.7; 7.2): the groups' boxes keep no points
     {"preview", nullptr, 24},   // 22.9, with the knife way 23.8 (21.3, 22.0)
-    {"estimate", nullptr, 15},  // 14.0 (13.6), at the edge of 14
-    {"weed", nullptr, 26},      // the larger of its two ways
-    {"weed", "--lines", 26},    // 25.2 (24.2)
-    {"weed", "--boxes", 18},    // 17.5 (16.9)
+    {"estimate", nullptr, 8},   // 7.4 (5.8): each shape is measured as it is read
+    {"weed", nullptr, 22},      // the larger of its two ways
+    {"weed", "--lines", 22},    // 20.9 (19.9)
+    {"weed", "--boxes", 11},    // 10.3 (9.5), the selection read on the cores
     {"open", nullptr, 41},      // the drawn document 40.0 (37.5)
     {"--command", nullptr, 11}, // the settings window 10.4 (8.4)
     {"--command", "1", 35},     // the plot window 29.1, with its Print/Cut 34.6

@@ -230,6 +230,8 @@ void TVexaOnePath::DropApproximationNodes() {
   for (auto& s : FSegments) s.FNodes.clear();
 }
 
+void TVexaOnePath::DropSegments() { std::vector<TVexaOneSegment>().swap(FSegments); }
+
 std::unique_ptr<TVexaOnePath> TVexaOnePath::CopyFields() const {
   auto c = std::make_unique<TVexaOnePath>();
   c->FType = FType;
@@ -603,7 +605,9 @@ void TVexaOneShape::ApproximateShape(std::int32_t RecDivMaxLev, double Tolerance
   FApproximated = true;
   FCurve->ApproximateCurve(RecDivMaxLev, Tolerance);
   FBoundBox = FCurve->BoundBox();
-  if (!FKeepsNodes)
+  if (!FKeepsSegments)
+    for (std::int32_t i = 0; i < FCurve->PathCount(); ++i) FCurve->Paths(i)->DropSegments();
+  else if (!FKeepsNodes)
     for (std::int32_t i = 0; i < FCurve->PathCount(); ++i) FCurve->Paths(i)->DropApproximationNodes();
 }
 
@@ -614,6 +618,7 @@ std::unique_ptr<TVexaOneShape> TVexaOneShape::GetCopy() const {
   c->FApproximated = FApproximated;
   c->FCurve = FCurve->GetCopy();
   c->FKeepsNodes = FKeepsNodes;
+  c->FKeepsSegments = FKeepsSegments;
   c->FBoundBox = FBoundBox;
   c->FColor = FColor;
   return c;
@@ -629,6 +634,7 @@ std::unique_ptr<TVexaOneShape> TVexaOneShape::GetCopyBeziers() const {
   c->FColor = FColor;
   c->FName = FName;
   c->FKeepsNodes = FKeepsNodes;
+  c->FKeepsSegments = FKeepsSegments;
   return c;
 }
 
@@ -715,6 +721,7 @@ void TVexaShapes::SetShapeCount(std::int32_t v) {
 
 void TVexaShapes::Store(std::unique_ptr<TVexaOneShape> Shape) {
   Shape->SetKeepsNodes(FKeepsNodes);
+  Shape->SetKeepsSegments(FKeepsSegments);
   FShapes.push_back(std::move(Shape));
 }
 
@@ -722,6 +729,7 @@ void TVexaShapes::SetShapes(std::int32_t i, const TVexaOneShape& Shape) {
   if (i < 0 || i >= ShapeCount()) return;
   std::unique_ptr<TVexaOneShape> copy = Shape.GetCopy();
   copy->SetKeepsNodes(FKeepsNodes);
+  copy->SetKeepsSegments(FKeepsSegments);
   FShapes[static_cast<std::size_t>(i)] = std::move(copy);
   UpdateBoundBox();
 }
@@ -861,6 +869,7 @@ std::unique_ptr<TVexaShapes> TVexaShapes::GetCopy() const {
   c->FBoundBox = FBoundBox;
   c->FOnlyBounds = FOnlyBounds;
   c->FKeepsNodes = FKeepsNodes;
+  c->FKeepsSegments = FKeepsSegments;
   c->FShapes.reserve(FShapes.size());
   for (const auto& s : FShapes) c->FShapes.push_back(s->GetCopy());
   // Widening once gives the same box as recomputing it after every addition.
@@ -873,6 +882,7 @@ std::unique_ptr<TVexaShapes> TVexaShapes::GetCopyBeziers() const {
   c->FBoundBox = FBoundBox;
   c->FOnlyBounds = FOnlyBounds;
   c->FKeepsNodes = FKeepsNodes;
+  c->FKeepsSegments = FKeepsSegments;
   c->FShapes.reserve(FShapes.size());
   for (const auto& s : FShapes) c->FShapes.push_back(s->GetCopyBeziers());
   if (!FShapes.empty()) c->UpdateBoundBox();

@@ -208,6 +208,8 @@ class TVexaOnePath {
   void ApproximatePath(std::int32_t RecDivMaxLev, double Tolerance);
   // Frees the segments' polyline nodes; lengths, boxes and approximation flags stay.
   void DropApproximationNodes();
+  // Frees the segments themselves; the path's length, box, nesting class and flags stay.
+  void DropSegments();
 
   std::unique_ptr<TVexaOnePath> GetCopy() const;
   // Copy of the Bezier data only, not approximated.
@@ -252,19 +254,20 @@ class TVexaOnePath {
   // A new path with every field of this one but the segments and the approximated flag.
   std::unique_ptr<TVexaOnePath> CopyFields() const;
 
-  std::int8_t FType = 0;
+  // Wide fields first, the small ones together: a large selection holds many paths.
   std::vector<TVexaOneSegment> FSegments;
   double FLength = 0.0;
   double FLengthFromCDR = 0.0;
   double FTagFloat = 0.0;
-  std::int32_t FParentCount = 0;
   TRectDbl FBoundBox;
-  std::int32_t FTag = 0;
   std::string FName;
-  std::int32_t FFill = 0;
-  std::int32_t FOutline = 0;
   double FWidth = 0.0;
   std::unique_ptr<TShapeColor> FColorRest;  // the other fields, when any is set
+  std::int32_t FParentCount = 0;
+  std::int32_t FTag = 0;
+  std::int32_t FFill = 0;
+  std::int32_t FOutline = 0;
+  std::int8_t FType = 0;
   bool FApproximated = false;
 };
 
@@ -357,6 +360,10 @@ class TVexaOneShape {
   // polyline nodes, for a shape whose users read nothing else.
   bool KeepsNodes() const { return FKeepsNodes; }
   void SetKeepsNodes(bool v) { FKeepsNodes = v; }
+  // False: every approximation keeps only the paths' lengths, boxes and nesting classes, not
+  // their segments, for a shape whose users read nothing more.
+  bool KeepsSegments() const { return FKeepsSegments; }
+  void SetKeepsSegments(bool v) { FKeepsSegments = v; }
 
   // Curve.AddPath (a copy), then approximated with the defaults.
   void AddPath(const TVexaOnePath& Path);
@@ -393,6 +400,7 @@ class TVexaOneShape {
   TShapeColor FColor;
   std::string FName;
   bool FKeepsNodes = true;
+  bool FKeepsSegments = true;
 };
 
 // The list of shapes a tool works on.
@@ -414,8 +422,9 @@ class TVexaShapes {
   void SetBoundBox(const TRectDbl& v) { FBoundBox = v; }
   bool OnlyBounds() const { return FOnlyBounds; }
   void SetOnlyBounds(bool v) { FOnlyBounds = v; }
-  // KeepsNodes of the shapes added or grown from now on (true until set).
+  // KeepsNodes and KeepsSegments of the shapes added or grown from now on (true until set).
   void SetKeepsNodes(bool v) { FKeepsNodes = v; }
+  void SetKeepsSegments(bool v) { FKeepsSegments = v; }
   const std::string& FileName() const { return FFileName; }
   void SetFileName(const std::string& v) { FFileName = v; }
 
@@ -448,13 +457,14 @@ class TVexaShapes {
                            double Margin);
 
  private:
-  // Appends Shape with the list's KeepsNodes.
+  // Appends Shape with the list's KeepsNodes and KeepsSegments.
   void Store(std::unique_ptr<TVexaOneShape> Shape);
 
   std::vector<std::unique_ptr<TVexaOneShape>> FShapes;
   TRectDbl FBoundBox;
   bool FOnlyBounds = false;
   bool FKeepsNodes = true;
+  bool FKeepsSegments = true;
   std::string FFileName;
 };
 

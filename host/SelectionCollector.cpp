@@ -1,18 +1,22 @@
 // The selection collector: the selection of the active document into the geometry model.
 #include "host/SelectionCollector.h"
 
+#include <algorithm>
 #include <exception>
+#include <mutex>
+#include <optional>
 #include <vector>
 
 #include "geometry/NumberRules.h"
 #include "host/CollectorForm.h"
+#include "platform/ParallelFor.h"
 #include "ui/VexaDialogs.h"
 
 namespace vexa {
 
-std::string CurrentStep;
-std::int32_t CurrentFill = -1;
-std::int32_t CurrentOutline = -1;
+thread_local std::string CurrentStep;
+thread_local std::int32_t CurrentFill = -1;
+thread_local std::int32_t CurrentOutline = -1;
 
 namespace {
 
@@ -36,6 +40,19 @@ class TCoordinateSystemGuard {
 };
 
 void ShowCollectorError(const std::string& text) { ShowMessageDlg(text, "Vexa", 1); }
+
+// False while this thread reads a shape for an intake: nothing it hands the shape to reads the
+// host's own length of a path (LengthFromCDR), the costliest read of a path, so it is left 0.
+thread_local bool ReadHostLengths = true;
+
+// Leaves the host's lengths unread for the life of the object.
+class TNoHostLengths {
+ public:
+  TNoHostLengths() { ReadHostLengths = false; }
+  ~TNoHostLengths() { ReadHostLengths = true; }
+  TNoHostLengths(const TNoHostLengths&) = delete;
+  TNoHostLengths& operator=(const TNoHostLengths&) = delete;
+};
 
 // Closed rectangle of four lines (a, y1) -> (a, y2) -> (b, y2) -> (b, y1) -> (a, y1).
 void AddRectangleLines(TVexaOnePath& Path, double a, double y1, double b, double y2) {
@@ -137,7 +154,7 @@ void CreatePathFromSbp(TVexaOnePath& Path, ai::PathItem& Sbp, bool /*OnlyBounds*
   Path.SetLength(0);
   Path.SetLengthFromCDR(0);
   const bool closed = Sbp.Closed();
-  const double length = Sbp.Length() * MMPerPoint;
+  const double length = ReadHostLengths ? Sbp.Length() * MMPerPoint : 0;
   Path.SetLength(length);
   Path.SetLengthFromCDR(length);
 
@@ -258,13 +275,152 @@ void CreateCurveFromShape(TVexaOneCurve& Curve, ai::PageItem& item, bool /*OnlyB
   }
 }
 
-void CollectDataFromSelection(TVexaShapes& Shapes, bool /*LeaveConvertedToCurves*/, bool IgnoreClipped) {
+namespace {
+
+// A shape the list can keep: it has paths, and each of them has segments.
+bool UsableShape(TVexaOneShape& shape) {
+  TVexaOneCurve& curve = *shape.Curve();
+  bool usable = curve.PathCount() > 0;
+  for (std::int32_t j = 0; usable && j < curve.PathCount(); ++j) usable = curve.Paths(j)->SegmentCount() > 0;
+  return usable;
+}
+
+// Selected item entry into shape, as the list holds it: curve, colours, approximation, and the
+// centre of its box as the position of its item. True when the shape is usable, judged before an
+// approximation that keeps no segments.
+bool ReadSelectedShape(TVexaOneShape& shape, const std::shared_ptr<ai::PageItem>& entry, bool OnlyBounds,
+                       bool IgnoreClipped) {
+  CurrentStep = "CollectDataFromSelectionCheckPosition";
+  // An empty entry is as unreadable as an item whose position fails.
+  if (!entry) throw ai::AutomationError("empty selection entry");
+  ai::PageItem& item = *entry;
+  (void)item.Position();
+  CurrentFill = GetObjcetColor(item, TObjectColorKind::Fill);
+  CurrentOutline = GetObjcetColor(item, TObjectColorKind::Stroke);
+  CurrentStep = "CollectDataFromSelectionAssignMySelection";
+  shape.SetOriginalPointer(std::any(entry));
+  CurrentStep = "CollectDataFromSelectionCreateCurveFromMySelection";
+  CreateCurveFromShape(*shape.Curve(), item, OnlyBounds, IgnoreClipped);
+  CurrentStep = "CollectDataFromSelectionAssignColor";
+  TShapeColor color{};
+  color.Fill = CurrentFill;
+  color.Outline = CurrentOutline;
+  shape.SetColor(color);
+  const bool usable = UsableShape(shape);
+  shape.ApproximateShape(4, 0.001);
+  const TRectDbl box = shape.Curve()->BoundBox();
+  shape.SetOriginalPointerPosition(TNodeSimple{(box.Left + box.Right) / 2, (box.Top + box.Bottom) / 2});
+  return usable;
+}
+
+// An item that could not be read, with the step it failed in.
+struct TItemFailure {
+  std::string Step;
+};
+
+// Selected item entry into shape; throws TItemFailure where the collection would stop. True
+// when the shape is usable.
+bool ReadItem(TVexaOneShape& shape, const std::shared_ptr<ai::PageItem>& entry, bool OnlyBounds, bool IgnoreClipped,
+              bool hostLengths) {
+  try {
+    std::optional<TNoHostLengths> unread;
+    if (!hostLengths) unread.emplace();
+    return ReadSelectedShape(shape, entry, OnlyBounds, IgnoreClipped);
+  } catch (const std::exception&) {
+    throw TItemFailure{CurrentStep};
+  }
+}
+
+// The selection into the list's shapes (already there, one per item): on several cores when
+// parallel, else item by item up to the first failure.
+void ReadIntoList(const std::vector<std::shared_ptr<ai::PageItem>>& selection, TVexaShapes& Shapes, bool parallel,
+                  bool IgnoreClipped, bool& Usable) {
+  const std::size_t n = selection.size();
+  auto read = [&](std::size_t i) {
+    return ReadItem(*Shapes.Shapes(static_cast<std::int32_t>(i)), selection[i], Shapes.OnlyBounds(), IgnoreClipped, true);
+  };
+  if (!parallel) {
+    for (std::size_t i = 0; i < n; ++i) Usable = read(i) && Usable;
+    return;
+  }
+  std::vector<char> usable(n, 1);
+  std::mutex lock;
+  std::size_t failed = n;  // the first item that failed
+  TItemFailure failure;
+  // Items differ widely in size (a glyph, a group of a thousand): few per take.
+  ParallelFor(
+      n,
+      [&](std::size_t i) {
+        try {
+          usable[i] = read(i);
+        } catch (TItemFailure& f) {
+          const std::lock_guard<std::mutex> hold(lock);
+          if (i < failed) {
+            failed = i;
+            failure = std::move(f);
+          }
+        }
+      },
+      4, 16);
+  if (failed < n) throw failure;
+  Usable = Usable && std::all_of(usable.begin(), usable.end(), [](char u) { return u != 0; });
+}
+
+// The selection into shapes handed to intake and joined in selection order: on several cores
+// when parallel, else item by item up to the first failure. The cores take runs of items, so
+// that many small items do not each pay for handing work over.
+void ReadIntoIntake(const std::vector<std::shared_ptr<ai::PageItem>>& selection, TShapeListIntake& intake,
+                    bool parallel, bool IgnoreClipped, bool& Usable) {
+  const std::size_t n = selection.size();
+  const std::size_t slots = intake.Slots();
+  const std::size_t run = parallel ? std::clamp<std::size_t>(n / 4096, 1, std::max<std::size_t>(slots / 64, 1)) : 1;
+  const std::size_t runs = (n + run - 1) / run;
+  std::vector<char> usable(slots, 1);
+  // Per run slot: where its first failure is (run when none), and the failure.
+  std::vector<std::size_t> failedAt(slots / run);
+  std::vector<TItemFailure> failures(slots / run);
+  auto produce = [&](std::size_t r, std::size_t runSlot) {
+    const std::size_t first = r * run, end = std::min(n, first + run);
+    failedAt[runSlot] = run;
+    for (std::size_t i = first; i < end; ++i) {
+      TVexaOneShape shape;
+      shape.SetKeepsNodes(false);
+      try {
+        usable[i % slots] = ReadItem(shape, selection[i], false, IgnoreClipped, false);
+      } catch (TItemFailure& failure) {
+        failedAt[runSlot] = i - first;
+        failures[runSlot] = std::move(failure);
+        return;
+      }
+      intake.Take(i, i % slots, shape);
+    }
+  };
+  auto join = [&](std::size_t r, std::size_t runSlot) {
+    const std::size_t first = r * run, end = std::min(n, first + std::min(run, failedAt[runSlot]));
+    for (std::size_t i = first; i < end; ++i) {
+      Usable = Usable && usable[i % slots] != 0;
+      intake.Join(i, i % slots);
+    }
+    if (failedAt[runSlot] < run) throw failures[runSlot];
+  };
+  if (parallel) {
+    ParallelOrdered(runs, slots / run, produce, join);
+    return;
+  }
+  for (std::size_t r = 0; r < runs; ++r) {
+    produce(r, r % (slots / run));
+    join(r, r % (slots / run));
+  }
+}
+
+// The collection into Shapes, or with an intake into it: true when every shape is read and usable.
+bool CollectSelection(TVexaShapes& Shapes, TShapeListIntake* intake, bool IgnoreClipped) {
   CurrentStep = "CollectDataFromSelection";
   const SelectionState state = CheckSelection();
   const std::shared_ptr<ai::Application> app = HostApplication();
   if (!state.HasSelection || !app) {
     ShowCollectorError(TranslateText("Select shapes."));
-    return;
+    return false;
   }
   const std::shared_ptr<ai::Document> doc = app->ActiveDocument();
   if (!doc) throw ai::AutomationError("no active document");
@@ -284,55 +440,35 @@ void CollectDataFromSelection(TVexaShapes& Shapes, bool /*LeaveConvertedToCurves
   const std::vector<std::shared_ptr<ai::PageItem>> selection = doc->Selection();
   Shapes.Clear();
   CurrentStep = "CollectDataFromSelectionCreateShapeList";
-  {
+  if (!intake) {
     const TVexaOneShape empty;
     for (std::size_t i = 0; i < selection.size(); ++i) Shapes.AddShape(empty, false);
   }
 
+  CurrentStep = "CollectDataFromSelectionProcessSelection";
+  const bool parallel = doc->PrepareSelectionReading();
+  bool usable = true;
   try {
-    CurrentStep = "CollectDataFromSelectionProcessSelection";
-    for (std::size_t i = 0; i < selection.size(); ++i) {
-      TVexaOneShape& shape = *Shapes.Shapes(static_cast<std::int32_t>(i));
-      CurrentStep = "CollectDataFromSelectionCheckPosition";
-      // An empty entry is as unreadable as an item whose position fails.
-      if (!selection[i]) throw ai::AutomationError("empty selection entry");
-      ai::PageItem& item = *selection[i];
-      (void)item.Position();
-      CurrentFill = GetObjcetColor(item, TObjectColorKind::Fill);
-      CurrentOutline = GetObjcetColor(item, TObjectColorKind::Stroke);
-      CurrentStep = "CollectDataFromSelectionAssignMySelection";
-      shape.SetOriginalPointer(std::any(selection[i]));
-      CurrentStep = "CollectDataFromSelectionCreateCurveFromMySelection";
-      CreateCurveFromShape(*shape.Curve(), item, Shapes.OnlyBounds(), IgnoreClipped);
-      CurrentStep = "CollectDataFromSelectionAssignColor";
-      TShapeColor color{};
-      color.Fill = CurrentFill;
-      color.Outline = CurrentOutline;
-      shape.SetColor(color);
-      shape.ApproximateShape(4, 0.001);
-      const TRectDbl box = shape.Curve()->BoundBox();
-      shape.SetOriginalPointerPosition(TNodeSimple{(box.Left + box.Right) / 2, (box.Top + box.Bottom) / 2});
-    }
-    CurrentStep = "CollectDataFromSelectionCalculateBoundBox";
-    Shapes.UpdateBoundBox();
-  } catch (const std::exception&) {
+    if (intake) ReadIntoIntake(selection, *intake, parallel, IgnoreClipped, usable);
+    else ReadIntoList(selection, Shapes, parallel, IgnoreClipped, usable);
+  } catch (const TItemFailure& failure) {
+    CurrentStep = failure.Step;
     ShowCollectorError(TranslateText("Bad shapes or parameters! Can not process.") + "\r" +
                        TranslateText("Try to create new document and paste your shapes in it.") +
                        "\r" + "Debug: " + CurrentStep);
     Shapes.Clear();
-    return;
+    return false;
   }
+  CurrentStep = "CollectDataFromSelectionCalculateBoundBox";
+  Shapes.UpdateBoundBox();
+  if (!usable) Shapes.Clear();
+  return usable;
+}
 
-  for (std::int32_t i = 0; i < Shapes.ShapeCount(); ++i) {
-    TVexaOneCurve& curve = *Shapes.Shapes(i)->Curve();
-    bool usable = curve.PathCount() > 0;
-    for (std::int32_t j = 0; usable && j < curve.PathCount(); ++j)
-      usable = curve.Paths(j)->SegmentCount() > 0;
-    if (!usable) {
-      Shapes.Clear();
-      return;
-    }
-  }
+}  // namespace
+
+void CollectDataFromSelection(TVexaShapes& Shapes, bool /*LeaveConvertedToCurves*/, bool IgnoreClipped) {
+  CollectSelection(Shapes, nullptr, IgnoreClipped);
 }
 
 void CollectShapesWithoutWindow(TVexaShapes& Shapes) {
@@ -340,6 +476,15 @@ void CollectShapesWithoutWindow(TVexaShapes& Shapes) {
     CollectDataFromSelection(Shapes, true, false);
   } catch (const std::exception&) {
     // As in the wait window: the list keeps what it had.
+  }
+}
+
+bool CollectShapesInto(TShapeListIntake& intake) {
+  try {
+    TVexaShapes none;
+    return CollectSelection(none, &intake, false);
+  } catch (const std::exception&) {
+    return false;
   }
 }
 

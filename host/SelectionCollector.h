@@ -3,6 +3,7 @@
 // the y axis up. Pure C++; the wait window that runs it lives in ShapesClassForm.h.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -13,12 +14,12 @@
 namespace vexa {
 
 // Name of the step the collection is in (kept until the next collection); error messages
-// append it after "Debug: ".
-extern std::string CurrentStep;
+// append it after "Debug: ". Each thread that reads items has its own.
+extern thread_local std::string CurrentStep;
 // The colours of the path read last (or of the item, before any path); 0x00BBGGRR, -1 none.
-// Process-wide, meaningful only during a collection.
-extern std::int32_t CurrentFill;
-extern std::int32_t CurrentOutline;
+// Per thread, meaningful only while that thread reads an item.
+extern thread_local std::int32_t CurrentFill;
+extern thread_local std::int32_t CurrentOutline;
 
 // Which colour of an item GetObjcetColor reads.
 enum class TObjectColorKind { Fill, Stroke };
@@ -27,7 +28,8 @@ enum class TObjectColorKind { Fill, Stroke };
 // colour that is neither RGB nor CMYK or an item without the property.
 std::int32_t GetObjcetColor(const ai::PageItem& item, TObjectColorKind which);
 
-// Fills Shapes from the selection (one shape per item, in selection order). Nothing selected:
+// Fills Shapes from the selection (one shape per item, in selection order; on several cores
+// when the host prepares the selection for it). Nothing selected:
 // "Select shapes." and the list is untouched. An error while reading the items shows the
 // message with "Debug: " and the step, and empties the list; a shape without paths or with an
 // empty path empties it silently. Errors while activating the document, switching the
@@ -39,6 +41,27 @@ void CollectDataFromSelection(TVexaShapes& Shapes, bool LeaveConvertedToCurves, 
 // empty, CollectDataFromSelection(true, false) runs and any escaping error is swallowed, as
 // the wait window does. Read ShapeCount afterwards.
 void CollectShapesWithoutWindow(TVexaShapes& Shapes);
+
+// Where a collection that keeps no list hands each shape over (batch use), so that the shapes
+// never all live beside the document.
+class TShapeListIntake {
+ public:
+  virtual ~TShapeListIntake() = default;
+  // How many shapes may be taken and not yet joined: they are kept in slots 0 .. Slots() - 1.
+  virtual std::size_t Slots() const = 0;
+  // Shape number index of the selection, read and approximated as the list would hold it but
+  // without its polyline nodes and the host's path lengths (LengthFromCDR 0), into slot
+  // index % Slots(); once per index, on any thread, in any order. The shape is dropped afterwards.
+  virtual void Take(std::size_t index, std::size_t slot, TVexaOneShape& shape) = 0;
+  // Shape number index, taken into slot: on the collecting thread, in selection order; the slot
+  // is free afterwards.
+  virtual void Join(std::size_t index, std::size_t slot) = 0;
+};
+
+// CollectShapesWithoutWindow with the shapes handed to intake instead of kept: true when the list
+// would hold them all; false when it would stay or be left empty (the same messages shown), the
+// shapes handed over then count for nothing.
+bool CollectShapesInto(TShapeListIntake& intake);
 
 // Replaces Curve's content with the paths of item; falls back to a single point path at the
 // centre of the item's box when nothing could be read. OnlyBounds is not consulted.

@@ -40,9 +40,9 @@ void WritePath(ai::PathItem& item, TVexaOnePath& path) {
   }
 }
 
-}  // namespace
-
-std::shared_ptr<ai::CompoundPathItem> WriteShapeToDocument(const TVexaOneShape& Shape) {
+// Writes one shape, letting an error escape; with FreeWritten each path's segments go once
+// the path is in the document.
+std::shared_ptr<ai::CompoundPathItem> WriteShape(const TVexaOneShape& Shape, bool FreeWritten) {
   TVexaOneCurve& curve = *Shape.Curve();
   if (curve.PathCount() == 0) return nullptr;
   const std::shared_ptr<ai::Application> app = RequireHostApplication();
@@ -58,8 +58,27 @@ std::shared_ptr<ai::CompoundPathItem> WriteShapeToDocument(const TVexaOneShape& 
     if (path.SegmentCount() == 0) continue;
     const std::shared_ptr<ai::PathItem> item = compound ? compound->PathItems()->Add() : layer->AddPath();
     WritePath(*item, path);
+    if (FreeWritten) path.DropSegments();
   }
   return compound;
+}
+
+bool WriteShapes(const TVexaShapes& Shapes, std::string* error, bool FreeWritten) {
+  for (std::int32_t i = 0; i < Shapes.ShapeCount(); ++i) {
+    try {
+      WriteShape(*Shapes.Shapes(i), FreeWritten);
+    } catch (const std::exception& e) {
+      if (error) *error = e.what();
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+std::shared_ptr<ai::CompoundPathItem> WriteShapeToDocument(const TVexaOneShape& Shape) {
+  return WriteShape(Shape, false);
 }
 
 std::shared_ptr<ai::CompoundPathItem> CreateShapeInDocument(const TVexaOneShape& Shape) {
@@ -70,16 +89,8 @@ std::shared_ptr<ai::CompoundPathItem> CreateShapeInDocument(const TVexaOneShape&
   }
 }
 
-bool CreateShapeInDocument(const TVexaShapes& Shapes, std::string* error) {
-  for (std::int32_t i = 0; i < Shapes.ShapeCount(); ++i) {
-    try {
-      WriteShapeToDocument(*Shapes.Shapes(i));
-    } catch (const std::exception& e) {
-      if (error) *error = e.what();
-      return false;
-    }
-  }
-  return true;
-}
+bool CreateShapeInDocument(const TVexaShapes& Shapes, std::string* error) { return WriteShapes(Shapes, error, false); }
+
+bool MoveShapesIntoDocument(TVexaShapes& Shapes, std::string* error) { return WriteShapes(Shapes, error, true); }
 
 }  // namespace vexa

@@ -14,6 +14,9 @@ namespace vexa {
 // Writes the shapes in list order and stops at the first one that fails; what was written
 // before stays in the document. False on such a failure, with the reason in *error when given.
 bool CreateShapeInDocument(const TVexaShapes& Shapes, std::string* error = nullptr);
+// The same for a caller that only writes the shapes out: each path's segments are freed once it
+// is in the document (the shapes keep their paths, boxes and colours).
+bool MoveShapesIntoDocument(TVexaShapes& Shapes, std::string* error = nullptr);
 
 // Writes one shape. Returns the new compound path for a shape of several paths, otherwise
 // nullptr (also after an error, which is swallowed; items already created stay).

@@ -234,6 +234,7 @@ void SortOptimized() {
   std::vector<std::int32_t> newOrder;
   newOrder.reserve(keyed.size());
   std::int64_t px = 0, py = 0;
+  std::vector<std::pair<std::size_t, std::size_t>> rings;  // where a band's chain lies in newOrder, and its size
   struct TSlot {
     std::vector<std::vector<std::int32_t>> Members;  // by band of the run
     std::vector<TBandStarts> Starts;
@@ -261,11 +262,23 @@ void SortOptimized() {
           if (members.size() <= 2) {
             newOrder.insert(newOrder.end(), members.begin(), members.end());
           } else {
-            const std::vector<std::int32_t> ring = OptimizeRing(s.Starts[j].Chain(members, px, py));
-            newOrder.insert(newOrder.end(), ring.begin(), ring.end());
+            const std::vector<std::int32_t> chain = s.Starts[j].Chain(members, px, py);
+            if (chain.size() < static_cast<std::size_t>(RelocationLimit)) rings.emplace_back(newOrder.size(), chain.size());
+            newOrder.insert(newOrder.end(), chain.begin(), chain.end());
           }
         }
       });
+  // The next band's chain starts where this one's chain ended, whatever the relocation makes of
+  // it: the bands' rings are relocated afterwards, each on its own, in place.
+  ParallelFor(
+      rings.size(),
+      [&](std::size_t k) {
+        const auto [at, size] = rings[k];
+        const auto first = newOrder.begin() + static_cast<std::ptrdiff_t>(at);
+        const std::vector<std::int32_t> ring = OptimizeRing(std::vector<std::int32_t>(first, first + static_cast<std::ptrdiff_t>(size)));
+        std::copy(ring.begin(), ring.end(), first);
+      },
+      1, 2);
 
   // The new order must hold every record of the old one exactly once (a record listed twice
   // fails too).
@@ -570,16 +583,70 @@ double LastDirection(const TCMXOneRecord& r, double reference) {
 }
 
 
+// The edges of a closed record of three points or more, appended to a list.
+void AppendEdges(std::vector<TEdge>& edges, const TCMXOneRecord& r) {
+  const TPoint* P = r.Point.data();
+  AppendMade(edges, PointsOf(r) - 1, [P](std::int32_t i) { return TEdge{NearPositiveAngle(P[i], P[i + 1]), P[i]}; });
+}
+
+// Point i of a closed record of n points from its edges: the closing point P[n - 1] equals P[0].
+struct TEdgePoints {
+  const TEdge* Edges;
+  std::int32_t N;
+  TPoint operator()(std::int32_t i) const { return Edges[i < N - 1 ? i : 0].From; }
+};
+
+// The start by angle of a record whose earlier cut already chose one: on its points as they are
+// now, applied at once. Returns the direction after it.
+double TurnAgainByAngle(TCMXOneRecord& r, double reference) {
+  if (IsClosedRecord(r)) {
+    const TPoint* P = r.Point.data();
+    const std::int32_t n = PointsOf(r);
+    const std::int32_t c = n >= 3 ? NearestDirection(n, reference, [P](std::int32_t i) { return PositiveAngle(P[i], P[i + 1]); }) : 0;
+    ApplyStart(r, StartByAngle(n, c, [P](std::int32_t i) { return P[i]; }));
+  }
+  return LastDirection(r, reference);
+}
+
+// With a fixed reference (the first entry's aside) no start depends on another record's: the
+// records cut once are chosen and turned on the cores; the cuts of a record cut again follow one
+// another in cut order.
+void StartPointsByFixedAngle(double first, double fixed) {
+  const std::vector<std::uint8_t> times = CutTimes();
+  const std::size_t count = static_cast<std::size_t>(std::max(CutOrder.Count, 0));
+  ParallelFor(count, [&times, first, fixed](std::size_t k) {
+    const std::int32_t index = CutOrder.Item[k + 1];
+    TCMXOneRecord& r = MutableRecord(index);
+    if (times[static_cast<std::size_t>(index)] != 1 || !ChosenAhead(r)) return;
+    thread_local std::vector<TEdge> edges;
+    edges.clear();
+    AppendEdges(edges, r);
+    const std::int32_t n = PointsOf(r);
+    const TStartChoice s =
+        StartByAngle(n, NearestDirectionAhead(n, k == 0 ? first : fixed, edges.data()), TEdgePoints{edges.data(), n});
+    if (s.Chosen) ApplyStart(r, s);
+  });
+  for (std::size_t k = 1; k <= count; ++k) {
+    const std::int32_t index = CutOrder.Item[k];
+    if (times[static_cast<std::size_t>(index)] > 1) TurnAgainByAngle(MutableRecord(index), k == 1 ? first : fixed);
+  }
+}
+
 void StartPointsByAngle() {
   double reference = PlotParams.RotateAxis ? 0.0 : Pi / 2;
+  const std::int32_t mode = PlotParams.ChangeFirstPointAngleCombo;
+  if (mode == 1 || mode == 2) {
+    StartPointsByFixedAngle(reference, mode == 1 ? 0.0 : Pi / 2);
+    return;
+  }
+  // Otherwise each start follows the direction the record before left the knife in.
   ChooseStartsInOrder<TEdge>(
       [](const TCMXOneRecord& r, std::vector<TEdge>& edges) {
         TStartEntry e;
         if (ChosenAhead(r)) {
           e.Kind = TStartEntry::Closed;
           e.Edges = PointsOf(r) - 1;
-          const TPoint* P = r.Point.data();
-          AppendMade(edges, e.Edges, [P](std::int32_t i) { return TEdge{NearPositiveAngle(P[i], P[i + 1]), P[i]}; });
+          AppendEdges(edges, r);
           return e;
         }
         // Open, or closed with fewer than three points: nothing changes.
@@ -591,9 +658,8 @@ void StartPointsByAngle() {
       [&](std::int32_t index, const TStartEntry& e, const TEdge* edges, TStartChoice& choice) {
         double leaving = reference;
         if (e.Kind == TStartEntry::Closed) {
-          // The closing point P[n - 1] equals P[0].
           const std::int32_t n = e.Edges + 1;
-          auto at = [edges, n](std::int32_t i) { return edges[i < n - 1 ? i : 0].From; };
+          const TEdgePoints at{edges, n};
           const TStartChoice s = StartByAngle(n, NearestDirectionAhead(n, reference, edges), at);
           leaving = LeavingDirection(n, s, at);
           choice = s;
@@ -601,20 +667,9 @@ void StartPointsByAngle() {
         } else if (e.Kind == TStartEntry::Fixed) {
           if (!e.Keeps) leaving = e.Leaving;
         } else {
-          TCMXOneRecord& r = MutableRecord(index);
-          if (IsClosedRecord(r)) {
-            const TPoint* P = r.Point.data();
-            const std::int32_t n = PointsOf(r);
-            const std::int32_t c = n >= 3 ? NearestDirection(n, reference, [P](std::int32_t i) { return PositiveAngle(P[i], P[i + 1]); }) : 0;
-            ApplyStart(r, StartByAngle(n, c, [P](std::int32_t i) { return P[i]; }));
-          }
-          leaving = LastDirection(r, reference);
+          leaving = TurnAgainByAngle(MutableRecord(index), reference);
         }
-        switch (PlotParams.ChangeFirstPointAngleCombo) {
-          case 1: reference = 0.0; break;
-          case 2: reference = Pi / 2; break;
-          default: reference = leaving; break;
-        }
+        reference = leaving;
         return edges;
       });
 }

@@ -399,9 +399,9 @@ TSvgDocument::~TSvgDocument() = default;
 TSvgLoadResult TSvgDocument::SelectIds(const std::vector<std::string>& ids) {
   TSvgLoadResult result;
   result.File = FModel->FileName;
-  if (FModel->TreeDropped) {
+  if (!FModel->IdsKept || FModel->SavingOnly) {
     result.Status = TSvgStatus::BadDocument;
-    result.Reason = TSvgModel::kReadingOnlyReason;
+    result.Reason = !FModel->IdsKept ? TSvgModel::kReadingOnlyReason : TSvgModel::kSavingOnlyReason;
     return result;
   }
   std::vector<TItem*> selection;
@@ -428,6 +428,7 @@ TSvgLoadResult TSvgDocument::SelectIds(const std::vector<std::string>& ids) {
 const std::vector<TSvgWarning>& TSvgDocument::Warnings() const { return FModel->Warnings; }
 std::vector<TSvgTopItem> TSvgDocument::TopItems() const {
   FModel->RequireWritable();  // the ids are in the tree
+  if (FModel->SavingOnly) throw ai::AutomationError(TSvgModel::kSavingOnlyReason);
   std::vector<TSvgTopItem> items;
   items.reserve(FModel->DefaultSelection.size());
   for (TItem* item : FModel->DefaultSelection) {
@@ -455,6 +456,8 @@ void TSvgDocument::SelectTopItems(const std::vector<std::size_t>& indexes) {
 std::string TSvgDocument::Text() { return FModel->Text(); }
 
 void TSvgDocument::KeepReadingOnly() { FModel->KeepReadingOnly(); }
+
+void TSvgDocument::KeepSavingOnly() { FModel->KeepSavingOnly(); }
 
 bool TSvgDocument::Modified() const { return FModel->Modified; }
 

@@ -49,8 +49,9 @@ struct TSvgTopItem {
 };
 
 // What a document is opened for: changing (and saving) it, or reading it only, which lets the
-// open give back the file's text as it builds the items (see TSvgDocument::KeepReadingOnly).
-enum class TSvgOpenFor { Changing, Reading };
+// open give back the file's text as it builds the items (see TSvgDocument::KeepReadingOnly):
+// with or without selecting items by id first.
+enum class TSvgOpenFor { Changing, Reading, ReadingById };
 
 // Deepest element nesting a document may have (<use> expansion included).
 constexpr int kMaxSvgNesting = 256;
@@ -62,7 +63,7 @@ class TSvgDocument : public ai::Document {
  public:
   // Opens fileName, a regular file of at most sizeLimit bytes; nullptr with result set when it
   // cannot be read. Opened for reading, changes, Text(), Save() and TopItems() refuse from the
-  // start; SelectIds() answers until KeepReadingOnly().
+  // start, and SelectIds() too unless opened for reading by id (then until KeepReadingOnly()).
   static std::shared_ptr<TSvgDocument> Open(const std::string& fileName, TSvgLoadResult& result,
                                             std::uint64_t sizeLimit = kMaxSvgFileBytes,
                                             TSvgOpenFor purpose = TSvgOpenFor::Changing);
@@ -93,6 +94,11 @@ class TSvgDocument : public ai::Document {
   // the document's memory). Everything read through the interface answers as before; changes,
   // Text(), Save(), SelectIds() and TopItems() refuse from then on.
   void KeepReadingOnly();
+  // For a writer that has read the selection and now only adds paths and saves: frees the items
+  // loaded and their geometry, another large part of the document's memory. The tree stays and
+  // the document saves as before; the selection is empty from then on, and TopItems() and
+  // SelectIds() refuse.
+  void KeepSavingOnly();
   // Page size in points.
   double PageWidth() const;
   double PageHeight() const;

@@ -267,7 +267,11 @@ class TLoader {
     std::size_t Uses = 0;
     bool NestedNamespaces = false;
     std::vector<pugi::xml_node> Styles;
-    std::vector<std::pair<std::string_view, pugi::xml_node>> Ids;  // trimmed, references unresolved
+    std::vector<std::pair<std::string_view, pugi::xml_node>> Ids;  // trimmed
+    std::vector<std::size_t> References;  // the ids that hold references, resolved at the join
+    // A reader's open may free the file's text: the other ids are copied here (memory the model
+    // keeps) while the scan has their text at hand.
+    std::pmr::memory_resource* Copies = nullptr;
     std::vector<std::pair<const void*, const char*>> Paths;
     pugi::xml_node Last;     // the last element scanned
     pugi::xml_node TooDeep;  // where the scan stopped: an element nested too deeply
@@ -288,6 +292,9 @@ class TLoader {
         ScanUnit(units[i], root, found[p]);
       }
     };
+    if (M.ReadingOnly && M.IdsKept) {
+      for (TScanPart& part : found) part.Copies = M.AddIdText();
+    }
     if (parts == 1) scan(0);
     else ParallelFor(parts, scan, 1, 1);
     // A walk without <use> and entity references reads each element's text once, in document
@@ -299,10 +306,17 @@ class TLoader {
       FElements += part.Elements;
       FUses += part.Uses;
       FNestedNamespaces = FNestedNamespaces || part.NestedNamespaces;
-      for (const auto& [id, node] : part.Ids) {
+      // Nothing looks an id up in a reader's open that frees the text, unless it selects by id.
+      auto reference = part.References.begin();
+      for (std::size_t i = 0; i < part.Ids.size() && (M.IdsKept || !FFreeText); ++i) {
+        const auto& [id, node] = part.Ids[i];
+        if (reference == part.References.end() || *reference != i) {
+          M.AddId(id, node, false);
+          continue;
+        }
+        ++reference;
         FAt = node;
-        if (id.find('&') == std::string_view::npos) M.AddId(id, node, FFreeText);
-        else M.AddId(Text(id), node, true);
+        M.AddId(Text(id), node, true);
       }
       FPathData.insert(FPathData.end(), part.Paths.begin(), part.Paths.end());
       styles.insert(styles.end(), part.Styles.begin(), part.Styles.end());
@@ -354,7 +368,15 @@ class TLoader {
       for (pugi::xml_attribute a = node.first_attribute(); a; a = a.next_attribute()) {
         const char* n = a.name();
         if (n[0] == 'i' && n[1] == 'd' && n[2] == 0) {
-          out.Ids.emplace_back(Trim(a.value()), node);
+          std::string_view id = Trim(a.value());
+          if (id.find('&') != std::string_view::npos) {
+            out.References.push_back(out.Ids.size());
+          } else if (out.Copies && !id.empty()) {
+            char* copy = static_cast<char*>(out.Copies->allocate(id.size(), 1));
+            std::memcpy(copy, id.data(), id.size());
+            id = std::string_view(copy, id.size());
+          }
+          out.Ids.emplace_back(id, node);
         } else if (n[0] == 'd' && n[1] == 0 && path && data == nullptr) {
           data = a.value();
         } else if (n[0] == 'x' && node != root && IsXmlnsAttribute(n)) {
@@ -910,7 +932,8 @@ class TLoader {
   // order. Only where runs cannot meet: without <use> and entity references, each element is
   // read once and depends only on its ancestors. False when not worth it, and when a run
   // fails or the item limit is passed: the plain walk then builds the children and fails
-  // exactly where it does.
+  // exactly where it does (where the runs free the text behind them, the first failure in
+  // document order is thrown instead: it is the one the plain walk meets).
   bool BuildRuns(TItem& parent, const TInherited& inherited, int depth) {
     // The paths read ahead measure the work: a run is started for this many and more.
     constexpr std::size_t kPathsPerRun = 1024;

@@ -185,7 +185,8 @@ std::string AbsoluteName(const std::string& fileName) {
 
 TSvgLoadResult TSvgModel::Load(const std::string& fileName, std::uint64_t sizeLimit, TSvgOpenFor purpose) {
   FileName = AbsoluteName(fileName);
-  ReadingOnly = purpose == TSvgOpenFor::Reading;
+  ReadingOnly = purpose != TSvgOpenFor::Changing;
+  IdsKept = purpose != TSvgOpenFor::Reading;
   TSvgLoadResult result;
   result.File = fileName;
   if (!ReadDocumentFile(fileName, sizeLimit, Buffer, result.Reason)) {
@@ -399,6 +400,10 @@ void TSvgModel::AddId(std::string_view id, pugi::xml_node element, bool copy) {
   FIdList.emplace_back(id, element);
 }
 
+std::pmr::memory_resource* TSvgModel::AddIdText() {
+  return FIdTexts.emplace_back(std::make_unique<std::pmr::monotonic_buffer_resource>()).get();
+}
+
 pugi::xml_node TSvgModel::ElementById(std::string_view id) {
   if (FIds.empty() && !FIdList.empty()) {
     FIds.reserve(FIdList.size());
@@ -510,8 +515,9 @@ void TSvgModel::RequireWritable() const {
 
 void TSvgModel::KeepReadingOnly() {
   if (TreeDropped) return;
-  ReadingOnly = true;
   TreeDropped = true;
+  ReadingOnly = true;
+  IdsKept = false;
   // Text is placed by its element's attributes: its bounds are taken while the tree is there.
   // Nothing changes the model from here on, so they stay valid.
   std::vector<TItem*> open;
@@ -534,8 +540,33 @@ void TSvgModel::KeepReadingOnly() {
   drop(LineStarts);
   drop(FIdList);
   FIdCopies.release();
+  drop(FIdTexts);
   drop(FIds);
   drop(FItemOfNode);
+}
+
+void TSvgModel::KeepSavingOnly() {
+  RequireWritable();
+  if (SavingOnly) return;
+  Flush();
+  SavingOnly = true;
+  // New paths go on the active layer: it stays, alone, with its element and transform.
+  TItemPtr layer(new TItem);
+  layer->Node = ActiveLayer->Node;
+  layer->Kind = ActiveLayer->Kind;
+  layer->Type = ActiveLayer->Type;
+  layer->IsLayer = ActiveLayer->IsLayer;
+  FSavingLayerCtm = *ActiveLayer->Ctm;
+  layer->Ctm = &FSavingLayerCtm;
+  auto drop = [](auto& value) { std::remove_reference_t<decltype(value)>().swap(value); };
+  drop(Selection);
+  drop(DefaultSelection);
+  drop(FItemOfNode);
+  Root.reset();
+  Arenas = TModelArenas();
+  Root = std::move(layer);
+  ActiveLayer = Root.get();
+  ++Generation;
 }
 
 void TSvgModel::Touch(TItem& item, bool geometry) {
@@ -663,6 +694,38 @@ struct TStringWriter final : pugi::xml_writer {
   void write(const void* data, std::size_t size) override { Text.append(static_cast<const char*>(data), size); }
 };
 
+// The text handed on to a new file in whole pieces as it is made, so that the saved document is
+// never held whole in memory; after a failed write the rest is dropped.
+class TFileWriter final : public pugi::xml_writer {
+ public:
+  explicit TFileWriter(TAtomicFile& file) : FFile(file) { FPiece.reserve(kPiece); }
+  void write(const void* data, std::size_t size) override {
+    const char* bytes = static_cast<const char*>(data);
+    while (size > 0 && FOk) {
+      const std::size_t take = std::min(size, kPiece - FPiece.size());
+      FPiece.append(bytes, take);
+      bytes += take;
+      size -= take;
+      if (FPiece.size() == kPiece) Hand();
+    }
+  }
+  // The last piece written; false when a write failed.
+  bool Finish() {
+    if (FOk && !FPiece.empty()) Hand();
+    return FOk;
+  }
+
+ private:
+  static constexpr std::size_t kPiece = std::size_t{1} << 20;
+  void Hand() {
+    FOk = FFile.Write(FPiece);
+    FPiece.clear();
+  }
+  TAtomicFile& FFile;
+  std::string FPiece;
+  bool FOk = true;
+};
+
 }  // namespace
 
 std::string ReplaceProblem(const std::string& target) {
@@ -675,22 +738,26 @@ std::string ReplaceProblem(const std::string& target) {
   return std::string();
 }
 
-std::string TSvgModel::Text() {
-  RequireWritable();
-  Flush();
-  TStringWriter writer;
+void TSvgModel::WriteText(pugi::xml_writer& writer) {
   const unsigned flags = pugi::format_raw | pugi::format_no_declaration | pugi::format_no_escapes;
   // What lies outside the root element (declaration, doctype, comments and the white space
   // between them) is copied from the file as it was; the tree keeps no white space there.
   pugi::xml_node root = Xml.document_element();
   if (PrologKept && root.offset_debug() == static_cast<std::ptrdiff_t>(Prolog.size()) + 1) {
-    writer.Text = Prolog;
+    writer.write(Prolog.data(), Prolog.size());
     root.print(writer, "", flags, pugi::encoding_utf8);
     for (pugi::xml_node n = root.next_sibling(); n; n = n.next_sibling()) n.print(writer, "", flags, pugi::encoding_utf8);
-    writer.Text += Epilog;
+    writer.write(Epilog.data(), Epilog.size());
   } else {
     Xml.save(writer, "", flags | (HadBom ? pugi::format_write_bom : 0u), pugi::encoding_utf8);
   }
+}
+
+std::string TSvgModel::Text() {
+  RequireWritable();
+  Flush();
+  TStringWriter writer;
+  WriteText(writer);
   return std::move(writer.Text);
 }
 
@@ -698,10 +765,17 @@ bool TSvgModel::Save(const std::string& fileName, std::string& reason) {
   const std::string target = fileName.empty() ? FileName : fileName;
   reason = ReplaceProblem(target);
   if (!reason.empty()) return false;
-  const std::string text = Text();
+  RequireWritable();
+  Flush();
 
   TAtomicFile file(target);
-  if (!file.Write(text) || !file.Commit(true)) {
+  bool written = file.IsOpen();
+  if (written) {
+    TFileWriter writer(file);
+    WriteText(writer);
+    written = writer.Finish();
+  }
+  if (!written || !file.Commit(true)) {
     switch (file.FailedStep()) {
       case TAtomicFile::stCreate:
         reason = "cannot create a temporary file beside " + target + ": " + std::strerror(file.Errno());

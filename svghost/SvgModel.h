@@ -218,6 +218,8 @@ class TSvgModel {
   // Records an element's id (trimmed, references resolved) in document order; an id that is
   // not text of the tree itself is copied.
   void AddId(std::string_view id, pugi::xml_node element, bool copy);
+  // Memory for copies of ids, kept as long as the id tables; one for each thread that copies.
+  std::pmr::memory_resource* AddIdText();
   // The first element in document order with this id; empty when none.
   pugi::xml_node ElementById(std::string_view id);
   // The item an element of the file shows (not through <use>); null when none.
@@ -244,8 +246,18 @@ class TSvgModel {
   // Changes, Text() and saving refuse: after KeepReadingOnly, or from the start of an open for
   // reading, which may give back the file's text as it builds the items.
   bool ReadingOnly = false;
-  bool TreeDropped = false;  // by KeepReadingOnly: the look-ups by id refuse too
+  // The look-ups by id answer: not after KeepReadingOnly, nor in an open for reading that
+  // selects nothing by id (it keeps no ids where the walk needs none).
+  bool IdsKept = true;
+  bool TreeDropped = false;  // by KeepReadingOnly
   static constexpr const char* kReadingOnlyReason = "the document is open for reading only";
+  // For a writer that has read what it needs and now only adds paths to the active layer and
+  // saves: frees the items loaded and their geometry (pending changes are written into the tree
+  // first; the tree and the file's text stay for saving). The selection is empty afterwards;
+  // the look-ups of loaded items (TopItems, SelectIds) refuse.
+  void KeepSavingOnly();
+  bool SavingOnly = false;
+  static constexpr const char* kSavingOnlyReason = "the document keeps only what saving needs";
   // Throws when the document is open for reading only.
   void RequireWritable() const;
   // Writes pending changes into the XML tree.
@@ -260,14 +272,19 @@ class TSvgModel {
 
  private:
   TSvgLoadResult LoadBuffer();
+  // The text of the tree as Text() gives it, handed to writer piece by piece (pending changes
+  // must be in the tree already).
+  void WriteText(pugi::xml_writer& writer);
 
   // Most documents are never searched by id: the look-up tables are built on first use.
   std::vector<std::pair<std::string_view, pugi::xml_node>> FIdList;
   std::pmr::monotonic_buffer_resource FIdCopies;
+  std::vector<std::unique_ptr<std::pmr::monotonic_buffer_resource>> FIdTexts;
   std::unordered_map<std::string_view, pugi::xml_node> FIds;
   std::unordered_map<const void*, TItem*> FItemOfNode;
   std::deque<ai::Color> FEditColors;
   const ai::Color* FLastEditColor = nullptr;
+  TMatrix FSavingLayerCtm;  // the active layer's, once the loaded items are gone
 };
 
 // Why saving could not or should not replace an existing target ("" when it can): a folder in

@@ -9,6 +9,7 @@
 #include "geometry/NumberRules.h"
 #include "geometry/ShapesClass.h"
 #include "platform/NumberText.h"
+#include "platform/ParallelFor.h"
 
 namespace vexa {
 
@@ -77,12 +78,6 @@ TSegmentEnds SegmentEnds(const TVexaOneSegment& s) {
   return TSegmentEnds{d, d};
 }
 
-std::int32_t PathTotal(TVexaShapes& shapes) {
-  std::int64_t n = 0;
-  for (int i = 0; i < shapes.ShapeCount(); ++i) n += shapes.Shapes(i)->Curve()->PathCount();
-  return static_cast<std::int32_t>(std::min<std::int64_t>(n, INT32_MAX));
-}
-
 // Hours, minutes and seconds, each truncated; false when the time is not a usable number.
 bool SplitTime(double total, TTimeEstimateResult& r) {
   if (!std::isfinite(total) || total < 0) return false;
@@ -131,130 +126,185 @@ double BezierTurnAngle(const TVexaOneSegment& s, int i) {
   return TurnBetween(a0, a1);
 }
 
-bool PlotterTimeEstimate(TVexaShapes& shapes, const TTimeEstimateOptions& options,
-                         TTimeEstimateResult& result, const TEstimateProgress* progress, bool approximated) {
-  auto report = [progress](int position) {
-    if (progress && progress->OnProgress) progress->OnProgress(position);
-  };
-  const std::int32_t n = PathTotal(shapes);
-  if (n < 1) return false;
-  bool stored = false;
-  try {
-    if (!approximated) shapes.ApproximateShapes(4, 0.001, true);
-    const TRectDbl box = shapes.BoundBox();
-    double penX = box.Left;
-    double penY = box.Bottom;
-    double up = 0, down = 0, corners = 0, lengthUp = 0, lengthDown = 0;
-    const double progressBase = n < 2 ? 1.0 : static_cast<double>(n);
-    std::int64_t k = 0;
-    std::vector<TSegmentEnds> ends;
-    for (int si = 0; si < shapes.ShapeCount(); ++si) {
-      TVexaOneCurve& curve = *shapes.Shapes(si)->Curve();
-      for (int pi = 0; pi < curve.PathCount(); ++pi) {
-        TVexaOnePath& path = *curve.Paths(pi);
-        const int m = path.SegmentCount();
-        if (m < 1) continue;
-        report(static_cast<int>(Round(static_cast<double>(k) / progressBase * 100)));
-        if (k % 10 == 0 && progress && progress->OnProcessMessages) progress->OnProcessMessages();
-        ++k;
-
-        const TNodeSimple start = path.Segments(0)->StartNode();
-        const double p = PointDistance(penX, penY, start.X, start.Y, false);
-        if (p > 0) up += p / TravelSpeed(p);
-        lengthUp += p;
-        lengthDown += path.Length();
-        const TNodeSimple end = path.Segments(m - 1)->EndNode();
-        penX = end.X;
-        penY = end.Y;
-
-        // Each segment's end directions once; the corner pairs the end of one with the start
-        // of the next (the last with the first, also on open paths).
-        ends.resize(static_cast<std::size_t>(m));
-        for (int j = 0; j < m; ++j) ends[static_cast<std::size_t>(j)] = SegmentEnds(*path.Segments(j));
-        for (int j = 0; j < m; ++j) {
-          const TVexaOneSegment& s = *path.Segments(j);
-          const TSegmentEnds& here = ends[static_cast<std::size_t>(j)];
-          const double L = s.ApproxLength() + 1e-20;
-          double d = std::fabs(Degrees(here.End) - Degrees(ends[static_cast<std::size_t>((j + 1) % m)].Start));
-          if (d > 180) d = 360 - d;
-          corners += d * 0.06 / 180;
-          if (s.Type_() != 0) {
-            const double a = L / 10 / TravelSpeed(L);
-            double angles[11];
-            const bool bends = L > 0.2;
-            if (bends) CurveTangents(s, here.Start, here.End, angles);
-            for (int i = 1; i <= 10; ++i) {
-              double u = bends ? TurnBetween(angles[i - 1], angles[i]) : 0;
-              if (u == 0) u = 1e-43;
-              const double D = 2 * (L / 10) / u;
-              const double b = BendSpeed(D);
-              down += std::max(a, L / 10 / b);
-            }
-          } else {
-            // The line term keeps its own approximation of pi.
-            down += L / (std::atan(L / 25 + std::atan(L) / 9) * 800 / 3.14);
-          }
+void MeasureEstimateShape(TVexaOneShape& shape, bool Plotter, TEstimateShapeTerms& terms) {
+  terms.Paths.clear();
+  terms.Down.clear();
+  terms.Corners.clear();
+  TVexaOneCurve& curve = *shape.Curve();
+  terms.PathCount = curve.PathCount();
+  // One list per thread for the ends of a path's segments.
+  thread_local std::vector<TSegmentEnds> ends;
+  for (int pi = 0; pi < curve.PathCount(); ++pi) {
+    TVexaOnePath& path = *curve.Paths(pi);
+    const int m = path.SegmentCount();
+    if (m < 1) continue;
+    terms.Paths.push_back(TEstimateShapeTerms::TPathEnds{path.Segments(0)->StartNode(),
+                                                         path.Segments(m - 1)->EndNode(), path.Length()});
+    if (!Plotter) continue;
+    // Each segment's end directions once; the corner pairs the end of one with the start
+    // of the next (the last with the first, also on open paths).
+    ends.resize(static_cast<std::size_t>(m));
+    for (int j = 0; j < m; ++j) ends[static_cast<std::size_t>(j)] = SegmentEnds(*path.Segments(j));
+    for (int j = 0; j < m; ++j) {
+      const TVexaOneSegment& s = *path.Segments(j);
+      const TSegmentEnds& here = ends[static_cast<std::size_t>(j)];
+      const double L = s.ApproxLength() + 1e-20;
+      double d = std::fabs(Degrees(here.End) - Degrees(ends[static_cast<std::size_t>((j + 1) % m)].Start));
+      if (d > 180) d = 360 - d;
+      terms.Corners.push_back(d * 0.06 / 180);
+      if (s.Type_() != 0) {
+        const double a = L / 10 / TravelSpeed(L);
+        double angles[11];
+        const bool bends = L > 0.2;
+        if (bends) CurveTangents(s, here.Start, here.End, angles);
+        for (int i = 1; i <= 10; ++i) {
+          double u = bends ? TurnBetween(angles[i - 1], angles[i]) : 0;
+          if (u == 0) u = 1e-43;
+          const double D = 2 * (L / 10) / u;
+          const double b = BendSpeed(D);
+          terms.Down.push_back(std::max(a, L / 10 / b));
         }
+      } else {
+        // The line term keeps its own approximation of pi.
+        terms.Down.push_back(L / (std::atan(L / 25 + std::atan(L) / 9) * 800 / 3.14));
       }
     }
-    const double total = up * options.etUSK + down * options.etDSK +
-                         corners * (options.etOFF / 0.35) + n * options.etUD;
-    TTimeEstimateResult r = result;
-    r.T_total = total;
-    r.LengthUp = lengthUp;
-    r.LengthDown = lengthDown;
-    r.T_efficiency = std::trunc((1 - (up * options.etUSK + n * options.etUD) / total) * 100);
-    r.TotalPathCount = n;
-    if (SplitTime(total, r) && std::isfinite(r.T_efficiency)) {
-      result = r;
-      stored = true;
-    }
-  } catch (const std::exception&) {
-    stored = false;
   }
-  report(0);
+}
+
+TEstimateSums::TEstimateSums(bool Plotter, const TEstimateProgress* progress, std::int64_t progressPaths)
+    : FPlotter(Plotter),
+      FProgress(Plotter ? progress : nullptr),
+      FProgressBase(progressPaths < 2 ? 1.0 : static_cast<double>(progressPaths)) {}
+
+void TEstimateSums::Report(int position) const {
+  if (FProgress && FProgress->OnProgress) FProgress->OnProgress(position);
+}
+
+void TEstimateSums::Add(const TEstimateShapeTerms& terms) {
+  FPaths += terms.PathCount;
+  for (const TEstimateShapeTerms::TPathEnds& path : terms.Paths) {
+    Report(static_cast<int>(Round(static_cast<double>(FReported) / FProgressBase * 100)));
+    if (FReported % 10 == 0 && FProgress && FProgress->OnProcessMessages) FProgress->OnProcessMessages();
+    ++FReported;
+    // The first move starts at the list's corner, known once every shape is in.
+    if (FStarted) FMoves.push_back(PointDistance(FPen.X, FPen.Y, path.Start.X, path.Start.Y, false));
+    else FFirstStart = path.Start;
+    FStarted = true;
+    FLengthDown += path.Length;
+    // The plotter moves on from the end of a path, the laser's reference from its start.
+    FPen = FPlotter ? path.End : path.Start;
+  }
+  for (const double t : terms.Down) FDown += t;
+  for (const double t : terms.Corners) FCorners += t;
+}
+
+std::int32_t TEstimateSums::PathTotal() const {
+  return static_cast<std::int32_t>(std::min<std::int64_t>(FPaths, INT32_MAX));
+}
+
+bool TEstimateSums::Finish(const TRectDbl& box, const TTimeEstimateOptions& options,
+                           TTimeEstimateResult& result) const {
+  const std::int32_t n = PathTotal();
+  if (n < 1) return false;
+  TTimeEstimateResult r = result;
+  // Each move in order, the first from the corner.
+  double up = 0, lengthUp = 0;
+  auto move = [&](double p) {
+    if (FPlotter) {
+      if (p > 0) up += p / TravelSpeed(p);
+      lengthUp += p;
+    } else {
+      up += p;
+    }
+  };
+  if (FStarted) {
+    move(PointDistance(box.Left, box.Bottom, FFirstStart.X, FFirstStart.Y, false));
+    for (const double p : FMoves) move(p);
+  }
+  double total = 0;
+  if (FPlotter) {
+    total = up * options.etUSK + FDown * options.etDSK + FCorners * (options.etOFF / 0.35) + n * options.etUD;
+    r.LengthUp = lengthUp;
+    r.T_efficiency = std::trunc((1 - (up * options.etUSK + n * options.etUD) / total) * 100);
+  } else {
+    // Grid speeds are cm/s; the model works in mm/s, converted exactly once.
+    const double speedUp = options.etLU * 10;
+    const double speedDown = options.etLD * 10;
+    total = up / speedUp + FLengthDown / speedDown + n * options.etLUD;
+    r.LengthUp = up;
+    r.T_efficiency = std::trunc((1 - (up / speedUp + n * options.etLUD) / total) * 100);
+  }
+  r.T_total = total;
+  r.LengthDown = FLengthDown;
+  r.TotalPathCount = n;
+  if (!SplitTime(total, r) || !std::isfinite(r.T_efficiency)) return false;
+  result = r;
+  return true;
+}
+
+namespace {
+
+// Every shape of the list into sums in list order, measured on the cores a block at a time
+// (approximated first unless it is already). A block ends after 1024 shapes or 65536 segments,
+// whichever comes first, since its terms are all kept until it is added.
+void AddShapes(TVexaShapes& shapes, bool plotter, bool approximated, TEstimateSums& sums) {
+  constexpr std::size_t MaxShapes = 1024;
+  constexpr std::int64_t MaxSegments = 65536;
+  const std::size_t n = static_cast<std::size_t>(shapes.ShapeCount());
+  auto shape = [&shapes](std::size_t i) -> TVexaOneShape& { return *shapes.Shapes(static_cast<std::int32_t>(i)); };
+  std::vector<TEstimateShapeTerms> terms(std::min(MaxShapes, n));
+  for (std::size_t first = 0, end = 0; first < n; first = end) {
+    std::int64_t segments = 0;
+    for (end = first; end < n && end - first < MaxShapes && (end == first || segments < MaxSegments); ++end) {
+      TVexaOneCurve& curve = *shape(end).Curve();
+      for (std::int32_t p = 0; p < curve.PathCount(); ++p) segments += curve.Paths(p)->SegmentCount();
+    }
+    ParallelFor(
+        end - first,
+        [&](std::size_t i) {
+          if (!approximated) shape(first + i).ApproximateShape(4, 0.001);
+          MeasureEstimateShape(shape(first + i), plotter, terms[i]);
+        },
+        4, 16);
+    for (std::size_t i = 0; i < end - first; ++i) sums.Add(terms[i]);
+  }
+  if (!approximated) shapes.UpdateBoundBox();
+}
+
+std::int32_t PathTotal(TVexaShapes& shapes) {
+  std::int64_t n = 0;
+  for (int i = 0; i < shapes.ShapeCount(); ++i) n += shapes.Shapes(i)->Curve()->PathCount();
+  return static_cast<std::int32_t>(std::min<std::int64_t>(n, INT32_MAX));
+}
+
+// One model over a list of n paths (n > 0); progress only for the plotter.
+bool ListEstimate(TVexaShapes& shapes, std::int32_t n, bool plotter, const TTimeEstimateOptions& options,
+                  TTimeEstimateResult& result, const TEstimateProgress* progress, bool approximated) {
+  try {
+    TEstimateSums sums(plotter, progress, n);
+    AddShapes(shapes, plotter, approximated, sums);
+    return sums.Finish(shapes.BoundBox(), options, result);
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
+}  // namespace
+
+bool PlotterTimeEstimate(TVexaShapes& shapes, const TTimeEstimateOptions& options,
+                         TTimeEstimateResult& result, const TEstimateProgress* progress, bool approximated) {
+  const std::int32_t n = PathTotal(shapes);
+  if (n < 1) return false;
+  const bool stored = ListEstimate(shapes, n, true, options, result, progress, approximated);
+  if (progress && progress->OnProgress) progress->OnProgress(0);
   return stored;
 }
 
 bool LaserTimeEstimate(TVexaShapes& shapes, const TTimeEstimateOptions& options,
                        TTimeEstimateResult& result, bool approximated) {
-  // Grid speeds are cm/s; the model works in mm/s, converted exactly once.
-  const double speedUp = options.etLU * 10;
-  const double speedDown = options.etLD * 10;
   const std::int32_t n = PathTotal(shapes);
-  if (n <= 0) return false;
-  try {
-    if (!approximated) shapes.ApproximateShapes(4, 0.001, true);
-    const TRectDbl box = shapes.BoundBox();
-    double refX = box.Left;
-    double refY = box.Bottom;
-    double up = 0, down = 0;
-    for (int si = 0; si < shapes.ShapeCount(); ++si) {
-      TVexaOneCurve& curve = *shapes.Shapes(si)->Curve();
-      for (int pi = 0; pi < curve.PathCount(); ++pi) {
-        TVexaOnePath& path = *curve.Paths(pi);
-        if (path.SegmentCount() < 1) continue;
-        const TNodeSimple start = path.Segments(0)->StartNode();
-        up += PointDistance(refX, refY, start.X, start.Y, false);
-        down += path.Length();
-        // The reference moves to the start of the path, not to its end.
-        refX = start.X;
-        refY = start.Y;
-      }
-    }
-    const double total = up / speedUp + down / speedDown + n * options.etLUD;
-    TTimeEstimateResult r = result;
-    r.T_total = total;
-    r.LengthUp = up;
-    r.LengthDown = down;
-    r.T_efficiency = std::trunc((1 - (up / speedUp + n * options.etLUD) / total) * 100);
-    r.TotalPathCount = n;
-    if (!SplitTime(total, r) || !std::isfinite(r.T_efficiency)) return false;
-    result = r;
-    return true;
-  } catch (const std::exception&) {
-    return false;
-  }
+  return n > 0 && ListEstimate(shapes, n, false, options, result, nullptr, approximated);
 }
 
 TTimeEstimateResult EstimateTimeAndCost(TVexaShapes& shapes, const TTimeEstimateOptions& options,
@@ -263,10 +313,11 @@ TTimeEstimateResult EstimateTimeAndCost(TVexaShapes& shapes, const TTimeEstimate
   const bool ok = options.CalcMethod != 0 ? LaserTimeEstimate(shapes, options, r, approximated)
                                           : PlotterTimeEstimate(shapes, options, r, progress, approximated);
   if (!ok) return TTimeEstimateResult{};
-  const TRectDbl box = shapes.BoundBox();
-  r.T_area = (box.Right - box.Left) * (box.Top - box.Bottom);
+  r.T_area = BoundBoxArea(shapes.BoundBox());
   return r;
 }
+
+double BoundBoxArea(const TRectDbl& box) { return (box.Right - box.Left) * (box.Top - box.Bottom); }
 
 double TotalPrice(double etCost, double T_total) { return std::max(etCost, 1e-100) / 3600 * T_total; }
 

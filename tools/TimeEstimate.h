@@ -8,10 +8,14 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
+
+#include "geometry/VexaGeometry.h"
 
 namespace vexa {
 
 class TVexaShapes;
+class TVexaOneShape;
 class TVexaOneSegment;
 
 // The option values of the time and cost grid, one field per grid variable, grid defaults.
@@ -77,6 +81,51 @@ bool LaserTimeEstimate(TVexaShapes& shapes, const TTimeEstimateOptions& options,
 TTimeEstimateResult EstimateTimeAndCost(TVexaShapes& shapes, const TTimeEstimateOptions& options,
                                         const TEstimateProgress* progress = nullptr, bool approximated = false);
 
+// What one shape adds to an estimate: measured on any thread, added in list order.
+struct TEstimateShapeTerms {
+  // A path with segments: where it starts and ends, and its length.
+  struct TPathEnds {
+    TNodeSimple Start;
+    TNodeSimple End;
+    double Length = 0;
+  };
+  std::int64_t PathCount = 0;     // every path, empty ones included
+  std::vector<TPathEnds> Paths;   // the paths with segments, in order
+  std::vector<double> Down;       // plotter: the knife's time terms, in order of addition
+  std::vector<double> Corners;    // plotter: the corners' time terms, in order of addition
+};
+
+// The terms of an approximated shape for the plotter model (Plotter) or the laser model.
+void MeasureEstimateShape(TVexaOneShape& shape, bool Plotter, TEstimateShapeTerms& terms);
+
+// The sums of one estimate: every shape's terms added in list order, then the result.
+class TEstimateSums {
+ public:
+  // progress and its total of paths only for the plotter model.
+  TEstimateSums(bool Plotter, const TEstimateProgress* progress = nullptr, std::int64_t progressPaths = 0);
+  void Add(const TEstimateShapeTerms& terms);
+  // Paths added so far, empty ones included, at most INT32_MAX.
+  std::int32_t PathTotal() const;
+  // The model's results into result (T_area aside) with the pen starting at the box's lower
+  // left corner; false, result as it was, when there is no path or the numbers are unusable.
+  bool Finish(const TRectDbl& box, const TTimeEstimateOptions& options, TTimeEstimateResult& result) const;
+
+ private:
+  void Report(int position) const;
+  bool FPlotter;
+  const TEstimateProgress* FProgress;
+  double FProgressBase;
+  std::int64_t FReported = 0;  // paths with segments seen (the progress counter)
+  std::int64_t FPaths = 0;
+  bool FStarted = false;
+  TNodeSimple FFirstStart;     // start of the first path with segments
+  TNodeSimple FPen;            // where the next move begins
+  std::vector<double> FMoves;  // length of every move after the first, in order
+  double FDown = 0, FCorners = 0, FLengthDown = 0;
+};
+
+// Area of a list's bound box, mm2.
+double BoundBoxArea(const TRectDbl& box);
 // Total price of T_total seconds at etCost per hour (a cost of 0 or less counts as 1e-100).
 double TotalPrice(double etCost, double T_total);
 // "<price per square metre, truncated to cents> $/m2"; an area below 1e-10 m2 counts as 1e-10.

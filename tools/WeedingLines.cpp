@@ -2,6 +2,8 @@
 // of line building, crossing resolution, frame and separators.
 #include "tools/WeedingLines.h"
 
+#include <malloc.h>
+
 #include <algorithm>
 #include <cmath>
 #include <numbers>
@@ -164,6 +166,9 @@ void TWeedingLines::ReleaseSelection() {
   CrossPathShapes = {};
   FPathIndex.reset();
   FCandidateGrids.reset();
+  // The selection is read on several threads: its memory lies in their heaps, where what the run
+  // allocates next on this thread would not find it again. Given back, it is not held beside that.
+  malloc_trim(0);
 }
 
 void TWeedingLines::SetSelectionHairlines() {

@@ -230,11 +230,13 @@ TEST(Shapes, AddStoresCopiesAndBoxes) {
   EXPECT_EQ(copy->Shapes(0)->Curve()->Paths(0)->SegmentCount(), 4);
 }
 
-// A list that keeps no nodes measures exactly what a list with nodes measures.
+// A list that keeps no nodes, or no segments, measures exactly what a list with nodes measures.
 TEST(Shapes, WithoutNodesTheLengthsBoxesAndNestingStay) {
-  TVexaShapes kept, light;
+  TVexaShapes kept, light, boxes;
   light.SetKeepsNodes(false);
-  for (TVexaShapes* list : {&kept, &light}) {
+  boxes.SetKeepsNodes(false);
+  boxes.SetKeepsSegments(false);
+  for (TVexaShapes* list : {&kept, &light, &boxes}) {
     TVexaOneShape s;
     s.SetCurve(NestedCurve());
     s.Curve()->AddPathCircle(70, 5, 4.5);
@@ -244,16 +246,25 @@ TEST(Shapes, WithoutNodesTheLengthsBoxesAndNestingStay) {
     list->ApproximateShapes(4, 0.001, true);
   }
   EXPECT_EQ(light.BoundBox(), kept.BoundBox());
+  EXPECT_EQ(boxes.BoundBox(), kept.BoundBox());
   for (std::int32_t i = 0; i < kept.ShapeCount(); ++i) {
     TVexaOneCurve& a = *kept.Shapes(i)->Curve();
     TVexaOneCurve& b = *light.Shapes(i)->Curve();
+    TVexaOneCurve& c = *boxes.Shapes(i)->Curve();
     ASSERT_EQ(b.PathCount(), a.PathCount());
+    ASSERT_EQ(c.PathCount(), a.PathCount());
     EXPECT_FALSE(light.Shapes(i)->KeepsNodes());
+    EXPECT_TRUE(light.Shapes(i)->KeepsSegments());
+    EXPECT_EQ(boxes.Shapes(i)->BoundBox(), kept.Shapes(i)->BoundBox());
     for (std::int32_t p = 0; p < a.PathCount(); ++p) {
       SCOPED_TRACE(testing::Message() << "shape " << i << " path " << p);
       EXPECT_EQ(b.Paths(p)->Type_(), a.Paths(p)->Type_());
       EXPECT_EQ(b.Paths(p)->Length(), a.Paths(p)->Length());
       EXPECT_EQ(b.Paths(p)->BoundBox(), a.Paths(p)->BoundBox());
+      EXPECT_EQ(c.Paths(p)->Type_(), a.Paths(p)->Type_());
+      EXPECT_EQ(c.Paths(p)->Length(), a.Paths(p)->Length());
+      EXPECT_EQ(c.Paths(p)->BoundBox(), a.Paths(p)->BoundBox());
+      EXPECT_EQ(c.Paths(p)->SegmentCount(), 0);
       EXPECT_TRUE(test::AllNodes(*b.Paths(p)).empty());
       EXPECT_FALSE(test::AllNodes(*a.Paths(p)).empty());
       for (std::int32_t k = 0; k < a.Paths(p)->SegmentCount(); ++k)
@@ -262,6 +273,8 @@ TEST(Shapes, WithoutNodesTheLengthsBoxesAndNestingStay) {
   }
   EXPECT_EQ(kept.Shapes(0)->Curve()->Paths(1)->Type_(), -1);
   EXPECT_FALSE(light.GetCopy()->Shapes(0)->KeepsNodes());
+  EXPECT_FALSE(boxes.GetCopy()->Shapes(0)->KeepsSegments());
+  EXPECT_FALSE(boxes.Shapes(0)->GetCopy()->KeepsSegments());
 }
 
 TEST(Shapes, ParentCountAcrossShapes) {

@@ -100,10 +100,11 @@ class Path : public Item<ai::PathItem> {
  public:
   Path() { Type = ai::aiPath; }
   bool IsClosed = false, IsEvenodd = false;
+  double HostLength = 0;  // what the host reports as the path's length, points
   std::shared_ptr<List<ai::PathPoint>> Points = std::make_shared<List<ai::PathPoint>>();
   bool Closed() const override { return IsClosed; }
   bool Evenodd() const override { return IsEvenodd; }
-  double Length() const override { return 0; }
+  double Length() const override { return HostLength; }
   std::shared_ptr<ai::TPathPointCollection> PathPoints() override {
     Check(TFail::PathPoints);
     return Points;

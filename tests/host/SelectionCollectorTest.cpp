@@ -4,7 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <memory>
+#include <mutex>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "FakeAutomation.h"
 #include "host/CollectorForm.h"
@@ -268,10 +274,21 @@ TEST_F(SelectionCollectorFake, ActivatingTheDocumentMustSucceedReadingItsNameNee
 TEST_F(SelectionCollectorFake, APathWithoutPointsEmptiesTheListSilently) {
   Add<fake::Path>()->Corner(0, 0).Corner(10, 0);
   Add<fake::Path>();  // no points: a path without segments
-  TVexaShapes shapes;
-  CollectDataFromSelection(shapes, true, false);
-  EXPECT_EQ(shapes.ShapeCount(), 0);
+  // Also where the shapes keep no segments once approximated (the usable ones then have none).
+  for (const bool keepsSegments : {true, false}) {
+    TVexaShapes shapes;
+    shapes.SetKeepsSegments(keepsSegments);
+    CollectDataFromSelection(shapes, true, false);
+    EXPECT_EQ(shapes.ShapeCount(), 0);
+  }
   EXPECT_TRUE(Dialogs->Calls.empty());
+  App->Doc->Items.pop_back();
+  TVexaShapes boxes;
+  boxes.SetKeepsSegments(false);
+  CollectDataFromSelection(boxes, true, false);
+  ASSERT_EQ(boxes.ShapeCount(), 1);
+  EXPECT_EQ(boxes.Shapes(0)->Curve()->Paths(0)->SegmentCount(), 0);
+  EXPECT_NEAR(boxes.Shapes(0)->Curve()->Paths(0)->BoundBox().Right, 10 * MMPerPoint, 1e-12);
 }
 
 TEST_F(SelectionCollectorFake, NothingSelectedLeavesTheListAlone) {
@@ -336,6 +353,198 @@ TEST_F(SelectionCollectorFake, AShapeThatCannotBeWrittenStopsTheList) {
   // One shape on its own swallows the error.
   EXPECT_EQ(CreateShapeInDocument(*shapes.Shapes(1)), nullptr);
   EXPECT_EQ(doc->Layer->Paths, 2);
+}
+
+// Everything the collection puts into a shape, numbers bit for bit.
+std::string Describe(TVexaOneShape& shape) {
+  std::string text;
+  auto number = [&text](double v) {
+    char buffer[32];
+    std::snprintf(buffer, sizeof buffer, "%a ", v);
+    text += buffer;
+  };
+  auto box = [&](const TRectDbl& b) {
+    for (double v : {b.Left, b.Top, b.Right, b.Bottom}) number(v);
+  };
+  text += std::to_string(shape.Color().Fill) + " " + std::to_string(shape.Color().Outline) + " ";
+  box(shape.BoundBox());
+  number(shape.OriginalPointerPosition().X);
+  number(shape.OriginalPointerPosition().Y);
+  TVexaOneCurve& curve = *shape.Curve();
+  for (std::int32_t i = 0; i < curve.PathCount(); ++i) {
+    TVexaOnePath& path = *curve.Paths(i);
+    text += "| " + std::to_string(path.Type_()) + " " + std::to_string(path.Color().Fill) + " ";
+    number(path.Length());
+    number(path.LengthFromCDR());
+    box(path.BoundBox());
+    for (std::int32_t j = 0; j < path.SegmentCount(); ++j) {
+      const TVexaOneSegment& s = *path.Segments(j);
+      for (const TNodeSimple& p : {s.StartNode(), s.StartControlNode(), s.EndControlNode(), s.EndNode()}) {
+        number(p.X);
+        number(p.Y);
+      }
+      text += std::to_string(s.ApproxNodeList().size()) + " ";
+    }
+  }
+  return text;
+}
+
+// A document whose items may be read on several threads at once.
+struct TPreparedDocument : fake::Document {
+  bool PrepareSelectionReading() override { return true; }
+};
+
+// Items of every kind the collector reads, many of them, so that they span blocks and threads.
+void AddManyItems(std::vector<std::shared_ptr<ai::PageItem>>& items, int count) {
+  for (int i = 0; i < count; ++i) {
+    const double x = i % 50 * 20, y = i / 50 * 20;
+    switch (i % 4) {
+      case 0: {
+        auto p = Square(x, y, 5 + i % 7);
+        p->IsFilled = i % 3 == 0;
+        p->Fill = ai::Color::MakeRGB(i % 256, 0, 9);
+        p->HostLength = 20 + i % 7 * 4;
+        items.push_back(p);
+        break;
+      }
+      case 1: {
+        auto p = std::make_shared<fake::Path>();
+        p->Smooth({x, y}, {x - 3, y}, {x + 3, y + 1}).Smooth({x + 8, y + 6}, {x + 5, y + 8}, {x + 11, y + 4});
+        p->IsClosed = i % 8 == 1;
+        items.push_back(p);
+        break;
+      }
+      case 2: {
+        auto g = std::make_shared<fake::Group>();
+        g->Pos = {x, y + 9};
+        g->W = 9;
+        g->H = 9;
+        g->Members->Items = {Square(x, y, 3), Square(x + 4, y + 4, 2)};
+        items.push_back(g);
+        break;
+      }
+      default: {
+        auto o = std::make_shared<fake::Other>();
+        o->Pos = {x, y + 4};
+        o->W = 6;
+        o->H = 4;
+        items.push_back(o);
+        break;
+      }
+    }
+  }
+}
+
+TEST_F(SelectionCollectorFake, ReadOnSeveralCoresTheListIsTheSameAsItemByItem) {
+  AddManyItems(App->Doc->Items, 9000);
+  TVexaShapes single;
+  CollectDataFromSelection(single, true, false);
+  auto prepared = std::make_shared<TPreparedDocument>();
+  prepared->Items = App->Doc->Items;
+  App->Doc = prepared;
+  TVexaShapes parallel;
+  CollectDataFromSelection(parallel, true, false);
+  ASSERT_EQ(single.ShapeCount(), 9000);
+  ASSERT_EQ(parallel.ShapeCount(), 9000);
+  for (std::int32_t i = 0; i < single.ShapeCount(); ++i) {
+    ASSERT_EQ(Describe(*parallel.Shapes(i)), Describe(*single.Shapes(i))) << "shape " << i;
+  }
+  EXPECT_EQ(parallel.BoundBox().Left, single.BoundBox().Left);
+  EXPECT_EQ(parallel.BoundBox().Top, single.BoundBox().Top);
+  EXPECT_EQ(CurrentStep, "CollectDataFromSelectionCalculateBoundBox");
+  EXPECT_TRUE(Dialogs->Calls.empty());
+}
+
+// Keeps what the intake is given: the description of every shape, checking the slots' use.
+struct TRecordingIntake final : TShapeListIntake {
+  static constexpr std::size_t kSlots = 512;  // the cores take runs of two shapes of 9000
+  std::vector<std::string> Shapes;  // in join order
+  std::string Slot[kSlots];
+  std::vector<long> Held = std::vector<long>(kSlots, -1);  // the index each slot holds
+  std::mutex Lock;
+  std::size_t Slots() const override { return kSlots; }
+  void Take(std::size_t index, std::size_t slot, TVexaOneShape& shape) override {
+    std::string text = Describe(shape);
+    const std::lock_guard<std::mutex> hold(Lock);
+    EXPECT_EQ(slot, index % kSlots);
+    EXPECT_EQ(Held[slot], -1) << "slot " << slot << " taken while still held";
+    Held[slot] = static_cast<long>(index);
+    Slot[slot] = std::move(text);
+  }
+  void Join(std::size_t index, std::size_t slot) override {
+    const std::lock_guard<std::mutex> hold(Lock);
+    EXPECT_EQ(index, Shapes.size()) << "joined in selection order";
+    EXPECT_EQ(Held[slot], static_cast<long>(index));
+    Held[slot] = -1;
+    Shapes.push_back(std::move(Slot[slot]));
+  }
+};
+
+TEST_F(SelectionCollectorFake, AnIntakeIsHandedEveryShapeOnceWithoutItsNodes) {
+  AddManyItems(App->Doc->Items, 9000);
+  for (const bool prepared : {false, true}) {
+    SCOPED_TRACE(prepared ? "several cores" : "item by item");
+    if (prepared) {
+      auto doc = std::make_shared<TPreparedDocument>();
+      doc->Items = App->Doc->Items;
+      App->Doc = doc;
+    }
+    TRecordingIntake intake;
+    ASSERT_TRUE(CollectShapesInto(intake));
+    ASSERT_EQ(intake.Shapes.size(), 9000u);
+    // The same list, but with the host's path lengths unread (a host that reports none).
+    std::vector<std::pair<std::shared_ptr<fake::Path>, double>> lengths;
+    for (auto& item : App->Doc->Items) {
+      if (auto path = std::dynamic_pointer_cast<fake::Path>(item)) lengths.emplace_back(path, std::exchange(path->HostLength, 0));
+    }
+    TVexaShapes list;
+    list.SetKeepsNodes(false);
+    CollectDataFromSelection(list, true, false);
+    for (std::int32_t i = 0; i < list.ShapeCount(); ++i) {
+      ASSERT_EQ(intake.Shapes[static_cast<std::size_t>(i)], Describe(*list.Shapes(i))) << "shape " << i;
+    }
+    for (auto& [path, length] : lengths) path->HostLength = length;
+    EXPECT_TRUE(Dialogs->Calls.empty());
+  }
+}
+
+TEST_F(SelectionCollectorFake, AnIntakeLearnsOfEveryWayTheListWouldStayEmpty) {
+  TRecordingIntake none;
+  EXPECT_FALSE(CollectShapesInto(none)) << "nothing selected";
+  ASSERT_EQ(Dialogs->Calls.size(), 1u);
+  EXPECT_EQ(Dialogs->Calls[0].Text, "Select shapes.");
+
+  for (const bool prepared : {false, true}) {
+    SCOPED_TRACE(prepared ? "several cores" : "item by item");
+    App->Doc = prepared ? std::make_shared<TPreparedDocument>() : std::make_shared<fake::Document>();
+    AddManyItems(App->Doc->Items, 9000);
+    App->Doc->Items[5000] = std::make_shared<fake::Path>();  // no points: a path without segments
+    Dialogs->Calls.clear();
+    TRecordingIntake unusable;
+    EXPECT_FALSE(CollectShapesInto(unusable));
+    EXPECT_TRUE(Dialogs->Calls.empty()) << "an unusable shape is dropped silently";
+
+    // Two unreadable items: the message, once, names the step of the first.
+    auto unreadable = std::make_shared<fake::Other>();
+    unreadable->Fails = {fake::TFail::Position};
+    App->Doc->Items[4501] = unreadable;
+    App->Doc->Items[4700] = nullptr;
+    TRecordingIntake failing;
+    EXPECT_FALSE(CollectShapesInto(failing));
+    ASSERT_EQ(Dialogs->Calls.size(), 1u);
+    EXPECT_EQ(Dialogs->Calls[0].Text,
+              "Bad shapes or parameters! Can not process.\r"
+              "Try to create new document and paste your shapes in it.\r"
+              "Debug: CollectDataFromSelectionCheckPosition");
+    EXPECT_EQ(failing.Shapes.size(), 4501u) << "the shapes before the first failing one are joined";
+    EXPECT_EQ(App->Coords, 7);
+
+    Dialogs->Calls.clear();
+    TVexaShapes list;
+    CollectDataFromSelection(list, true, false);
+    EXPECT_EQ(list.ShapeCount(), 0);
+    EXPECT_EQ(Dialogs->Calls.size(), 1u);
+  }
 }
 
 }  // namespace

@@ -230,6 +230,38 @@ TEST_F(SelectionSvg, ShapeOfTwoPathsIsOneCompoundPath) {
   EXPECT_EQ(items[1]->AsCompoundPath().PathItems()->Count(), 2);
 }
 
+TEST_F(SelectionSvg, ShapesMovedIntoTheDocumentAreWrittenAsCopiedOnesAndLetGo) {
+  // Two shapes of several paths and one of a single path, written both ways.
+  auto build = [](TVexaShapes& shapes) {
+    for (int k = 0; k < 3; ++k) {
+      auto shape = SquareShape(10 + 40 * k, 10, 30, 0x00FF00 * (k + 1));
+      for (int m = 0; m < (k == 1 ? 0 : 2); ++m) {
+        TVexaOnePath inner;
+        inner.CreatePathRectangle(12 + 40 * k + m * 9, 30, 19 + 40 * k + m * 9, 12.5);
+        inner.ColorSet(-1, 0x0000FF, 1);
+        shape->AddPath(inner);
+      }
+      shapes.AddShape(std::move(shape), true);
+    }
+  };
+  std::string texts[2];
+  for (int moved = 0; moved < 2; ++moved) {
+    auto doc = Open(Copy("sel_blank.svg"));
+    TVexaShapes shapes;
+    build(shapes);
+    ASSERT_TRUE(moved ? MoveShapesIntoDocument(shapes) : CreateShapeInDocument(shapes));
+    texts[moved] = doc->Text();
+    for (std::int32_t i = 0; i < shapes.ShapeCount(); ++i) {
+      TVexaOneCurve& curve = *shapes.Shapes(i)->Curve();
+      EXPECT_EQ(curve.PathCount(), i == 1 ? 1 : 3);
+      for (std::int32_t p = 0; p < curve.PathCount(); ++p)
+        EXPECT_EQ(curve.Paths(p)->SegmentCount(), moved ? 0 : 4);
+    }
+  }
+  EXPECT_EQ(texts[1], texts[0]);
+  EXPECT_NE(texts[0].find("<path"), std::string::npos);
+}
+
 TEST_F(SelectionSvg, APathWithoutSegmentsIsSkipped) {
   // Nothing to anchor such a path on: only the square is written.
   const std::string file = Copy("sel_blank.svg");

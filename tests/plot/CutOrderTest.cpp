@@ -369,6 +369,8 @@ TEST(CutOrderStartPoints, ChosenInBlocksEqualsTheLoopOverRecords) {
       CutOrder.Count = static_cast<std::int32_t>(CutOrder.Item.size()) - 1;
     }
     std::shuffle(CutOrder.Item.begin() + 1, CutOrder.Item.end(), rng);
+    // A record cut twice comes first: its first cut takes the starting reference.
+    if (twice) std::iter_swap(CutOrder.Item.begin() + 1, std::find(CutOrder.Item.begin() + 1, CutOrder.Item.end(), 5));
   };
   for (const int records : {40, 3000}) {
     for (const bool twice : {false, true}) {

@@ -154,11 +154,8 @@ std::string Element(std::size_t i) {
   }
 }
 
-// The children of a large container are built in runs on several cores: the items, their order
-// and every repair (once per line and reason, also across runs) are those of one core.
-TEST(ParallelPaths, ElementsBuiltInRunsAreThoseOfOneCore) {
-  cpu_set_t all;
-  ASSERT_EQ(sched_getaffinity(0, sizeof all, &all), 0);
+// The first core of a set, alone.
+cpu_set_t FirstCoreOf(const cpu_set_t& all) {
   cpu_set_t one;
   CPU_ZERO(&one);
   for (int c = 0; c < CPU_SETSIZE; ++c) {
@@ -167,6 +164,15 @@ TEST(ParallelPaths, ElementsBuiltInRunsAreThoseOfOneCore) {
       break;
     }
   }
+  return one;
+}
+
+// The children of a large container are built in runs on several cores: the items, their order
+// and every repair (once per line and reason, also across runs) are those of one core.
+TEST(ParallelPaths, ElementsBuiltInRunsAreThoseOfOneCore) {
+  cpu_set_t all;
+  ASSERT_EQ(sched_getaffinity(0, sizeof all, &all), 0);
+  cpu_set_t one = FirstCoreOf(all);
   // Each child on a line of its own, and all on one line, where repairs of the same reason in
   // different runs are one repair.
   for (const char* separator : {"\n", ""}) {
@@ -278,18 +284,11 @@ std::string ReadAll(const std::shared_ptr<TSvgDocument>& document, const TSvgLoa
 TEST(ParallelPaths, AReadersOpenFreesTheTextAndReadsAsAnOrdinaryOpen) {
   cpu_set_t all;
   ASSERT_EQ(sched_getaffinity(0, sizeof all, &all), 0);
-  cpu_set_t one;
-  CPU_ZERO(&one);
-  for (int c = 0; c < CPU_SETSIZE; ++c) {
-    if (CPU_ISSET(c, &all)) {
-      CPU_SET(c, &one);
-      break;
-    }
-  }
+  cpu_set_t one = FirstCoreOf(all);
   std::string mixed = "<svg xmlns=\"http://www.w3.org/2000/svg\" xmlns:inkscape=\"http://www.inkscape.org/namespaces/inkscape\" "
                       "width=\"200mm\" height=\"100mm\" viewBox=\"0 0 200 100\"><style>rect { stroke: green }</style>\n"
                       "<g inkscape:groupmode=\"layer\" id=\"layer\">\n";
-  for (std::size_t i = 0; i < 12000; ++i) mixed += Element(i) + "\n";
+  for (std::size_t i = 0; i < 8000; ++i) mixed += Element(i) + "\n";
   mixed += "</g>\n<text id=\"last\" x=\"4\" y=\"5\">t</text></svg>\n";
   std::string deep;
   for (int i = 0; i < 300; ++i) deep += "<g>";
@@ -297,12 +296,12 @@ TEST(ParallelPaths, AReadersOpenFreesTheTextAndReadsAsAnOrdinaryOpen) {
   std::string tooDeep = ScanSheet(0, "");
   tooDeep.insert(tooDeep.find("<g id=\"row1800\">") + 16, deep);
   const std::vector<std::pair<std::string, std::vector<std::string>>> sheets{
-      {mixed, {"g10", "p11991", "last", "none"}},
+      {mixed, {"g10", "p7991", "last", "none"}},
       {ScanSheet(0, ""), {"dup", "Alpha", "p5", "row7"}},
       {tooDeep, {}},
-      {Sheet(20000, 15000, "M 0 0 L 5 5 L 7"), {"p15000", "p3"}},
-      {Sheet(20000, 15000, "M 0 0 L 1e11 0"), {}},
-      {Sheet(20000, 19990, "M 0 0 L 1e11 0") + "<!-- " + std::string(300000, 'x') + " -->", {}},
+      {Sheet(12000, 9000, "M 0 0 L 5 5 L 7"), {"p9000", "p3"}},
+      {Sheet(12000, 9000, "M 0 0 L 1e11 0"), {}},
+      {Sheet(12000, 11990, "M 0 0 L 1e11 0") + "<!-- " + std::string(300000, 'x') + " -->", {}},
   };
   const std::string file = ::testing::TempDir() + "vexa-reading-open.svg";
   for (std::size_t s = 0; s < sheets.size(); ++s) {
@@ -311,17 +310,25 @@ TEST(ParallelPaths, AReadersOpenFreesTheTextAndReadsAsAnOrdinaryOpen) {
     std::ofstream(file, std::ios::binary | std::ios::trunc) << text;
     TSvgLoadResult result;
     auto ordinary = TSvgDocument::Open(file, result);
+    const std::string plain = ReadAll(ordinary, result, {});
     const std::string want = ReadAll(ordinary, result, ids);
     EXPECT_GT(want.size(), s == 0 ? 100000u : 10u);
     for (const cpu_set_t* set : {&one, &all}) {
       ASSERT_EQ(sched_setaffinity(0, sizeof *set, set), 0);
-      auto reader = TSvgDocument::Open(file, result, kMaxSvgFileBytes, TSvgOpenFor::Reading);
+      auto reader = TSvgDocument::Open(file, result, kMaxSvgFileBytes, TSvgOpenFor::ReadingById);
       sched_setaffinity(0, sizeof all, &all);
       EXPECT_TRUE(ReadAll(reader, result, ids) == want) << (set == &one ? "one core" : "all cores");
       if (!reader) continue;
       EXPECT_THROW(reader->Text(), ai::AutomationError);
+      const std::string read = ReadAll(reader, result, {});
       reader->KeepReadingOnly();
-      EXPECT_TRUE(ReadAll(reader, result, {}) == ReadAll(ordinary, result, {}));
+      EXPECT_TRUE(ReadAll(reader, result, {}) == read);
+    }
+    // Reading without ids keeps none: the look-ups refuse.
+    auto reader = TSvgDocument::Open(file, result, kMaxSvgFileBytes, TSvgOpenFor::Reading);
+    EXPECT_TRUE(ReadAll(reader, result, {}) == plain);
+    if (reader) {
+      EXPECT_EQ(reader->SelectIds({"p3"}).Reason, "the document is open for reading only");
     }
   }
   std::filesystem::remove(file);

@@ -494,9 +494,9 @@ TEST(SvgHost, ReadingOnlyAnswersAsBeforeAndRefusesChanges) {
       return document;
     };
     auto ordinary = open(vexa::svg::TSvgOpenFor::Changing);
-    auto reader = open(vexa::svg::TSvgOpenFor::Reading);
+    auto reader = open(vexa::svg::TSvgOpenFor::ReadingById);
     ASSERT_TRUE(ordinary && reader);
-    // Opened for reading, it refuses changes at once and selects by id until the tree goes.
+    // Opened for reading by id, it refuses changes at once and selects by id until the tree goes.
     EXPECT_THROW(reader->Text(), ai::AutomationError);
     EXPECT_THROW(reader->ActiveLayer()->AddPath(), ai::AutomationError);
     const std::vector<vexa::svg::TSvgTopItem> top = ordinary->TopItems();

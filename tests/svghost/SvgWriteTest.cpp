@@ -2,7 +2,10 @@
 // changes to existing items, and the atomic save that keeps the rest of the file.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
+
+#include <csignal>
 
 #include <cmath>
 
@@ -219,6 +222,81 @@ TEST_F(SvgWrite, UnreadableDocumentIsNeverWritten) {
   EXPECT_FALSE(vexa::svg::TSvgDocument::Open(FFile, result));
   EXPECT_EQ(result.Line, 1);
   EXPECT_EQ(ReadAll(FFile), original);
+}
+
+// Paths added and saved the same way, with or without the loaded items let go first.
+std::string AddedAndSaved(const std::string& source, const std::string& target, bool savingOnly) {
+  auto document = OpenFile(source);
+  if (!document) return "cannot open " + source;
+  std::size_t read = 0;
+  for (const auto& item : document->Selection()) read += item->PageItemType() >= 0 ? 1 : 0;
+  if (savingOnly) {
+    document->KeepSavingOnly();
+    if (!document->Selection().empty()) return "a selection is left";
+  }
+  auto path = document->ActiveLayer()->AddPath();
+  AddPoint(*path, {10, 20}, {10, 20}, {10, 20});
+  AddPoint(*path, {30.5, -4}, {25, 0}, {30.5, -4});
+  auto compound = document->ActiveLayer()->AddCompoundPath();
+  for (int k = 0; k < 2; ++k) {
+    auto member = compound->PathItems()->Add();
+    AddPoint(*member, {1.0 + k, 2}, {1.0 + k, 2}, {1.0 + k, 2});
+    AddPoint(*member, {7, 8.25 * k}, {7, 8.25 * k}, {7, 8.25 * k});
+  }
+  std::string reason;
+  if (!document->Save(reason, target)) return reason;
+  return ReadAll(target) + "\nitems read: " + std::to_string(read);
+}
+
+TEST_F(SvgWrite, ADocumentKeptForSavingOnlySavesWhatTheWholeOneSaves) {
+  // A transformed active layer, layers, none, <use> copies, text, hidden content, entities.
+  for (const std::string name : {"keep.svg", "layers.svg", "nolayers.svg", "containers.svg", "transforms.svg",
+                                 "realworld/use_context.svg", "realworld/hidden_root.svg", "realworld/entities.svg",
+                                 "realworld/beside_layers.svg"}) {
+    SCOPED_TRACE(name);
+    const std::string whole = AddedAndSaved(DataPath(name), (FDir / "whole.svg").string(), false);
+    EXPECT_NE(whole.find("items read: "), std::string::npos) << whole;
+    EXPECT_EQ(AddedAndSaved(DataPath(name), (FDir / "saving.svg").string(), true), whole);
+  }
+  auto document = OpenFile(FFile);
+  ASSERT_TRUE(document);
+  document->KeepSavingOnly();
+  EXPECT_THROW(document->TopItems(), ai::AutomationError);
+  const vexa::svg::TSvgLoadResult selected = document->SelectIds({"anything"});
+  EXPECT_FALSE(selected);
+  EXPECT_EQ(selected.Reason, "the document keeps only what saving needs");
+}
+
+TEST_F(SvgWrite, ALargeDocumentIsSavedInPiecesAsItsText) {
+  // Well over the pieces the save writes in, and not a whole number of them.
+  std::string text = "<svg xmlns='http://www.w3.org/2000/svg' width='100mm' height='100mm' viewBox='0 0 100 100'>\n";
+  for (int i = 0; text.size() < 3500000; ++i)
+    text += "<path id='p" + std::to_string(i) + "' d='M 1 2 L 3." + std::to_string(i) + " 4 Z'/>\n";
+  text += "</svg>\n";
+  std::ofstream(FFile, std::ios::binary | std::ios::trunc) << text;
+  auto document = OpenFile(FFile);
+  ASSERT_TRUE(document);
+  AddPoint(*document->ActiveLayer()->AddPath(), {1, 2}, {1, 2}, {1, 2});
+  const std::string expected = document->Text();
+  std::string reason;
+  ASSERT_TRUE(document->Save(reason, (FDir / "out.svg").string())) << reason;
+  EXPECT_EQ(ReadAll((FDir / "out.svg").string()), expected);
+
+  // A write that fails part-way (after the first pieces) leaves the target as it was.
+  ::signal(SIGXFSZ, SIG_IGN);
+  rlimit old{};
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
+  rlimit small = old;
+  small.rlim_cur = 2500000;
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+  const bool saved = document->Save(reason);
+  ::setrlimit(RLIMIT_FSIZE, &old);
+  EXPECT_FALSE(saved);
+  EXPECT_EQ(reason, "cannot write " + FFile + ": File too large");
+  EXPECT_EQ(ReadAll(FFile), text);
+  std::vector<std::string> names = DirEntries();
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"doc.svg", "out.svg"}));
 }
 
 }  // namespace

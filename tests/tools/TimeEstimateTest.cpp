@@ -1,5 +1,6 @@
 // The time and cost estimate: the plotter and laser models, their failure rule and the texts.
 #include "tools/TimeEstimate.h"
+#include "tools/TimeEstimateIntake.h"
 
 #include <gtest/gtest.h>
 
@@ -314,6 +315,78 @@ TEST(EstimateTimeAndCost, AFailedEstimateLeavesEveryResultZero) {
     EXPECT_EQ(TimeText(r), "0h. 0m. 0s. ");
     EXPECT_TRUE(EfficiencyIsLow(r));
   }
+}
+
+// Circles, squares and waves, more than the estimate measures in one block, one empty path.
+void AddManyShapes(TVexaShapes& shapes, int count) {
+  for (int i = 0; i < count; ++i) {
+    const double x = i % 40 * 15, y = i / 40 * 15;
+    if (i % 3 == 0) {
+      shapes.AddShapeCircle(x, y, 2 + i % 5, true);
+    } else if (i % 3 == 1) {
+      shapes.AddShapeRectangle(x, y + 6, x + 6 + i % 4, y, true);
+    } else {
+      TVexaOnePath wave;
+      TVexaOneSegment seg;
+      seg.MakeCurve(x, y, x + 3, y + 9, x + 6, y - 9, x + 9, y);
+      wave.AddSegment(seg);
+      seg.MakeLine(x + 9, y, x + 9, y + 4 + i % 3);
+      wave.AddSegment(seg);
+      shapes.AddShapeFromPath(wave, true);
+    }
+  }
+  TVexaOnePath empty;
+  shapes.AddShapeFromPath(empty, true);
+}
+
+void ExpectSameResult(const TTimeEstimateResult& a, const TTimeEstimateResult& b) {
+  EXPECT_EQ(a.T_total, b.T_total);
+  EXPECT_EQ(a.LengthDown, b.LengthDown);
+  EXPECT_EQ(a.LengthUp, b.LengthUp);
+  EXPECT_EQ(a.TotalPathCount, b.TotalPathCount);
+  EXPECT_EQ(a.T_efficiency, b.T_efficiency);
+  EXPECT_EQ(a.T_hour, b.T_hour);
+  EXPECT_EQ(a.T_min, b.T_min);
+  EXPECT_EQ(a.T_sec, b.T_sec);
+  EXPECT_EQ(a.T_area, b.T_area);
+}
+
+TEST(PlotterTimeEstimate, ManyShapesMeasuredOnSeveralCoresMatchThePlainReference) {
+  TVexaShapes shapes;
+  AddManyShapes(shapes, 5000);
+  const TTimeEstimateOptions o{100, 0, 2.5, 0.7, 0.45, 0.3, 20, 20, 1};
+  std::vector<int> positions;
+  TEstimateProgress progress;
+  progress.OnProgress = [&](int p) { positions.push_back(p); };
+  TTimeEstimateResult r;
+  ASSERT_TRUE(PlotterTimeEstimate(shapes, o, r, &progress));
+  EXPECT_EQ(r.T_total, ReferencePlotterTotal(shapes, o));
+  ASSERT_EQ(positions.size(), 5001u) << "once per path with segments, then 0";
+  EXPECT_TRUE(std::is_sorted(positions.begin(), positions.end() - 1));
+}
+
+TEST(TimeEstimateIntake, ShapesTakenInAnyOrderGiveTheListsResultBitForBit) {
+  TVexaShapes shapes;
+  AddManyShapes(shapes, 2500);
+  for (const int method : {0, 1}) {
+    SCOPED_TRACE(method == 0 ? "plotter" : "laser");
+    TTimeEstimateOptions o;
+    o.CalcMethod = method;
+    const TTimeEstimateResult list = EstimateTimeAndCost(shapes, o, nullptr, true);
+    ASSERT_GT(list.T_total, 0);
+    TTimeEstimateIntake intake(o);
+    const std::size_t n = static_cast<std::size_t>(shapes.ShapeCount());
+    const std::size_t slots = intake.Slots();
+    // Blocks of every slot, each taken from its end back to its start, then joined in order.
+    for (std::size_t first = 0; first < n; first += slots) {
+      const std::size_t end = std::min(n, first + slots);
+      for (std::size_t i = end; i-- > first;) intake.Take(i, i % slots, *shapes.Shapes(static_cast<std::int32_t>(i)));
+      for (std::size_t i = first; i < end; ++i) intake.Join(i, i % slots);
+    }
+    ExpectSameResult(intake.Result(), list);
+  }
+  TTimeEstimateIntake nothing{TTimeEstimateOptions{}};
+  ExpectSameResult(nothing.Result(), TTimeEstimateResult{});
 }
 
 TEST(TimeEstimateSpeeds, TravelAndBendSpeed) {
