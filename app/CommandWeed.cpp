@@ -117,9 +117,6 @@ int RunWeed(TCommandContext& context, std::vector<std::string> args) {
     weeding.SelectionApproximated = true;
     if (a.Has("lines")) weeding.ApplyWeedingLines(o);
     else weeding.ApplyWeedingBoxes(o);
-    // The freed selection lies in the heaps of the threads that collected it, where the
-    // document writer cannot reuse it: it goes back to the system first.
-    malloc_trim(0);
 
     std::string error;
     if (weeding.LinesList().ShapeCount() > 0 && !MoveShapesIntoDocument(weeding.LinesList(), &error))

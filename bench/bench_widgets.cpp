@@ -65,37 +65,25 @@ void BenchGrid(int count) {
 void AddGlyph(vexa::TBezierShapeList& list, float x, float y) {
   vexa::TBezierShape* shape = list.Add();
   shape->Filled = true;
-  auto line = [](vexa::TBezierPath& p, vexa::TBezierPoint a, vexa::TBezierPoint b) {
-    vexa::TBezierSegment* s = p.AddSegment();
-    s->AddNode({a, a, a});
-    s->AddNode({b, b, b});
-  };
-  auto curve = [](vexa::TBezierPath& p, vexa::TBezierPoint a, vexa::TBezierPoint c1, vexa::TBezierPoint c2,
-                  vexa::TBezierPoint b) {
-    vexa::TBezierSegment* s = p.AddSegment();
-    s->SegmentType = vexa::bstCurve;
-    s->AddNode({a, a, c1});
-    s->AddNode({b, c2, b});
-  };
-  vexa::TBezierPath& outer = *shape->AddPath();
+  vexa::TBezierPath& outer = shape->AddPath();
   outer.Closed = true;
-  line(outer, {x + 2, y}, {x + 6, y});
-  curve(outer, {x + 6, y}, {x + 7.1f, y}, {x + 8, y + 0.9f}, {x + 8, y + 2});
-  line(outer, {x + 8, y + 2}, {x + 8, y + 8});
-  curve(outer, {x + 8, y + 8}, {x + 8, y + 9.1f}, {x + 7.1f, y + 10}, {x + 6, y + 10});
-  line(outer, {x + 6, y + 10}, {x + 2, y + 10});
-  curve(outer, {x + 2, y + 10}, {x + 0.9f, y + 10}, {x, y + 9.1f}, {x, y + 8});
-  line(outer, {x, y + 8}, {x, y + 2});
-  curve(outer, {x, y + 2}, {x, y + 0.9f}, {x + 0.9f, y}, {x + 2, y});
-  vexa::TBezierPath& inner = *shape->AddPath();
+  outer.AddLine({x + 2, y}, {x + 6, y});
+  outer.AddCurve({x + 6, y}, {x + 7.1f, y}, {x + 8, y + 0.9f}, {x + 8, y + 2});
+  outer.AddLine({x + 8, y + 2}, {x + 8, y + 8});
+  outer.AddCurve({x + 8, y + 8}, {x + 8, y + 9.1f}, {x + 7.1f, y + 10}, {x + 6, y + 10});
+  outer.AddLine({x + 6, y + 10}, {x + 2, y + 10});
+  outer.AddCurve({x + 2, y + 10}, {x + 0.9f, y + 10}, {x, y + 9.1f}, {x, y + 8});
+  outer.AddLine({x, y + 8}, {x, y + 2});
+  outer.AddCurve({x, y + 2}, {x, y + 0.9f}, {x + 0.9f, y}, {x + 2, y});
+  vexa::TBezierPath& inner = shape->AddPath();
   inner.Closed = true;
-  curve(inner, {x + 4, y + 2}, {x + 5.7f, y + 2}, {x + 6, y + 3.5f}, {x + 6, y + 5});
-  curve(inner, {x + 6, y + 5}, {x + 6, y + 6.5f}, {x + 5.7f, y + 8}, {x + 4, y + 8});
-  curve(inner, {x + 4, y + 8}, {x + 2.3f, y + 8}, {x + 2, y + 6.5f}, {x + 2, y + 5});
-  curve(inner, {x + 2, y + 5}, {x + 2, y + 3.5f}, {x + 2.3f, y + 2}, {x + 4, y + 2});
-  line(inner, {x + 4, y + 2}, {x + 4, y + 2.5f});
-  line(inner, {x + 4, y + 2.5f}, {x + 4.2f, y + 2.2f});
-  line(inner, {x + 4.2f, y + 2.2f}, {x + 4, y + 2});
+  inner.AddCurve({x + 4, y + 2}, {x + 5.7f, y + 2}, {x + 6, y + 3.5f}, {x + 6, y + 5});
+  inner.AddCurve({x + 6, y + 5}, {x + 6, y + 6.5f}, {x + 5.7f, y + 8}, {x + 4, y + 8});
+  inner.AddCurve({x + 4, y + 8}, {x + 2.3f, y + 8}, {x + 2, y + 6.5f}, {x + 2, y + 5});
+  inner.AddCurve({x + 2, y + 5}, {x + 2, y + 3.5f}, {x + 2.3f, y + 2}, {x + 4, y + 2});
+  inner.AddLine({x + 4, y + 2}, {x + 4, y + 2.5f});
+  inner.AddLine({x + 4, y + 2.5f}, {x + 4.2f, y + 2.2f});
+  inner.AddLine({x + 4.2f, y + 2.2f}, {x + 4, y + 2});
 }
 
 void BenchPreview(int glyphs) {

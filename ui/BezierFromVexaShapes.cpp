@@ -26,17 +26,18 @@ void AppendVexaShapes(const TVexaShapes& source, TBezierShapeList& target) {
     preview->StrokeWidth = static_cast<float>(color.Width);
     preview->Filled = color.Fill >= 0;
     TVexaOneCurve& curve = *shape.Curve();
+    preview->Paths.resize(static_cast<std::size_t>(std::max(curve.PathCount(), 0)));
     for (std::int32_t p = 0; p < curve.PathCount(); ++p) {
       const TVexaOnePath& path = *curve.Paths(p);
-      TBezierPath* targetPath = preview->AddPath();
+      std::vector<TBezierSegment>& segments = preview->Paths[static_cast<std::size_t>(p)].Segments;
+      segments.reserve(static_cast<std::size_t>(std::max(path.SegmentCount(), 0)));
       for (std::int32_t s = 0; s < path.SegmentCount(); ++s) {
         const TVexaOneSegment& seg = *path.Segments(s);
-        TBezierSegment* out = targetPath->AddSegment();
-        out->Tag = seg.Tag();
-        out->SegmentType = seg.Type_() == SegmentTypeLine ? bstLine : bstCurve;
         const TBezierPoint start = Narrow(seg.StartNode()), end = Narrow(seg.EndNode());
-        out->AddNode({start, start, Narrow(seg.StartControlNode())});
-        out->AddNode({end, Narrow(seg.EndControlNode()), end});
+        segments.push_back({{start, start, Narrow(seg.StartControlNode())},
+                            {end, Narrow(seg.EndControlNode()), end},
+                            seg.Tag(),
+                            seg.Type_() == SegmentTypeLine ? bstLine : bstCurve});
       }
     }
     copies[i] = std::move(preview);

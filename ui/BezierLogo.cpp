@@ -26,16 +26,9 @@ TBezierPoint Scaled(TBezierPoint p, TBezierPoint origin) {
   return {(p.X + origin.X) * LogoUnit, (p.Y + origin.Y) * LogoUnit};
 }
 
-void AddCurve(TBezierPath& path, TBezierPoint p0, TBezierPoint c1, TBezierPoint c2, TBezierPoint p3) {
-  TBezierSegment* s = path.AddSegment();
-  s->SegmentType = bstCurve;
-  s->AddNode({p0, p0, c1});
-  s->AddNode({p3, c2, p3});
-}
-
 // A closed outline with every corner rounded: per corner a fillet and a straight cubic.
 void AddRoundedOutline(TBezierShape& shape, const TOutline& corners, TBezierPoint origin) {
-  TBezierPath& path = *shape.AddPath();
+  TBezierPath& path = shape.AddPath();
   path.Closed = true;
   const std::size_t n = corners.size();
   std::vector<TBezierPoint> in(n), out(n);
@@ -49,12 +42,12 @@ void AddRoundedOutline(TBezierShape& shape, const TOutline& corners, TBezierPoin
   for (std::size_t i = 0; i < n; ++i) {
     const TBezierPoint c = corners[i];
     // The fillet: controls a little more than half way towards the corner.
-    AddCurve(path, Scaled(in[i], origin), Scaled(Along(in[i], c, CornerRadius * 0.55f), origin),
+    path.AddCurve(Scaled(in[i], origin), Scaled(Along(in[i], c, CornerRadius * 0.55f), origin),
              Scaled(Along(out[i], c, CornerRadius * 0.55f), origin), Scaled(out[i], origin));
     const TBezierPoint a = out[i], b = in[(i + 1) % n];
     const TBezierPoint third{a.X + (b.X - a.X) / 3, a.Y + (b.Y - a.Y) / 3};
     const TBezierPoint twoThirds{a.X + (b.X - a.X) * 2 / 3, a.Y + (b.Y - a.Y) * 2 / 3};
-    AddCurve(path, Scaled(a, origin), Scaled(third, origin), Scaled(twoThirds, origin), Scaled(b, origin));
+    path.AddCurve(Scaled(a, origin), Scaled(third, origin), Scaled(twoThirds, origin), Scaled(b, origin));
   }
 }
 

@@ -48,47 +48,24 @@ double BezierPointSegmentDistance(TBezierPoint p, TBezierPoint a, TBezierPoint b
   return std::sqrt(ex * ex + ey * ey);
 }
 
-void TBezierSegment::Clear() {
-  Nodes.clear();
-  PolyPoints.clear();
-  InvalidateApproximation();
-}
-
-void TBezierSegment::AddNode(const TBezierNode& node) {
-  Nodes.push_back(node);
-  InvalidateApproximation();
-}
-
-void TBezierSegment::InvalidateApproximation() {
-  Dirty = true;
-  if (!Owner) return;
-  Owner->Dirty = true;
-  if (Owner->Owner) Owner->Owner->Dirty = true;
-}
-
-void TBezierSegment::RebuildApproximation(float tolerance) {
-  if (!Dirty && !PolyPoints.empty()) return;
-  PolyPoints.clear();
-  Tolerance = tolerance;
-  Dirty = false;
-  if (Nodes.size() < 2) return;
-  const TBezierPoint p0 = Nodes[0].Point, p3 = Nodes[1].Point;
+void TBezierSegment::AppendApproximation(float tolerance, std::vector<TBezierPoint>& out) const {
+  const TBezierPoint p0 = Start.Point, p3 = End.Point;
   if (SegmentType == bstLine) {
     if (!ValidPoint(p0) || !ValidPoint(p3)) return;
-    PolyPoints = {p0, p3};
+    out.push_back(p0);
+    out.push_back(p3);
     return;
   }
-  const TBezierPoint c1 = Nodes[0].Ctrl2, c2 = Nodes[1].Ctrl1;
+  const TBezierPoint c1 = Start.Ctrl2, c2 = End.Ctrl1;
   if (!ValidPoint(p0) || !ValidPoint(c1) || !ValidPoint(c2) || !ValidPoint(p3)) return;
-  PolyPoints.push_back(p0);
-  FlattenCubic(p0, c1, c2, p3, tolerance, 0, PolyPoints);
+  out.push_back(p0);
+  FlattenCubic(p0, c1, c2, p3, tolerance, 0, out);
 }
 
 TBezierPoint TBezierSegment::PointAt(double t) const {
-  if (Nodes.size() < 2) return {};
-  const TBezierPoint p0 = Nodes[0].Point, p3 = Nodes[1].Point;
+  const TBezierPoint p0 = Start.Point, p3 = End.Point;
   if (SegmentType == bstLine) return Lerp(p0, p3, t);
-  const TBezierPoint c1 = Nodes[0].Ctrl2, c2 = Nodes[1].Ctrl1;
+  const TBezierPoint c1 = Start.Ctrl2, c2 = End.Ctrl1;
   const double u = 1 - t;
   const double a = u * u * u, b = 3 * u * u * t, c = 3 * u * t * t, d = t * t * t;
   return {static_cast<float>(a * p0.X + b * c1.X + c * c2.X + d * p3.X),
@@ -111,129 +88,94 @@ double TBezierSegment::NearestParameter(TBezierPoint p) const {
 }
 
 double TBezierSegment::DistanceTo(TBezierPoint p) const {
-  if (Nodes.size() < 2) return INFINITY;
-  if (SegmentType == bstLine) return BezierPointSegmentDistance(p, Nodes[0].Point, Nodes[1].Point);
+  if (SegmentType == bstLine) return BezierPointSegmentDistance(p, Start.Point, End.Point);
   const TBezierPoint q = PointAt(NearestParameter(p));
   return std::hypot(static_cast<double>(q.X) - p.X, static_cast<double>(q.Y) - p.Y);
 }
 
-bool TBezierSegment::SplitAt(TBezierPoint point, std::unique_ptr<TBezierSegment>& seg1,
-                             std::unique_ptr<TBezierSegment>& seg2) const {
-  if (Nodes.size() < 2) return false;
-  const TBezierNode& start = Nodes[0];
-  const TBezierNode& end = Nodes[1];
+bool TBezierSegment::SplitAt(TBezierPoint point, TBezierSegment& first, TBezierSegment& second) const {
   double t = 0;
   if (SegmentType == bstCurve) {
     t = NearestParameter(point);
   } else {
-    const double dx = static_cast<double>(end.Point.X) - start.Point.X;
-    const double dy = static_cast<double>(end.Point.Y) - start.Point.Y;
+    const double dx = static_cast<double>(End.Point.X) - Start.Point.X;
+    const double dy = static_cast<double>(End.Point.Y) - Start.Point.Y;
     const double len2 = dx * dx + dy * dy;
-    t = len2 > 0 ? ((point.X - start.Point.X) * dx + (point.Y - start.Point.Y) * dy) / len2 : 0;
+    t = len2 > 0 ? ((point.X - Start.Point.X) * dx + (point.Y - Start.Point.Y) * dy) / len2 : 0;
     t = std::clamp(t, 0.0, 1.0);
   }
   if (!(t >= 0.03 && t <= 0.97)) return false;
-  auto a = std::make_unique<TBezierSegment>();
-  auto b = std::make_unique<TBezierSegment>();
-  a->SegmentType = b->SegmentType = SegmentType;
-  a->Tag = b->Tag = Tag;
+  TBezierSegment a, b;
+  a.SegmentType = b.SegmentType = SegmentType;
+  a.Tag = b.Tag = Tag;
   if (SegmentType == bstCurve) {
-    const TBezierPoint q0 = Lerp(start.Point, start.Ctrl2, t), q1 = Lerp(start.Ctrl2, end.Ctrl1, t),
-                       q2 = Lerp(end.Ctrl1, end.Point, t);
+    const TBezierPoint q0 = Lerp(Start.Point, Start.Ctrl2, t), q1 = Lerp(Start.Ctrl2, End.Ctrl1, t),
+                       q2 = Lerp(End.Ctrl1, End.Point, t);
     const TBezierPoint r0 = Lerp(q0, q1, t), r1 = Lerp(q1, q2, t);
     const TBezierNode middle{Lerp(r0, r1, t), r0, r1};
-    a->AddNode({start.Point, start.Ctrl1, q0});
-    a->AddNode(middle);
-    b->AddNode(middle);
-    b->AddNode({end.Point, q2, end.Ctrl2});
+    a.Start = {Start.Point, Start.Ctrl1, q0};
+    a.End = middle;
+    b.Start = middle;
+    b.End = {End.Point, q2, End.Ctrl2};
   } else {
-    const TBezierPoint m = Lerp(start.Point, end.Point, t);
-    a->AddNode(start);
-    a->AddNode({m, m, m});
-    b->AddNode({m, m, m});
-    b->AddNode(end);
+    const TBezierPoint m = Lerp(Start.Point, End.Point, t);
+    a.Start = Start;
+    a.End = {m, m, m};
+    b.Start = {m, m, m};
+    b.End = End;
   }
-  seg1 = std::move(a);
-  seg2 = std::move(b);
+  first = a;
+  second = b;
   return true;
 }
 
-void TBezierPath::Clear() {
-  Segments.clear();
-  PolyPoints.clear();
-  InvalidateApproximation();
-}
+void TBezierPath::AddLine(TBezierPoint a, TBezierPoint b) { Segments.push_back({{a, a, a}, {b, b, b}, 0, bstLine}); }
 
-TBezierSegment* TBezierPath::AddSegment() { return InsertSegment(Segments.size(), std::make_unique<TBezierSegment>()); }
-
-TBezierSegment* TBezierPath::InsertSegment(std::size_t index, std::unique_ptr<TBezierSegment> segment) {
-  segment->Owner = this;
-  TBezierSegment* s = segment.get();
-  Segments.insert(Segments.begin() + static_cast<std::ptrdiff_t>(std::min(index, Segments.size())), std::move(segment));
-  s->InvalidateApproximation();
-  return s;
-}
-
-void TBezierPath::InvalidateApproximation() {
-  for (auto& s : Segments) s->Dirty = true;
-  Dirty = true;
-  if (Owner) Owner->Dirty = true;
-}
-
-void TBezierPath::RebuildApproximation(float tolerance) {
-  if (!Dirty) return;
-  PolyPoints.clear();
-  for (auto& s : Segments) {
-    s->RebuildApproximation(tolerance);
-    PolyPoints.insert(PolyPoints.end(), s->PolyPoints.begin(), s->PolyPoints.end());
-  }
-  if (Closed && !PolyPoints.empty()) PolyPoints.push_back(PolyPoints.front());
-  Dirty = false;
-}
-
-void TBezierPath::MoveBy(TBezierPoint delta) {
-  for (auto& s : Segments)
-    for (TBezierNode& n : s->Nodes)
-      for (TBezierPoint* p : {&n.Point, &n.Ctrl1, &n.Ctrl2}) {
-        p->X += delta.X;
-        p->Y += delta.Y;
-      }
-  InvalidateApproximation();
+void TBezierPath::AddCurve(TBezierPoint p0, TBezierPoint c1, TBezierPoint c2, TBezierPoint p3) {
+  Segments.push_back({{p0, p0, c1}, {p3, c2, p3}, 0, bstCurve});
 }
 
 void TBezierShape::Clear() {
   Paths.clear();
   PolyPoints.clear();
-  Dirty = true;
-  FBoundsValid = false;
+  InvalidateApproximation();
 }
 
-TBezierPath* TBezierShape::AddPath() {
-  Paths.push_back(std::make_unique<TBezierPath>());
-  Paths.back()->Owner = this;
-  Dirty = true;
-  return Paths.back().get();
+TBezierPath& TBezierShape::AddPath() {
+  InvalidateApproximation();
+  return Paths.emplace_back();
 }
 
 void TBezierShape::InvalidateApproximation() {
   Dirty = true;
   FBoundsValid = false;
-  for (auto& p : Paths) p->InvalidateApproximation();
 }
 
 void TBezierShape::RebuildApproximation(float tolerance) {
   if (!Dirty) return;
-  PolyPoints.clear();
-  for (auto& p : Paths) {
-    p->RebuildApproximation(tolerance);
-    PolyPoints.insert(PolyPoints.end(), p->PolyPoints.begin(), p->PolyPoints.end());
+  // Flattened into a list of the thread's first, so that the kept one is allocated once, at its size.
+  thread_local std::vector<TBezierPoint> points;
+  points.clear();
+  for (TBezierPath& path : Paths) {
+    const std::size_t first = points.size();
+    for (const TBezierSegment& s : path.Segments) s.AppendApproximation(tolerance, points);
+    if (path.Closed && points.size() > first) points.push_back(points[first]);
+    path.FirstPoint = static_cast<std::uint32_t>(first);
+    path.PointCount = static_cast<std::uint32_t>(points.size() - first);
   }
+  PolyPoints = std::vector<TBezierPoint>(points.begin(), points.end());
   Dirty = false;
   FBoundsValid = false;
 }
 
 void TBezierShape::MoveBy(TBezierPoint delta) {
-  for (auto& p : Paths) p->MoveBy(delta);
+  for (TBezierPath& path : Paths)
+    for (TBezierSegment& s : path.Segments)
+      for (TBezierNode* n : {&s.Start, &s.End})
+        for (TBezierPoint* p : {&n->Point, &n->Ctrl1, &n->Ctrl2}) {
+          p->X += delta.X;
+          p->Y += delta.Y;
+        }
   InvalidateApproximation();
 }
 
@@ -263,8 +205,8 @@ bool TBezierShape::HitTest(TBezierPoint p, float tolerance) {
   // next is neither stroke nor edge (with three or more paths it would cut a phantom polygon).
   if (Filled) {
     bool inside = false;
-    for (const auto& path : Paths) {
-      const std::vector<TBezierPoint>& points = path->PolyPoints;
+    for (std::size_t pi = 0; pi < Paths.size(); ++pi) {
+      const std::span<const TBezierPoint> points = PathPoints(pi);
       const std::size_t n = points.size();
       for (std::size_t i = 0, j = n - 1; i < n; j = i++) {
         const TBezierPoint a = points[i], c = points[j];
@@ -276,8 +218,8 @@ bool TBezierShape::HitTest(TBezierPoint p, float tolerance) {
     if (inside) return true;
   }
   const double reach = static_cast<double>(StrokeWidth) * 0.5 + tolerance;
-  for (const auto& path : Paths) {
-    const std::vector<TBezierPoint>& points = path->PolyPoints;
+  for (std::size_t pi = 0; pi < Paths.size(); ++pi) {
+    const std::span<const TBezierPoint> points = PathPoints(pi);
     for (std::size_t i = 1; i < points.size(); ++i)
       if (BezierPointSegmentDistance(p, points[i - 1], points[i]) <= reach) return true;
   }

@@ -6,13 +6,12 @@
 #include <algorithm>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <vector>
 
 namespace vexa {
 
 class TVexaShapes;
-class TBezierPath;
-class TBezierShape;
 
 enum TBezierSegmentType { bstLine, bstCurve };
 
@@ -43,65 +42,48 @@ constexpr float BezierMaxCoordinate = 1.0e6f;
 // Distance from p to the segment a-b (the projection clamped to the ends).
 double BezierPointSegmentDistance(TBezierPoint p, TBezierPoint a, TBezierPoint b);
 
-// A line or a cubic from node 0 to node 1 (a curve uses node 0's Ctrl2 and node 1's Ctrl1).
-class TBezierSegment {
- public:
-  std::vector<TBezierNode> Nodes;
-  std::vector<TBezierPoint> PolyPoints;
-  bool Dirty = true;
-  float Tolerance = 0.05f;
-  TBezierSegmentType SegmentType = bstLine;
+// A line or a cubic from Start to End (a curve uses Start's Ctrl2 and End's Ctrl1). A plain value:
+// the paths keep their segments in place, with no object of their own.
+struct TBezierSegment {
+  TBezierNode Start;
+  TBezierNode End;
   std::int32_t Tag = 0;
+  TBezierSegmentType SegmentType = bstLine;
 
-  void Clear();
-  void AddNode(const TBezierNode& node);
-  // Marks the segment, and the path and shape holding it, for flattening.
-  void InvalidateApproximation();
-  // Flattens when dirty or empty: a line to its two ends, a curve by subdivision until both
-  // control points lie within tolerance of the chord. Invalid coordinates give no points.
-  void RebuildApproximation(float tolerance);
+  // Appends the flattened points: a line its two ends, a curve its start and then the ends of a
+  // subdivision until both control points lie within tolerance of the chord. Invalid coordinates
+  // give no points.
+  void AppendApproximation(float tolerance, std::vector<TBezierPoint>& out) const;
   // The point of the curve (or line) at parameter t.
   TBezierPoint PointAt(double t) const;
   // The parameter of the sampled point nearest to p (61 samples, first on ties).
   double NearestParameter(TBezierPoint p) const;
   // Distance from p to the segment (curves: to the point at the nearest parameter).
   double DistanceTo(TBezierPoint p) const;
-  // Two new segments meeting at the point of the segment nearest to point; false (and no new
-  // segments) outside 3 % .. 97 % of it or with fewer than two nodes. This one is unchanged.
-  bool SplitAt(TBezierPoint point, std::unique_ptr<TBezierSegment>& seg1,
-               std::unique_ptr<TBezierSegment>& seg2) const;
-  // The path holding the segment (set by AddSegment and InsertSegment), or none.
-  TBezierPath* Owner = nullptr;
+  // Two new segments meeting at the point of the segment nearest to point; false (and first and
+  // second untouched) outside 3 % .. 97 % of it. This one is unchanged.
+  bool SplitAt(TBezierPoint point, TBezierSegment& first, TBezierSegment& second) const;
 };
 
-// Segments in order; closed paths repeat their first point when flattened. A change of a segment
-// marks its path and shape dirty through InvalidateApproximation (setting Dirty alone does not).
-class TBezierPath {
- public:
-  std::vector<std::unique_ptr<TBezierSegment>> Segments;
+// Segments in order; closed paths repeat their first point when flattened.
+struct TBezierPath {
+  std::vector<TBezierSegment> Segments;
   bool Closed = false;
-  std::vector<TBezierPoint> PolyPoints;
-  bool Dirty = true;
+  // Where the flattened points of the path lie in its shape's PolyPoints.
+  std::uint32_t FirstPoint = 0;
+  std::uint32_t PointCount = 0;
 
-  void Clear();
-  // A new empty segment owned by the path.
-  TBezierSegment* AddSegment();
-  // Takes ownership of segment and puts it at index (0 .. segment count).
-  TBezierSegment* InsertSegment(std::size_t index, std::unique_ptr<TBezierSegment> segment);
-  // Marks the path, its segments and its shape for flattening.
-  void InvalidateApproximation();
-  // Flattens the segments that changed, when the path is dirty.
-  void RebuildApproximation(float tolerance);
-  // Moves every point of every node by delta.
-  void MoveBy(TBezierPoint delta);
-  // The shape holding the path (set by AddPath), or none.
-  TBezierShape* Owner = nullptr;
+  void AddLine(TBezierPoint a, TBezierPoint b);
+  // A cubic from p0 to p3 with the controls c1 and c2.
+  void AddCurve(TBezierPoint p0, TBezierPoint c1, TBezierPoint c2, TBezierPoint p3);
 };
 
-// One drawn shape: its paths, colours (0x00BBGGRR) and stroke width (millimetres).
+// One drawn shape: its paths, colours (0x00BBGGRR) and stroke width (millimetres). The flattened
+// points of all paths are kept once, path after path, in PolyPoints. A change made to the paths in
+// place shows after InvalidateApproximation; AddPath and MoveBy call it themselves.
 class TBezierShape {
  public:
-  std::vector<std::unique_ptr<TBezierPath>> Paths;
+  std::vector<TBezierPath> Paths;
   std::uint32_t StrokeColor = 0x000000;
   std::uint32_t FillColor = 0xF0CBA6;  // red 166, green 203, blue 240
   float StrokeWidth = 0.25f;
@@ -110,11 +92,16 @@ class TBezierShape {
   bool Dirty = true;
 
   void Clear();
-  TBezierPath* AddPath();
-  // Marks the shape and everything in it for flattening.
+  // A new empty path; the reference holds until the next path is added.
+  TBezierPath& AddPath();
+  // Marks the shape for flattening.
   void InvalidateApproximation();
-  // Flattens what changed, when the shape is dirty.
+  // Flattens every path, when the shape is dirty.
   void RebuildApproximation(float tolerance);
+  // The flattened points of path i.
+  std::span<const TBezierPoint> PathPoints(std::size_t i) const {
+    return {PolyPoints.data() + Paths[i].FirstPoint, Paths[i].PointCount};
+  }
   void MoveBy(TBezierPoint delta);
   // Near the stroke of one of its paths, or inside the outlines when filled (even-odd, each path
   // closed on itself).

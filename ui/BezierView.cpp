@@ -116,8 +116,8 @@ void TBezierView::PaintShapes(QPainter& p) {
       continue;
     path.clear();
     path.setFillRule(Qt::OddEvenFill);
-    for (const auto& sub : shape.Paths) {
-      const std::vector<TBezierPoint>& points = sub->PolyPoints;
+    for (std::size_t pi = 0; pi < shape.Paths.size(); ++pi) {
+      const std::span<const TBezierPoint> points = shape.PathPoints(pi);
       if (points.size() < 2) continue;
       QPointF last = at(points[0]);
       path.moveTo(last);
@@ -129,7 +129,7 @@ void TBezierView::PaintShapes(QPainter& p) {
         path.lineTo(q);
         last = q;
       }
-      if (sub->Closed) path.closeSubpath();
+      if (shape.Paths[pi].Closed) path.closeSubpath();
     }
     if (shape.Filled && DrawFill()) p.fillPath(path, ToQColor(shape.FillColor));
     double penWidth = std::max(1.0, shape.StrokeWidth * s);
@@ -150,11 +150,11 @@ void TBezierView::PaintMarkers(QPainter& p) {
     WorldToScreen(w, x, y);
     return QPointF(x, y);
   };
-  for (const auto& path : Shapes().Items(index)->Paths)
-    for (const auto& seg : path->Segments)
-      for (const TBezierNode& node : seg->Nodes) {
+  for (const TBezierPath& path : Shapes().Items(index)->Paths)
+    for (const TBezierSegment& seg : path.Segments)
+      for (const TBezierNode& node : {seg.Start, seg.End}) {
         const QPointF at = screen(node.Point);
-        if (SelectionDisplayMode() == sdmShapeNodesAndControls && seg->SegmentType == bstCurve) {
+        if (SelectionDisplayMode() == sdmShapeNodesAndControls && seg.SegmentType == bstCurve) {
           p.setPen(QPen(guide, 1, Qt::DashLine));
           for (const TBezierPoint& c : {node.Ctrl1, node.Ctrl2}) {
             const QPointF cp = screen(c);

@@ -129,10 +129,9 @@ void TBezierViewModel::SelectShapeAt(TBezierPoint p) {
     double best = INFINITY;
     int bestPath = -1, bestSegment = -1;
     for (std::size_t pi = 0; pi < shape->Paths.size(); ++pi) {
-      const auto& segments = shape->Paths[pi]->Segments;
+      const std::vector<TBezierSegment>& segments = shape->Paths[pi].Segments;
       for (std::size_t si = 0; si < segments.size(); ++si) {
-        if (segments[si]->Nodes.size() < 2) continue;
-        const double d = segments[si]->DistanceTo(p);
+        const double d = segments[si].DistanceTo(p);
         if (d < best) {
           best = d;
           bestPath = static_cast<int>(pi);
@@ -145,9 +144,9 @@ void TBezierViewModel::SelectShapeAt(TBezierPoint p) {
     } else {
       FSelectedPathIndex = bestPath;
       FSelectedSegmentIndex = bestSegment;
-      const TBezierSegment& seg = *shape->Paths[static_cast<std::size_t>(bestPath)]->Segments[static_cast<std::size_t>(bestSegment)];
+      const TBezierSegment& seg = shape->Paths[static_cast<std::size_t>(bestPath)].Segments[static_cast<std::size_t>(bestSegment)];
       const auto dist = [&](TBezierPoint q) { return std::hypot(static_cast<double>(q.X) - p.X, static_cast<double>(q.Y) - p.Y); };
-      const double toStart = dist(seg.Nodes[0].Point), toEnd = dist(seg.Nodes[1].Point);
+      const double toStart = dist(seg.Start.Point), toEnd = dist(seg.End.Point);
       if (toStart <= NodePickDistance || toEnd <= NodePickDistance) {
         FSelectedNodeKind = toStart <= toEnd ? snkStart : snkEnd;
         Fire(OnNodeClick);
@@ -173,22 +172,20 @@ void TBezierViewModel::SplitSelectedAt(TBezierPoint p) {
   double best = INFINITY;
   TBezierPath* bestPath = nullptr;
   std::size_t bestIndex = 0;
-  for (auto& path : shape->Paths)
-    for (std::size_t si = 0; si < path->Segments.size(); ++si) {
-      if (path->Segments[si]->Nodes.size() < 2) continue;
-      const double d = path->Segments[si]->DistanceTo(p);
+  for (TBezierPath& path : shape->Paths)
+    for (std::size_t si = 0; si < path.Segments.size(); ++si) {
+      const double d = path.Segments[si].DistanceTo(p);
       if (d < best) {
         best = d;
-        bestPath = path.get();
+        bestPath = &path;
         bestIndex = si;
       }
     }
   if (!bestPath || best > SplitPickDistance) return;
-  std::unique_ptr<TBezierSegment> first, second;
-  if (!bestPath->Segments[bestIndex]->SplitAt(p, first, second)) return;
-  bestPath->Segments.erase(bestPath->Segments.begin() + static_cast<std::ptrdiff_t>(bestIndex));
-  bestPath->InsertSegment(bestIndex, std::move(first));
-  bestPath->InsertSegment(bestIndex + 1, std::move(second));
+  TBezierSegment first, second;
+  if (!bestPath->Segments[bestIndex].SplitAt(p, first, second)) return;
+  bestPath->Segments[bestIndex] = first;
+  bestPath->Segments.insert(bestPath->Segments.begin() + static_cast<std::ptrdiff_t>(bestIndex) + 1, second);
   shape->InvalidateApproximation();
   Invalidate();
 }

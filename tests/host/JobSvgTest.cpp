@@ -13,6 +13,7 @@
 #include "svghost/SvgDocument.h"
 #include "tests/support/CoreAffinity.h"
 #include "ui/VexaDialogs.h"
+#include "tests/platform/TestFolder.h"
 
 namespace vexa {
 namespace {
@@ -159,7 +160,8 @@ TEST_F(JobSvg, PlotJobFromTheDocument) {
 // Rectangles drawn on a 0.1 mm grid keep their exact sizes and places in the plot job, whatever
 // float noise the y flip and the unit conversions leave.
 TEST_F(JobSvg, DrawnSizesLandOnWholeUnits) {
-  const std::string file = ::testing::TempDir() + "vexa-grid-sizes.svg";
+  const vexa::test::TTestFolder folder;
+  const std::string file = folder / "grid-sizes.svg";
   struct TRect {
     int X, Y, W, H;  // tenths of a mm, SVG coordinates (y down)
   };
@@ -215,7 +217,6 @@ TEST_F(JobSvg, DrawnSizesLandOnWholeUnits) {
                     << left << ".." << right << " x " << bottom << ".." << top;
   }
   EXPECT_EQ(wrong, 0);
-  std::remove(file.c_str());
 }
 
 TEST_F(JobSvg, ColourGroupsRedBlackRed) {

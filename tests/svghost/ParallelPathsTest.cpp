@@ -13,6 +13,7 @@
 #include "svghost/ParsedPaths.h"
 #include "svghost/SvgDocument.h"
 #include "SvgTestSupport.h"
+#include "tests/platform/TestFolder.h"
 
 namespace {
 
@@ -303,7 +304,8 @@ TEST(ParallelPaths, AReadersOpenFreesTheTextAndReadsAsAnOrdinaryOpen) {
       {Sheet(12000, 9000, "M 0 0 L 1e11 0"), {}},
       {Sheet(12000, 11990, "M 0 0 L 1e11 0") + "<!-- " + std::string(300000, 'x') + " -->", {}},
   };
-  const std::string file = ::testing::TempDir() + "vexa-reading-open.svg";
+  const vexa::test::TTestFolder folder;
+  const std::string file = folder / "reading-open.svg";
   for (std::size_t s = 0; s < sheets.size(); ++s) {
     SCOPED_TRACE(s);
     const auto& [text, ids] = sheets[s];
@@ -331,7 +333,6 @@ TEST(ParallelPaths, AReadersOpenFreesTheTextAndReadsAsAnOrdinaryOpen) {
       EXPECT_EQ(reader->SelectIds({"p3"}).Reason, "the document is open for reading only");
     }
   }
-  std::filesystem::remove(file);
 }
 
 }  // namespace

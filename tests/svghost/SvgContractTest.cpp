@@ -12,6 +12,7 @@
 #include "svghost/PathData.h"
 #include "svghost/SvgDocument.h"
 #include "SvgTestSupport.h"
+#include "tests/platform/TestFolder.h"
 
 using namespace svgtest;
 
@@ -110,7 +111,8 @@ TEST(SvgContract, HiddenGroupKeepsChildrenThatAreVisibleAgain) {
 }
 
 TEST(SvgContract, CharacterReferencesInAttributesAreResolvedForReadingOnly) {
-  const std::string copy = ::testing::TempDir() + "vexa-references.svg";
+  const vexa::test::TTestFolder folder;
+  const std::string copy = folder / "references.svg";
   std::filesystem::copy_file(DataPath("references.svg"), copy,
                              std::filesystem::copy_options::overwrite_existing);
   {
@@ -132,7 +134,6 @@ TEST(SvgContract, CharacterReferencesInAttributesAreResolvedForReadingOnly) {
   text << in.rdbuf();
   EXPECT_NE(text.str().find(R"(d="M 0 0&#10;L 10 0&#x9;L 10 10")"), std::string::npos) << text.str();
   EXPECT_NE(text.str().find(R"(viewBox="0 0 100&#32;100")"), std::string::npos);
-  std::filesystem::remove(copy);
 }
 
 TEST(SvgContract, LengthsWithUnitsAndAutoInShapesAndImages) {

@@ -12,6 +12,7 @@
 
 #include "svghost/SvgDocument.h"
 #include "SvgTestSupport.h"
+#include "tests/platform/TestFolder.h"
 
 // The test program hosts the interface the way the vexa program does.
 VEXA_DEFINE_AUTOMATION_SERVER()
@@ -483,7 +484,8 @@ TEST(SvgHost, ReadingOnlyAnswersAsBeforeAndRefusesChanges) {
   for (const char* name : {"types.svg", "containers.svg", "keep.svg", "realworld.svg", "colors.svg"}) {
     documents.emplace_back(DataPath(name), "");
   }
-  const std::string copy = ::testing::TempDir() + "vexa-inline.svg";
+  const vexa::test::TTestFolder folder;
+  const std::string copy = folder / "inline.svg";
   for (const auto& [name, text] : documents) {
     SCOPED_TRACE(name);
     if (!text.empty()) std::ofstream(copy, std::ios::binary | std::ios::trunc) << text;
@@ -520,9 +522,9 @@ TEST(SvgHost, ReadingOnlyAnswersAsBeforeAndRefusesChanges) {
     EXPECT_THROW(reader->Text(), ai::AutomationError);
     EXPECT_THROW(reader->TopItems(), ai::AutomationError);
     std::string reason;
-    EXPECT_FALSE(reader->Save(reason, ::testing::TempDir() + "reading-only.svg"));
+    EXPECT_FALSE(reader->Save(reason, folder / "reading-only.svg"));
     EXPECT_EQ(reason, "the document is open for reading only");
-    EXPECT_FALSE(std::filesystem::exists(::testing::TempDir() + "reading-only.svg"));
+    EXPECT_FALSE(std::filesystem::exists(folder / "reading-only.svg"));
     const vexa::svg::TSvgLoadResult selected = reader->SelectIds({"p"});
     EXPECT_FALSE(selected);
     EXPECT_EQ(selected.Reason, "the document is open for reading only");
@@ -539,7 +541,6 @@ TEST(SvgHost, ReadingOnlyAnswersAsBeforeAndRefusesChanges) {
     EXPECT_FALSE(reader->Modified());
     EXPECT_EQ(DescribeSelection(*reader), described);
   }
-  std::filesystem::remove(copy);
 }
 
 }  // namespace

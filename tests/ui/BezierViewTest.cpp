@@ -20,9 +20,7 @@ TEST(BezierViewTest, PaintsLogoAndBadShapesAtEveryZoom) {
   EXPECT_GT(view.Shapes().Count(), 0);
   const float nan = std::numeric_limits<float>::quiet_NaN();
   for (TBezierPoint bad : {TBezierPoint{nan, 0}, TBezierPoint{1e30f, -1e30f}}) {
-    TBezierSegment* s = view.Shapes().Add()->AddPath()->AddSegment();
-    s->AddNode({bad, bad, bad});
-    s->AddNode({{1, 1}, {1, 1}, {1, 1}});
+    view.Shapes().Add()->AddPath().AddLine(bad, {1, 1});
   }
   view.Shapes().Add();
   view.SetSelectedShapeIndex(0);
@@ -101,14 +99,10 @@ TEST(BezierViewTest, RepaintsShowEveryChangeOfTheShapes) {
   TBezierShape* shape = view.Shapes().Add();
   shape->Filled = true;
   shape->FillColor = 0x00FF00;
-  TBezierPath* path = shape->AddPath();
-  path->Closed = true;
+  TBezierPath& path = shape->AddPath();
+  path.Closed = true;
   const TBezierPoint corners[] = {{0, 0}, {40, 0}, {40, 30}, {0, 30}};
-  for (int i = 0; i < 4; ++i) {
-    TBezierSegment* s = path->AddSegment();
-    s->AddNode({corners[i], corners[i], corners[i]});
-    s->AddNode({corners[(i + 1) % 4], corners[(i + 1) % 4], corners[(i + 1) % 4]});
-  }
+  for (int i = 0; i < 4; ++i) path.AddLine(corners[i], corners[(i + 1) % 4]);
   view.ZoomToFit(10);
   EXPECT_EQ(PixelAfterPaint(view, {20, 15}), QColor(0, 255, 0));
   view.SetDrawStatusString(true);

@@ -148,21 +148,16 @@ void AddSign(TBezierView& view, const QString& text, double heightMm) {
     for (int e = 0; e < glyph.elementCount(); ++e) {
       const QPainterPath::Element el = glyph.elementAt(e);
       if (el.isMoveTo()) {
-        path = shape->AddPath();
+        path = &shape->AddPath();
         path->Closed = true;
         last = mm(el);
       } else if (el.isLineTo() && path) {
         const TBezierPoint p = mm(el);
-        TBezierSegment* s = path->AddSegment();
-        s->AddNode({last, last, last});
-        s->AddNode({p, p, p});
+        path->AddLine(last, p);
         last = p;
       } else if (el.isCurveTo() && path && e + 2 < glyph.elementCount()) {
         const TBezierPoint c1 = mm(el), c2 = mm(glyph.elementAt(e + 1)), p = mm(glyph.elementAt(e + 2));
-        TBezierSegment* s = path->AddSegment();
-        s->SegmentType = bstCurve;
-        s->AddNode({last, last, c1});
-        s->AddNode({p, c2, p});
+        path->AddCurve(last, c1, c2, p);
         last = p;
         e += 2;
       }

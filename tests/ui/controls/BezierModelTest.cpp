@@ -11,62 +11,55 @@
 namespace vexa {
 namespace {
 
-TBezierSegment* AddLine(TBezierPath& path, TBezierPoint a, TBezierPoint b) {
-  TBezierSegment* s = path.AddSegment();
-  s->AddNode({a, a, a});
-  s->AddNode({b, b, b});
-  return s;
-}
-
-TBezierSegment* AddCurve(TBezierPath& path, TBezierPoint p0, TBezierPoint c1, TBezierPoint c2, TBezierPoint p3) {
-  TBezierSegment* s = path.AddSegment();
-  s->SegmentType = bstCurve;
-  s->AddNode({p0, p0, c1});
-  s->AddNode({p3, c2, p3});
-  return s;
-}
-
 // A closed rectangle of lines.
 TBezierShape* AddRectangle(TBezierShapeList& list, float x0, float y0, float x1, float y1) {
   TBezierShape* shape = list.Add();
-  TBezierPath* path = shape->AddPath();
-  path->Closed = true;
-  AddLine(*path, {x0, y0}, {x1, y0});
-  AddLine(*path, {x1, y0}, {x1, y1});
-  AddLine(*path, {x1, y1}, {x0, y1});
-  AddLine(*path, {x0, y1}, {x0, y0});
+  TBezierPath& path = shape->AddPath();
+  path.Closed = true;
+  path.AddLine({x0, y0}, {x1, y0});
+  path.AddLine({x1, y0}, {x1, y1});
+  path.AddLine({x1, y1}, {x0, y1});
+  path.AddLine({x0, y1}, {x0, y0});
   return shape;
 }
 
 TEST(BezierModelTest, FlatteningOfLinesCurvesAndClosedPaths) {
-  TBezierPath path;
-  AddLine(path, {0, 0}, {10, 0});
-  AddCurve(path, {10, 0}, {13, 0}, {17, 0}, {20, 0});  // controls on the chord
-  path.RebuildApproximation(0.08f);
-  EXPECT_EQ(path.Segments[0]->PolyPoints, (std::vector<TBezierPoint>{{0, 0}, {10, 0}}));
-  EXPECT_EQ(path.Segments[1]->PolyPoints, (std::vector<TBezierPoint>{{10, 0}, {20, 0}}));
-  path.Closed = true;
-  path.InvalidateApproximation();
-  path.RebuildApproximation(0.08f);
-  ASSERT_EQ(path.PolyPoints.size(), 5u);
-  EXPECT_EQ(path.PolyPoints.back(), path.PolyPoints.front());
+  TBezierShape shape;
+  TBezierPath& path = shape.AddPath();
+  path.AddLine({0, 0}, {10, 0});
+  path.AddCurve({10, 0}, {13, 0}, {17, 0}, {20, 0});  // controls on the chord
+  shape.RebuildApproximation(0.08f);
+  EXPECT_EQ(shape.PolyPoints, (std::vector<TBezierPoint>{{0, 0}, {10, 0}, {10, 0}, {20, 0}}));
+  shape.Paths[0].Closed = true;
+  shape.InvalidateApproximation();
+  shape.RebuildApproximation(0.08f);
+  ASSERT_EQ(shape.PolyPoints.size(), 5u);
+  EXPECT_EQ(shape.PolyPoints.back(), shape.PolyPoints.front());
 
-  TBezierPath arc;
-  TBezierSegment* s = AddCurve(arc, {0, 0}, {0, 10}, {10, 10}, {10, 0});
-  s->RebuildApproximation(0.01f);
-  EXPECT_GT(s->PolyPoints.size(), 8u);
-  for (const TBezierPoint& p : s->PolyPoints) EXPECT_LE(p.Y, 7.5f + 1e-4f);
-  EXPECT_FLOAT_EQ(s->Tolerance, 0.01f);
+  // Each path's points lie in the shape's one list, path after path; a closed path repeats its own
+  // first point.
+  shape.AddPath().AddCurve({0, 0}, {0, 10}, {10, 10}, {10, 0});
+  shape.Paths[1].Closed = true;
+  shape.AddPath();
+  shape.RebuildApproximation(0.01f);
+  const std::span<const TBezierPoint> arc = shape.PathPoints(1);
+  EXPECT_GT(arc.size(), 9u);
+  EXPECT_EQ(arc.data(), shape.PolyPoints.data() + 5);
+  EXPECT_EQ(arc.back(), arc.front());
+  for (const TBezierPoint& p : arc) EXPECT_LE(p.Y, 7.5f + 1e-4f);
+  EXPECT_TRUE(shape.PathPoints(2).empty());
+  EXPECT_EQ(shape.PolyPoints.size(), 5 + arc.size());
+  EXPECT_EQ(shape.PolyPoints.capacity(), shape.PolyPoints.size());
 }
 
 TEST(BezierModelTest, BadCoordinatesDrawNothingAndNeverHang) {
   const float nan = std::numeric_limits<float>::quiet_NaN();
   TBezierViewModel view;
   view.Shapes().Add();                     // empty shape
-  AddLine(*view.Shapes().Add()->AddPath(), {1, 1}, {1, 1})->Nodes.pop_back();  // one-point path
-  AddCurve(*view.Shapes().Add()->AddPath(), {0, 0}, {nan, 1}, {2, 2}, {3, 3});
-  AddCurve(*view.Shapes().Add()->AddPath(), {0, 0}, {1e30f, 1}, {2, -1e30f}, {3, 3});
-  AddLine(*view.Shapes().Add()->AddPath(), {INFINITY, 0}, {0, 0});
+  view.Shapes().Add()->AddPath();          // empty path
+  view.Shapes().Add()->AddPath().AddCurve({0, 0}, {nan, 1}, {2, 2}, {3, 3});
+  view.Shapes().Add()->AddPath().AddCurve({0, 0}, {1e30f, 1}, {2, -1e30f}, {3, 3});
+  view.Shapes().Add()->AddPath().AddLine({INFINITY, 0}, {0, 0});
   view.RebuildShapes();
   for (int i = 0; i < view.Shapes().Count(); ++i) EXPECT_TRUE(view.Shapes().Items(i)->PolyPoints.empty());
   const double scale = view.Scale();
@@ -81,10 +74,8 @@ TEST(BezierModelTest, BadCoordinatesDrawNothingAndNeverHang) {
   EXPECT_LE(view.Scale(), 50);
 
   // A zero tolerance or a huge curve stops at the subdivision limit.
-  TBezierSegment big;
-  big.SegmentType = bstCurve;
-  big.AddNode({{0, 0}, {0, 0}, {0, 9e5f}});
-  big.AddNode({{9e5f, 0}, {9e5f, 9e5f}, {9e5f, 0}});
+  TBezierShape big;
+  big.AddPath().AddCurve({0, 0}, {0, 9e5f}, {9e5f, 9e5f}, {9e5f, 0});
   big.RebuildApproximation(0);
   EXPECT_LE(big.PolyPoints.size(), 65537u);
 }
@@ -112,8 +103,8 @@ TEST(BezierModelTest, HitTestsOfFilledAndStrokedShapes) {
 TEST(BezierModelTest, StrokeHitsFollowEachPathNotTheGapBetweenPaths) {
   TBezierShapeList list;
   TBezierShape* shape = list.Add();
-  AddLine(*shape->AddPath(), {0, 0}, {10, 0});
-  AddLine(*shape->AddPath(), {100, 0}, {110, 10});
+  shape->AddPath().AddLine({0, 0}, {10, 0});
+  shape->AddPath().AddLine({100, 0}, {110, 10});
   shape->RebuildApproximation(0.08f);
   const struct {
     TBezierPoint P;
@@ -131,12 +122,12 @@ TEST(BezierModelTest, StrokeHitsFollowEachPathNotTheGapBetweenPaths) {
   // also within the triangle of the outlines' start points.
   TBezierShape* letter = AddRectangle(list, 0, 0, 100, 100);
   for (const float x : {10.0f, 80.0f}) {
-    TBezierPath* hole = letter->AddPath();
-    hole->Closed = true;
-    AddLine(*hole, {x, 10}, {x + 10, 10});
-    AddLine(*hole, {x + 10, 10}, {x + 10, 20});
-    AddLine(*hole, {x + 10, 20}, {x, 20});
-    AddLine(*hole, {x, 20}, {x, 10});
+    TBezierPath& hole = letter->AddPath();
+    hole.Closed = true;
+    hole.AddLine({x, 10}, {x + 10, 10});
+    hole.AddLine({x + 10, 10}, {x + 10, 20});
+    hole.AddLine({x + 10, 20}, {x, 20});
+    hole.AddLine({x, 20}, {x, 10});
   }
   letter->Filled = true;
   letter->RebuildApproximation(0.08f);
@@ -148,25 +139,29 @@ TEST(BezierModelTest, StrokeHitsFollowEachPathNotTheGapBetweenPaths) {
 
 TEST(BezierModelTest, SplittingCurvesAndLines) {
   TBezierPath path;
-  TBezierSegment* curve = AddCurve(path, {0, 0}, {0, 10}, {10, 10}, {10, 0});
-  std::unique_ptr<TBezierSegment> a, b;
-  ASSERT_TRUE(curve->SplitAt({5, 7.5f}, a, b));
-  EXPECT_EQ(a->Nodes[0].Point, (TBezierPoint{0, 0}));
-  EXPECT_EQ(a->Nodes[1].Point, b->Nodes[0].Point);
-  EXPECT_NEAR(a->Nodes[1].Point.X, 5, 1e-5);
-  EXPECT_NEAR(a->Nodes[1].Point.Y, 7.5, 1e-5);
-  EXPECT_EQ(a->Nodes[0].Ctrl2, (TBezierPoint{0, 5}));
-  EXPECT_EQ(b->Nodes[1].Ctrl1, (TBezierPoint{10, 5}));
-  EXPECT_EQ(curve->Nodes[0].Ctrl2, (TBezierPoint{0, 10}));  // unchanged
-  EXPECT_FALSE(curve->SplitAt({0, 0}, a, b));
+  path.AddCurve({0, 0}, {0, 10}, {10, 10}, {10, 0});
+  path.AddLine({0, 0}, {100, 0});
+  path.AddLine({4, 4}, {4, 4});
+  const TBezierSegment &curve = path.Segments[0], &line = path.Segments[1], &point = path.Segments[2];
+  TBezierSegment a, b;
+  ASSERT_TRUE(curve.SplitAt({5, 7.5f}, a, b));
+  EXPECT_EQ(a.SegmentType, bstCurve);
+  EXPECT_EQ(a.Start.Point, (TBezierPoint{0, 0}));
+  EXPECT_EQ(a.End.Point, b.Start.Point);
+  EXPECT_NEAR(a.End.Point.X, 5, 1e-5);
+  EXPECT_NEAR(a.End.Point.Y, 7.5, 1e-5);
+  EXPECT_EQ(a.Start.Ctrl2, (TBezierPoint{0, 5}));
+  EXPECT_EQ(b.End.Ctrl1, (TBezierPoint{10, 5}));
+  EXPECT_EQ(curve.Start.Ctrl2, (TBezierPoint{0, 10}));  // unchanged
+  EXPECT_FALSE(curve.SplitAt({0, 0}, a, b));
 
-  TBezierSegment* line = AddLine(path, {0, 0}, {100, 0});
-  ASSERT_TRUE(line->SplitAt({25, 3}, a, b));
-  EXPECT_EQ(a->Nodes[1].Point, (TBezierPoint{25, 0}));
-  EXPECT_FALSE(line->SplitAt({1, 0}, a, b));
-  EXPECT_FALSE(line->SplitAt({-50, 0}, a, b));
-  TBezierSegment* point = AddLine(path, {4, 4}, {4, 4});
-  EXPECT_FALSE(point->SplitAt({4, 4}, a, b));
+  ASSERT_TRUE(line.SplitAt({25, 3}, a, b));
+  EXPECT_EQ(a.End.Point, (TBezierPoint{25, 0}));
+  EXPECT_EQ(b.End.Point, (TBezierPoint{100, 0}));
+  EXPECT_FALSE(line.SplitAt({1, 0}, a, b));
+  EXPECT_FALSE(line.SplitAt({-50, 0}, a, b));
+  EXPECT_FALSE(point.SplitAt({4, 4}, a, b));
+  EXPECT_EQ(a.End.Point, (TBezierPoint{25, 0}));  // a refused split leaves them
 }
 
 TEST(BezierViewModelTest, ScaleLimitsAndZoomToFit) {
@@ -240,9 +235,13 @@ TEST(BezierViewModelTest, EditAndDragModes) {
   view.WorldToScreen({50, 0}, x, y);
   view.DoLeftDown(static_cast<int>(x), static_cast<int>(y), 0);  // selects
   view.DoLeftDown(static_cast<int>(x), static_cast<int>(y), 0);  // splits
-  EXPECT_EQ(view.Shapes().Items(0)->Paths[0]->Segments.size(), 5u);
+  const std::vector<TBezierSegment>& segments = view.Shapes().Items(0)->Paths[0].Segments;
+  ASSERT_EQ(segments.size(), 5u);
+  EXPECT_EQ(segments[0].End.Point, segments[1].Start.Point);
+  EXPECT_NEAR(segments[0].End.Point.X, 50, 0.5);
+  EXPECT_EQ(segments[1].End.Point, (TBezierPoint{100, 0}));
   view.SplitSelectedAt({50, 25});  // too far from any segment
-  EXPECT_EQ(view.Shapes().Items(0)->Paths[0]->Segments.size(), 5u);
+  EXPECT_EQ(segments.size(), 5u);
 
   view.SetViewMode(bvmDragShape);
   view.DoLeftDown(static_cast<int>(x), static_cast<int>(y), 0);
@@ -289,9 +288,9 @@ TEST(BezierViewModelTest, LogoAndShapesFromTheGeometryModel) {
   int segments = 0;
   for (int i = 0; i < view.Shapes().Count(); ++i) {
     EXPECT_TRUE(view.Shapes().Items(i)->Filled);
-    for (const auto& p : view.Shapes().Items(i)->Paths)
-      for (const auto& s : p->Segments) {
-        EXPECT_EQ(s->SegmentType, bstCurve);
+    for (const TBezierPath& p : view.Shapes().Items(i)->Paths)
+      for (const TBezierSegment& s : p.Segments) {
+        EXPECT_EQ(s.SegmentType, bstCurve);
         ++segments;
       }
   }
@@ -312,11 +311,11 @@ TEST(BezierViewModelTest, LogoAndShapesFromTheGeometryModel) {
   EXPECT_FALSE(list.Items(0)->Filled);
   EXPECT_EQ(list.Items(0)->StrokeColor, 0x0000FFu);
   EXPECT_FLOAT_EQ(list.Items(0)->StrokeWidth, 0.5f);
-  const TBezierSegment& first = *list.Items(0)->Paths[0]->Segments[0];
+  const TBezierSegment& first = list.Items(0)->Paths[0].Segments[0];
   EXPECT_EQ(first.SegmentType, bstLine);
-  EXPECT_EQ(first.Nodes[0].Ctrl1, first.Nodes[0].Point);
-  EXPECT_EQ(first.Nodes[1].Ctrl2, first.Nodes[1].Point);
-  EXPECT_EQ(list.Items(1)->Paths[0]->Segments[0]->SegmentType, bstCurve);
+  EXPECT_EQ(first.Start.Ctrl1, first.Start.Point);
+  EXPECT_EQ(first.End.Ctrl2, first.End.Point);
+  EXPECT_EQ(list.Items(1)->Paths[0].Segments[0].SegmentType, bstCurve);
 }
 
 }  // namespace
