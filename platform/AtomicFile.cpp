@@ -102,23 +102,33 @@ bool WriteAll(int fd, std::string_view bytes) {
 
 namespace {
 
-// A program that ends at once, started holding a copy of fd: where its end comes after this
-// process lets go of fd, the last reference (and the dropping of a large file's pages) is its own,
-// and nothing of ours waits for it. -1 when it could not be started.
-pid_t StartHolder(int fd) {
+// A program that holds a copy of fd until the pipe end `release` (returned) is closed: with this
+// process's own copy closed first, the last reference (and the dropping of a large file's pages)
+// is that program's, at its end, and nothing of ours waits for it. -1 when it could not be started.
+pid_t StartHolder(int fd, int& release) {
+  int gate[2];
+  if (::pipe2(gate, O_CLOEXEC) != 0) return -1;
   posix_spawn_file_actions_t actions;
-  if (posix_spawn_file_actions_init(&actions) != 0) return -1;
-  posix_spawn_file_actions_adddup2(&actions, fd, 3);
-  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addclosefrom_np(&actions, 4);
-  char name[] = "true";
-  char* argv[] = {name, nullptr};
-  char* env[] = {nullptr};
   pid_t pid = -1;
-  if (posix_spawn(&pid, "/bin/true", &actions, nullptr, argv, env) != 0) pid = -1;
-  posix_spawn_file_actions_destroy(&actions);
+  if (posix_spawn_file_actions_init(&actions) == 0) {
+    posix_spawn_file_actions_adddup2(&actions, gate[0], 0);
+    posix_spawn_file_actions_adddup2(&actions, fd, 3);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addclosefrom_np(&actions, 4);
+    // It reads its input until the end, then ends.
+    char name[] = "cat";
+    char* argv[] = {name, nullptr};
+    char* env[] = {nullptr};
+    if (posix_spawn(&pid, "/bin/cat", &actions, nullptr, argv, env) != 0) pid = -1;
+    posix_spawn_file_actions_destroy(&actions);
+  }
+  ::close(gate[0]);
+  if (pid > 0) {
+    release = gate[1];
+  } else {
+    ::close(gate[1]);
+  }
   return pid;
 }
 
@@ -131,15 +141,22 @@ void Reap(pid_t pid) {
 }  // namespace
 
 void CloseAside(int fd) {
-  const pid_t holder = StartHolder(fd);
-  try {
-    std::thread([fd, holder] {
-      ::close(fd);
+  int release = -1;
+  const pid_t holder = StartHolder(fd, release);
+  // Not the last reference while the holder runs: closed at once.
+  if (holder > 0) ::close(fd);
+  auto finish = [fd, holder, release] {
+    if (holder > 0) {
+      ::close(release);
       Reap(holder);
-    }).detach();
+    } else {
+      ::close(fd);
+    }
+  };
+  try {
+    std::thread(finish).detach();
   } catch (...) {
-    ::close(fd);
-    Reap(holder);
+    finish();
   }
 }
 

@@ -23,9 +23,10 @@ bool IsWriteProtected(const std::string& path);
 // rename over it would replace the node itself. Links are followed.
 bool IsSpecialFile(const std::string& path);
 
-// Closes a descriptor on a thread of its own, while a program that ends at once holds a copy of
-// it. The last close of a large file that lost its names drops its pages from the page cache,
-// which takes a while and nobody needs to wait for: that program's end mostly does it, and a
+// Closes a descriptor, handing its last reference to a short-lived program that is then let go
+// and waited for on a thread of its own (or closes it on that thread where the program cannot
+// start). The last close of a large file that lost its names drops its pages from the page
+// cache, which takes a while and nobody needs to wait for: that program's end does it, and a
 // batch command that ends meanwhile does not wait for it.
 void CloseAside(int fd);
 

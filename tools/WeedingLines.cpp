@@ -115,7 +115,7 @@ struct TWeedingLines::TPathIndex {
   std::vector<TRectDbl> PathBoxes;
   std::vector<TRectDbl> ShapeBoxes;
   std::vector<std::int32_t> ShapeFirst;  // flat index of each shape's first path
-  std::vector<double> Reach;             // per path: its longest edge
+  std::vector<double> Reach;             // per path: its longest edge, or more
   double MaxReach = 0, MaxFineReach = 0;  // of all paths, of those in Grid
   TRectDbl Extent = EmptyBox();          // union of the path boxes
   // Paths whose box covers few cells of the finest grid and whose edges are short are in
@@ -237,11 +237,15 @@ void TWeedingLines::BuildPathIndex() {
     if (b.Left > b.Right || b.Bottom > b.Top) continue;
     const auto id = static_cast<std::int32_t>(g);
     const TVexaOnePath& path = pathOf(g);
-    double longest = 0;  // squared
-    ForEachEdge(path, [&](const TNodeSimple& p, const TNodeSimple& q) {
-      longest = std::max(longest, Square(q.X - p.X) + Square(q.Y - p.Y));
-    });
-    x.Reach[g] = std::sqrt(longest);
+    // The diagonal bounds the edges of a box no larger than two cells (most paths of lettering).
+    x.Reach[g] = PointDistance(b.Left, b.Bottom, b.Right, b.Top);
+    if (!(x.Reach[g] <= 2 * cell)) {
+      double longest = 0;  // squared
+      ForEachEdge(path, [&](const TNodeSimple& p, const TNodeSimple& q) {
+        longest = std::max(longest, Square(q.X - p.X) + Square(q.Y - p.Y));
+      });
+      x.Reach[g] = std::sqrt(longest);
+    }
     WidenBox(x.Extent, b);
     x.MaxReach = std::max(x.MaxReach, x.Reach[g]);
     // A box over many cells, or an edge longer than two cells, would meet lines far from its edges.
